@@ -1,0 +1,86 @@
+#pragma once
+// Components: owned objects with a name, a state, end-of-loading and removal
+// notifications. An owner frees what it owns, last created first.
+#include <string>
+#include <vector>
+
+#include "framework/Persistent.h"
+#include "framework/Sets.h"
+
+enum TComponentStateFlag {
+  csLoading,
+  csReading,
+  csWriting,
+  csDestroying,
+  csDesigning,
+  csAncestor,
+  csUpdating,
+  csFixups,
+};
+using TComponentState = TSet<TComponentStateFlag>;
+
+enum TOperation { opInsert, opRemove };
+
+class TComponent : public TPersistent {
+  VANTIR_CLASS(TComponent)
+ public:
+  explicit TComponent(TComponent* owner);
+  ~TComponent() override;
+  TComponent(const TComponent&) = delete;
+  TComponent& operator=(const TComponent&) = delete;
+
+  TComponent* Owner() const { return owner_; }
+  int ComponentCount() const { return static_cast<int>(components_.size()); }
+  TComponent* Components(int index) const;
+  int ComponentIndex() const;
+  TComponent* FindComponent(const std::string& name) const;  // ignores letter case
+
+  const std::string& Name() const { return name_; }
+  // Must be a valid identifier, unique (ignoring case) among the owner's components;
+  // EComponentError otherwise.
+  virtual void SetName(const std::string& name);
+
+  TComponentState ComponentState() const { return state_; }
+  bool IsLoading() const { return state_.Contains(csLoading); }
+  bool IsDesigning() const { return state_.Contains(csDesigning); }
+  bool IsDestroying() const { return state_.Contains(csDestroying); }
+  void SetDesigning(bool value);
+
+  void InsertComponent(TComponent* component);
+  void RemoveComponent(TComponent* component);
+  // Frees the owned components, last created first. A derived destructor calls it
+  // first when its owned components must still see it whole.
+  void DestroyComponents();
+  // Marks this component and all it owns as being destroyed.
+  void Destroying();
+
+  // Asks to be told (Notification with opRemove) when component is freed.
+  void FreeNotification(TComponent* component);
+  void RemoveFreeNotification(TComponent* component);
+
+  // Loading from a stored form: the reader marks the components it makes, then
+  // calls Loaded on each once every property and reference is in place.
+  void BeginLoading() { state_.Include(csLoading); }
+  virtual void Loaded();
+
+  std::string GetNamePath() override;
+
+  int32_t Tag = 0;
+
+ protected:
+  virtual void Notification(TComponent* component, TOperation operation);
+  TPersistent* GetOwner() override { return owner_; }
+  void SetComponentState(TComponentState state) { state_ = state; }
+
+ private:
+  void Insert(TComponent* component);
+  void Remove(TComponent* component);
+
+  TComponent* owner_ = nullptr;
+  std::string name_;
+  TComponentState state_;
+  std::vector<TComponent*> components_;
+  std::vector<TComponent*> freeNotifies_;
+};
+
+bool IsValidIdent(const std::string& ident);

@@ -1,0 +1,75 @@
+#pragma once
+// The root of the class hierarchy, with class information that stored forms use:
+// the class name, the parent class, a factory and the published properties.
+#include <any>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TObject;
+class TComponent;
+class TCollection;
+struct TPropInfo;
+
+// A published method of a class (an event handler a stored form can name):
+// Bind makes the callable for one instance, held in a std::any as std::function<Sig>.
+struct TMethodInfo {
+  std::string Name;
+  std::function<std::any(TObject* instance)> Bind;
+};
+
+struct TClassInfo {
+  std::string Name;
+  const TClassInfo* Parent = nullptr;
+  // Set for component classes that can be made from a stored form.
+  std::function<TComponent*(TComponent* owner)> CreateComponent;
+  // Set for collection item classes.
+  std::function<TObject*(TCollection* collection)> CreateItem;
+  // The properties this class publishes itself, in stored order.
+  std::vector<std::unique_ptr<TPropInfo>> OwnProperties;
+  std::vector<TMethodInfo> OwnMethods;
+
+  TClassInfo();
+  ~TClassInfo();
+  TClassInfo(TClassInfo&&) noexcept;
+  TClassInfo& operator=(TClassInfo&&) noexcept;
+
+  bool InheritsFrom(const TClassInfo& other) const;
+  // The base classes' properties first, then this class's.
+  std::vector<const TPropInfo*> Properties() const;
+  const TPropInfo* FindProperty(std::string_view name) const;  // ignores letter case
+  const TMethodInfo* FindMethod(std::string_view name) const;  // ignores letter case
+};
+
+class TObject {
+ public:
+  virtual ~TObject() = default;
+  static const TClassInfo& StaticClass();
+  virtual const TClassInfo& ClassType() const;
+  const std::string& ClassName() const { return ClassType().Name; }
+  bool InheritsFrom(const TClassInfo& cls) const { return ClassType().InheritsFrom(cls); }
+};
+
+// Classes known by name, for stored forms and stored pictures.
+void RegisterClass(const TClassInfo& cls);
+const TClassInfo* FindClassInfo(std::string_view name);  // nullptr when unknown
+
+// Declares the class information of a class derived from TObject.
+#define VANTIR_CLASS(Self)                         \
+ public:                                           \
+  static const TClassInfo& StaticClass();          \
+  const TClassInfo& ClassType() const override;
+
+// Defines it in the class's source file: VANTIR_DEFINE_CLASS(TFoo, TBar, [](auto& c) {
+// c.Property(...); }) . The class is registered by name.
+#define VANTIR_DEFINE_CLASS(Self, Parent, ...)                                        \
+  const TClassInfo& Self::StaticClass() {                                             \
+    static const TClassInfo info = TClassBuilder<Self>(#Self, Parent::StaticClass()) \
+                                       .Build(__VA_ARGS__);                           \
+    return info;                                                                      \
+  }                                                                                   \
+  const TClassInfo& Self::ClassType() const { return StaticClass(); }                \
+  [[maybe_unused]] static const bool Self##_registered_ =                             \
+      (RegisterClass(Self::StaticClass()), true);
