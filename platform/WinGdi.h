@@ -1,0 +1,279 @@
+#pragma once
+// GDI over pixel buffers of 8, 16, 24 and 32 bits: device contexts, bitmaps and
+// device-independent sections, palettes, brushes, fonts and text (FreeType glyphs of
+// fonts found through fontconfig), fills and copies between contexts.
+#include <cstdint>
+#include <string>
+
+#include "platform/Colors.h"
+#include "platform/WinTypes.h"
+#include "platform/WinUser.h"
+
+struct HGDIOBJ__;
+using HGDIOBJ = HGDIOBJ__*;
+using HBITMAP = HGDIOBJ;
+using HBRUSH = HGDIOBJ;
+using HFONT = HGDIOBJ;
+using HPEN = HGDIOBJ;
+using HPALETTE = HGDIOBJ;
+using HRGN = HGDIOBJ;
+
+#pragma pack(push, 1)
+struct BITMAPFILEHEADER {
+  WORD bfType = 0;  // "BM"
+  DWORD bfSize = 0;
+  WORD bfReserved1 = 0;
+  WORD bfReserved2 = 0;
+  DWORD bfOffBits = 0;
+};
+#pragma pack(pop)
+static_assert(sizeof(BITMAPFILEHEADER) == 14);
+
+struct BITMAPCOREHEADER {
+  DWORD bcSize = 12;
+  WORD bcWidth = 0;
+  WORD bcHeight = 0;
+  WORD bcPlanes = 1;
+  WORD bcBitCount = 0;
+};
+static_assert(sizeof(BITMAPCOREHEADER) == 12);
+
+struct BITMAPINFOHEADER {
+  DWORD biSize = 40;
+  LONG biWidth = 0;
+  LONG biHeight = 0;  // negative: rows stored top-down
+  WORD biPlanes = 1;
+  WORD biBitCount = 0;
+  DWORD biCompression = 0;
+  DWORD biSizeImage = 0;
+  LONG biXPelsPerMeter = 0;
+  LONG biYPelsPerMeter = 0;
+  DWORD biClrUsed = 0;
+  DWORD biClrImportant = 0;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+constexpr DWORD BI_RGB = 0;
+constexpr DWORD BI_RLE8 = 1;
+constexpr DWORD BI_RLE4 = 2;
+constexpr DWORD BI_BITFIELDS = 3;
+
+// Blue, green, red, reserved: the colour-table entry.
+struct RGBQUAD {
+  BYTE rgbBlue = 0;
+  BYTE rgbGreen = 0;
+  BYTE rgbRed = 0;
+  BYTE rgbReserved = 0;
+};
+static_assert(sizeof(RGBQUAD) == 4);
+
+// A header followed by up to 256 colour entries (or three BI_BITFIELDS masks).
+struct BITMAPINFO {
+  BITMAPINFOHEADER bmiHeader;
+  RGBQUAD bmiColors[256];
+};
+
+// Red, green, blue, flags: the platform palette entry.
+struct PALETTEENTRY {
+  BYTE peRed = 0;
+  BYTE peGreen = 0;
+  BYTE peBlue = 0;
+  BYTE peFlags = 0;
+};
+constexpr BYTE PC_RESERVED = 0x01;
+constexpr BYTE PC_EXPLICIT = 0x02;
+constexpr BYTE PC_NOCOLLAPSE = 0x04;
+
+struct LOGPALETTE {
+  WORD palVersion = 0x300;
+  WORD palNumEntries = 0;
+  PALETTEENTRY palPalEntry[256];
+};
+
+struct BITMAP {
+  LONG bmType = 0;
+  LONG bmWidth = 0;
+  LONG bmHeight = 0;
+  LONG bmWidthBytes = 0;
+  WORD bmPlanes = 1;
+  WORD bmBitsPixel = 0;
+  void* bmBits = nullptr;
+};
+
+struct DIBSECTION {
+  BITMAP dsBm;
+  BITMAPINFOHEADER dsBmih;
+  DWORD dsBitfields[3] = {};
+};
+
+constexpr UINT DIB_RGB_COLORS = 0;
+constexpr UINT DIB_PAL_COLORS = 1;
+
+// Raster operations.
+constexpr DWORD SRCCOPY = 0x00CC0020;
+constexpr DWORD SRCPAINT = 0x00EE0086;
+constexpr DWORD SRCAND = 0x008800C6;
+constexpr DWORD SRCINVERT = 0x00660046;
+constexpr DWORD PATCOPY = 0x00F00021;
+constexpr DWORD BLACKNESS = 0x00000042;
+constexpr DWORD WHITENESS = 0x00FF0062;
+
+// Background modes.
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+
+// GetDeviceCaps.
+constexpr int HORZRES = 8;
+constexpr int VERTRES = 10;
+constexpr int BITSPIXEL = 12;
+constexpr int PLANES = 14;
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+constexpr int RASTERCAPS = 38;
+constexpr int SIZEPALETTE = 104;
+constexpr int NUMCOLORS = 24;
+constexpr int RC_PALETTE = 0x0100;
+
+// GetStockObject.
+constexpr int WHITE_BRUSH = 0;
+constexpr int BLACK_BRUSH = 4;
+constexpr int NULL_BRUSH = 5;
+constexpr int DEFAULT_PALETTE = 15;
+constexpr int SYSTEM_FONT = 13;
+constexpr int DEFAULT_GUI_FONT = 17;
+
+// Font weights, charsets, pitch.
+constexpr LONG FW_NORMAL = 400;
+constexpr LONG FW_BOLD = 700;
+constexpr BYTE DEFAULT_CHARSET = 1;
+constexpr BYTE SHIFTJIS_CHARSET = 128;
+constexpr BYTE DEFAULT_PITCH = 0;
+constexpr BYTE FIXED_PITCH = 1;
+constexpr BYTE VARIABLE_PITCH = 2;
+
+// lfHeight < 0: character height in pixels; > 0: cell height.
+struct LOGFONTA {
+  LONG lfHeight = 0;
+  LONG lfWidth = 0;
+  LONG lfEscapement = 0;
+  LONG lfOrientation = 0;
+  LONG lfWeight = FW_NORMAL;
+  BYTE lfItalic = 0;
+  BYTE lfUnderline = 0;
+  BYTE lfStrikeOut = 0;
+  BYTE lfCharSet = DEFAULT_CHARSET;
+  BYTE lfOutPrecision = 0;
+  BYTE lfClipPrecision = 0;
+  BYTE lfQuality = 0;
+  BYTE lfPitchAndFamily = DEFAULT_PITCH;
+  std::string lfFaceName;  // UTF-8 ("ＭＳ Ｐゴシック" maps to an installed equivalent)
+};
+
+struct SIZE {
+  LONG cx = 0;
+  LONG cy = 0;
+};
+
+struct TEXTMETRICA {
+  LONG tmHeight = 0;
+  LONG tmAscent = 0;
+  LONG tmDescent = 0;
+  LONG tmInternalLeading = 0;
+  LONG tmExternalLeading = 0;
+  LONG tmAveCharWidth = 0;
+  LONG tmMaxCharWidth = 0;
+};
+
+// Device contexts.
+HDC GetDC(HWND hwnd);  // nullptr: the screen
+int ReleaseDC(HWND hwnd, HDC dc);
+HDC CreateCompatibleDC(HDC dc);  // a memory context; select a bitmap into it to draw
+BOOL DeleteDC(HDC dc);
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);  // the previous object of that kind
+BOOL DeleteObject(HGDIOBJ object);
+HGDIOBJ GetStockObject(int index);
+int GetDeviceCaps(HDC dc, int index);
+int GetObjectA(HGDIOBJ object, int size, void* buffer);  // BITMAP, DIBSECTION, LOGFONTA...
+HGDIOBJ GetCurrentObject(HDC dc, UINT kind);
+constexpr UINT OBJ_PEN = 1;
+constexpr UINT OBJ_BRUSH = 2;
+constexpr UINT OBJ_PAL = 5;
+constexpr UINT OBJ_FONT = 6;
+constexpr UINT OBJ_BITMAP = 7;
+
+// A device context over pixels someone else owns (the surfaces of the software
+// DirectDraw): width x height, pitch in bytes, bitCount 8/16/24/32; masks for 16 and
+// 32 bits (0: 5-5-5 or 8-8-8); palette entries for 8 bits may be given later with
+// SetDIBColorTable.
+HDC CreateDCOverPixels(void* bits, int width, int height, int pitch, int bitCount,
+                       DWORD redMask, DWORD greenMask, DWORD blueMask);
+
+// Bitmaps.
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitCount, const void* bits);
+// A device-independent section: bits receives its pixel memory (bottom-up unless
+// biHeight < 0); nullptr on failure.
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, void* section,
+                         DWORD offset);
+UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors);
+UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colors);
+// Copies device-independent pixels onto a context, stretching (StretchDIBits) or not.
+int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc,
+                  int ySrc, int srcWidth, int srcHeight, const void* bits,
+                  const BITMAPINFO* info, UINT usage, DWORD rop);
+int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc,
+                      int ySrc, UINT startScan, UINT scanLines, const void* bits,
+                      const BITMAPINFO* info, UINT usage);
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info,
+              UINT usage);
+
+// Copies.
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop);
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
+                int srcWidth, int srcHeight, DWORD rop);
+BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
+COLORREF GetPixel(HDC dc, int x, int y);
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
+
+// Brushes and fills.
+HBRUSH CreateSolidBrush(COLORREF color);
+int FillRect(HDC dc, const RECT& rect, HBRUSH brush);
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
+HPEN CreatePen(int style, int width, COLORREF color);
+constexpr int PS_SOLID = 0;
+constexpr int PS_NULL = 5;
+BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
+BOOL LineTo(HDC dc, int x, int y);
+
+// Palettes.
+HPALETTE CreatePalette(const LOGPALETTE* palette);
+UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
+UINT SetPaletteEntries(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY* entries);
+HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground);
+UINT RealizePalette(HDC dc);
+// Zero-filled where the desktop has no palette.
+UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entries);
+UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF color);
+
+// Text.
+HFONT CreateFontIndirectA(const LOGFONTA* font);
+COLORREF SetTextColor(HDC dc, COLORREF color);
+COLORREF GetTextColor(HDC dc);
+COLORREF SetBkColor(HDC dc, COLORREF color);
+COLORREF GetBkColor(HDC dc);
+int SetBkMode(HDC dc, int mode);
+int GetBkMode(HDC dc);
+// text is UTF-8.
+BOOL TextOutA(HDC dc, int x, int y, const std::string& text);
+BOOL GetTextExtentPoint32A(HDC dc, const std::string& text, SIZE& size);
+BOOL GetTextMetricsA(HDC dc, TEXTMETRICA& metrics);
+
+// The pixel buffer behind a context, for the host presenting windows and for tests.
+struct TPixelView {
+  void* bits = nullptr;
+  int width = 0;
+  int height = 0;
+  int pitch = 0;  // bytes from one row to the next, top row first
+  int bitCount = 0;
+};
+bool GetPixelView(HDC dc, TPixelView& view);
