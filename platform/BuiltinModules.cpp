@@ -1,5 +1,8 @@
 #include "platform/BuiltinModules.h"
 
+#include "platform/DirectX.h"
+
 void RegisterBuiltinModules() {
   // Each software service adds its registration here as it arrives.
+  RegisterDirectDrawModule();
 }

@@ -1,0 +1,193 @@
+#include "platform/ddraw/Pixels.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ddraw {
+
+TPixelFormat FormatForDepth(int bitCount, bool rgb555) {
+  switch (bitCount) {
+    case 8:
+      return {8, 0, 0, 0};
+    case 16:
+      return rgb555 ? TPixelFormat{16, 0x7C00, 0x03E0, 0x001F}
+                    : TPixelFormat{16, 0xF800, 0x07E0, 0x001F};
+    case 24:
+      return {24, 0xFF0000, 0x00FF00, 0x0000FF};
+    default:
+      return {32, 0xFF0000, 0x00FF00, 0x0000FF};
+  }
+}
+
+int PitchFor(int width, int bitCount) {
+  // Rows start on 8-byte boundaries, as video memory likes them.
+  const int bytes = width * (bitCount / 8);
+  return (bytes + 7) & ~7;
+}
+
+TPixelMemory::TPixelMemory(int width, int height, const TPixelFormat& format)
+    : Width(width), Height(height), Pitch(PitchFor(width, format.BitCount)), Format(format) {
+  Storage.reset(new uint8_t[Size()]());
+}
+
+namespace {
+
+template <int B>
+struct Px;
+template <>
+struct Px<1> {
+  static DWORD Get(const uint8_t* p) { return *p; }
+  static void Put(uint8_t* p, DWORD v) { *p = static_cast<uint8_t>(v); }
+};
+template <>
+struct Px<2> {
+  static DWORD Get(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+  }
+  static void Put(uint8_t* p, DWORD v) {
+    const auto w = static_cast<uint16_t>(v);
+    std::memcpy(p, &w, 2);
+  }
+};
+template <>
+struct Px<3> {
+  static DWORD Get(const uint8_t* p) {
+    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
+           (static_cast<DWORD>(p[2]) << 16);
+  }
+  static void Put(uint8_t* p, DWORD v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+  }
+};
+template <>
+struct Px<4> {
+  static DWORD Get(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
+  static void Put(uint8_t* p, DWORD v) { std::memcpy(p, &v, 4); }
+};
+
+template <int B>
+void FillRows(TPixelMemory& m, const RECT& r, DWORD value) {
+  const int w = RectWidth(r);
+  uint8_t* row = m.At(r.left, r.top);
+  if (B == 1) {
+    for (int y = r.top; y < r.bottom; ++y, row += m.Pitch) std::memset(row, static_cast<int>(value & 0xFF), static_cast<size_t>(w));
+    return;
+  }
+  // Fill the first row, then copy it.
+  uint8_t* first = row;
+  for (int x = 0; x < w; ++x) Px<B>::Put(first + x * B, value);
+  row += m.Pitch;
+  for (int y = r.top + 1; y < r.bottom; ++y, row += m.Pitch)
+    std::memcpy(row, first, static_cast<size_t>(w) * B);
+}
+
+inline bool InRange(const TKeyRange& k, DWORD v) { return v >= k.Low && v <= k.High; }
+
+// Unstretched, unmirrored, source-keyed row: the per-sprite path.
+template <int B>
+void KeyedRow(uint8_t* d, const uint8_t* s, int count, DWORD low, DWORD high) {
+  if (low == high) {
+    for (int i = 0; i < count; ++i) {
+      const DWORD v = Px<B>::Get(s + i * B);
+      if (v != low) Px<B>::Put(d + i * B, v);
+    }
+  } else {
+    for (int i = 0; i < count; ++i) {
+      const DWORD v = Px<B>::Get(s + i * B);
+      if (v < low || v > high) Px<B>::Put(d + i * B, v);
+    }
+  }
+}
+
+template <int B>
+void CopyRows(TPixelMemory& dest, const TPixelMemory& source, const TCopyRequest& r) {
+  const int wD = RectWidth(r.Dest), hD = RectHeight(r.Dest);
+  const int wS = RectWidth(r.Src), hS = RectHeight(r.Src);
+  const bool stretchX = wD != wS, stretchY = hD != hS;
+  const int count = RectWidth(r.Clip);
+  const bool plain = !stretchX && !r.MirrorX && !r.DestKey.Enabled;
+
+  for (int dy = r.Clip.top; dy < r.Clip.bottom; ++dy) {
+    int ry = dy - r.Dest.top;
+    if (r.MirrorY) ry = hD - 1 - ry;
+    const int sy = r.Src.top + (stretchY ? static_cast<int>(int64_t(ry) * hS / hD) : ry);
+    uint8_t* d = dest.At(r.Clip.left, dy);
+    const uint8_t* srow = source.At(0, sy);
+
+    if (plain) {
+      const uint8_t* s = srow + (r.Src.left + (r.Clip.left - r.Dest.left)) * B;
+      if (!r.SrcKey.Enabled)
+        std::memmove(d, s, static_cast<size_t>(count) * B);
+      else
+        KeyedRow<B>(d, s, count, r.SrcKey.Low, r.SrcKey.High);
+      continue;
+    }
+    for (int i = 0; i < count; ++i) {
+      int rx = r.Clip.left + i - r.Dest.left;
+      if (r.MirrorX) rx = wD - 1 - rx;
+      const int sx = r.Src.left + (stretchX ? static_cast<int>(int64_t(rx) * wS / wD) : rx);
+      const DWORD v = Px<B>::Get(srow + sx * B);
+      if (r.SrcKey.Enabled && InRange(r.SrcKey, v)) continue;
+      uint8_t* dp = d + i * B;
+      if (r.DestKey.Enabled && !InRange(r.DestKey, Px<B>::Get(dp))) continue;
+      Px<B>::Put(dp, v);
+    }
+  }
+}
+
+bool Overlap(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+}  // namespace
+
+void FillPixels(TPixelMemory& dest, const RECT& rect, DWORD value) {
+  if (IsRectEmpty(rect)) return;
+  switch (dest.Format.BitCount) {
+    case 8: FillRows<1>(dest, rect, value); break;
+    case 16: FillRows<2>(dest, rect, value); break;
+    case 24: FillRows<3>(dest, rect, value); break;
+    case 32: FillRows<4>(dest, rect, value); break;
+    default: break;
+  }
+}
+
+void CopyPixels(TPixelMemory& dest, const TPixelMemory& source, const TCopyRequest& request) {
+  if (IsRectEmpty(request.Clip) || IsRectEmpty(request.Src)) return;
+  if (&dest == &source && Overlap(request.Dest, request.Src)) {
+    const bool rowWise = !request.MirrorX && !request.MirrorY &&
+                         RectWidth(request.Dest) == RectWidth(request.Src) &&
+                         RectHeight(request.Dest) == RectHeight(request.Src) &&
+                         request.Dest.top < request.Src.top;
+    if (!rowWise) {
+      // Work from a copy of the source part so that nothing is read after being written.
+      TPixelMemory copy(RectWidth(request.Src), RectHeight(request.Src), source.Format);
+      const size_t bytes = static_cast<size_t>(copy.Width) * (source.Format.BitCount / 8);
+      for (int y = 0; y < copy.Height; ++y)
+        std::memcpy(copy.At(0, y), source.At(request.Src.left, request.Src.top + y), bytes);
+      TCopyRequest r = request;
+      OffsetRect(r.Src, -request.Src.left, -request.Src.top);
+      CopyPixels(dest, copy, r);
+      return;
+    }
+    // Moving up: rows are read before rows above them are overwritten; memmove covers
+    // the overlap inside a row. Keyed rows compare before writing pixel by pixel.
+  }
+  switch (dest.Format.BitCount) {
+    case 8: CopyRows<1>(dest, source, request); break;
+    case 16: CopyRows<2>(dest, source, request); break;
+    case 24: CopyRows<3>(dest, source, request); break;
+    case 32: CopyRows<4>(dest, source, request); break;
+    default: break;
+  }
+}
+
+}  // namespace ddraw
