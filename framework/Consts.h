@@ -10,6 +10,18 @@ inline constexpr const char* SWriteError = "ストリームへの書き込みエ
 inline constexpr const char* SMemoryStreamError = "メモリストリームを拡張できません";
 inline constexpr const char* SOutOfMemory = "メモリが不足しています";
 inline constexpr const char* SInvalidPropertyValue = "プロパティの値が無効です";
+inline constexpr const char* SNoCanvasHandle = "キャンバスに描画できません";
+inline constexpr const char* SControlParentSelf = "コントロールを自分自身の親にはできません";
+inline constexpr const char* SWindowCreateError = "%s のウィンドウを作成できません";
+inline constexpr const char* SCannotShowModal = "表示中のウィンドウはモーダルにできません";
+inline constexpr const char* SMenuIndexError = "メニューのインデックスが範囲を超えています";
+inline constexpr const char* SMsgDlgConfirm = "確認";
+inline constexpr const char* SMsgDlgError = "エラー";
+inline constexpr const char* SMsgDlgWarning = "警告";
+inline constexpr const char* SMsgDlgInformation = "情報";
+inline constexpr const char* SOKButton = "OK";
+inline constexpr const char* SCancelButton = "キャンセル";
+inline constexpr const char* SUnknownException = "不明な例外が発生しました";
 
 // Stored forms.
 inline constexpr const char* SFormLineError = "%s (%d 行目): %s";
