@@ -10,3 +10,10 @@ inline constexpr const char* SWriteError = "ストリームへの書き込みエ
 inline constexpr const char* SMemoryStreamError = "メモリストリームを拡張できません";
 inline constexpr const char* SOutOfMemory = "メモリが不足しています";
 inline constexpr const char* SInvalidPropertyValue = "プロパティの値が無効です";
+
+// Graphics and pictures.
+inline constexpr const char* SUnknownExtension = "不明な画像ファイルの拡張子です (.%s)";
+inline constexpr const char* SUnknownClipboardFormat = "サポートされていないクリップボード形式です";
+inline constexpr const char* SUnknownGraphicClass = "画像形式 '%s' は登録されていません";
+inline constexpr const char* SFOpenError = "ファイル %s を開けません";
+inline constexpr const char* SFCreateError = "ファイル %s を作成できません";
