@@ -47,3 +47,10 @@ inline constexpr const char* SFieldClassMismatch = "フィールド %s に %s �
 inline constexpr const char* SComponentReadTwice = "コンポーネント %s が二度現れます";
 inline constexpr const char* SUnresolvedReference = "コンポーネント %s が見つかりません";
 inline constexpr const char* SResourceNotFound = "リソース %s が見つかりません";
+
+// Graphics and pictures.
+inline constexpr const char* SUnknownExtension = "不明な画像ファイルの拡張子です (.%s)";
+inline constexpr const char* SUnknownClipboardFormat = "サポートされていないクリップボード形式です";
+inline constexpr const char* SUnknownGraphicClass = "画像形式 '%s' は登録されていません";
+inline constexpr const char* SFOpenError = "ファイル %s を開けません";
+inline constexpr const char* SFCreateError = "ファイル %s を作成できません";
