@@ -52,5 +52,3 @@ inline constexpr const char* SResourceNotFound = "リソース %s が見つか�
 inline constexpr const char* SUnknownExtension = "不明な画像ファイルの拡張子です (.%s)";
 inline constexpr const char* SUnknownClipboardFormat = "サポートされていないクリップボード形式です";
 inline constexpr const char* SUnknownGraphicClass = "画像形式 '%s' は登録されていません";
-inline constexpr const char* SFOpenError = "ファイル %s を開けません";
-inline constexpr const char* SFCreateError = "ファイル %s を作成できません";
