@@ -98,11 +98,12 @@ class TSurface final : public IDirectDrawSurface, public IDirectDrawSurface4, TR
   bool IsPrimary() const { return (caps_ & DDSCAPS_PRIMARYSURFACE) != 0; }
   bool Busy() const { return locked_ || dc_ != nullptr; }
   TPaletteObject* Palette() const { return palette_; }
+  TClipperObject* Clipper() const { return clipper_; }
   TKeyRange SrcKey;
   TKeyRange DestKey;
   std::shared_ptr<TFlipChain> Chain;
   // The screen rectangle of this primary surface changed.
-  void ShowOnScreen(const RECT& rect);
+  void ShowOnScreen(const RECT& rect, HWND clipWindow = nullptr);
 
  private:
   ~TSurface() override;
@@ -164,6 +165,7 @@ class TClipperObject final : public IDirectDrawClipper, TRefCounted {
   // The rectangles copies may write to, in the destination's coordinates; false when
   // the clipper has neither a window nor a list. The vector is reused between calls.
   bool ClipRects(const std::vector<RECT>*& rects);
+  HWND Window() const { return window_; }
 
  private:
   ~TClipperObject() override;

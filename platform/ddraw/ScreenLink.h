@@ -1,5 +1,6 @@
 #pragma once
 // Where the software DirectDraw meets the host's screen.
+#include <array>
 #include <vector>
 
 #include "platform/DirectX.h"
@@ -11,8 +12,11 @@ class TSurface;
 
 // The desktop's mode as the host reports it.
 TDisplayModeInfo HostDesktopMode();
-// Shows rect of a primary surface on the screen (screen coordinates).
-void ShowPrimary(const TSurface& primary, const RECT& rect);
+// Shows rect of a primary surface on the screen; with clipWindow only in the visible
+// client area of that window.
+void ShowPrimary(const TSurface& primary, const RECT& rect, HWND clipWindow);
+// The colours an 8-bit surface shows in.
+void PaletteColors(const TSurface& surface, std::array<RGBQUAD, 256>& colors);
 
 // The visible parts of the window's client area in screen coordinates; false when the
 // window is unknown.

@@ -50,10 +50,12 @@ HRESULT TSurface::QueryInterface(REFIID riid, void** object) {
   return DD_OK;
 }
 
-void TSurface::ShowOnScreen(const RECT& rect) {
+void TSurface::ShowOnScreen(const RECT& rect, HWND clipWindow) {
   if (!IsPrimary() || !(caps_ & DDSCAPS_VISIBLE)) return;
+  // A flipping chain shows whichever buffer is in front.
+  if (Chain && Chain->Members.front() != this) return;
   RECT r;
-  if (IntersectRect(r, rect, Bounds())) ShowPrimary(*this, r);
+  if (IntersectRect(r, rect, Bounds())) ShowPrimary(*this, r, clipWindow);
 }
 
 // ---- copies ----
@@ -114,22 +116,28 @@ HRESULT TSurface::BltCore(RECT* destRect, TSurface* source, RECT* srcRect, DWORD
   } else if (!Inside(dest, bounds)) {
     return DDERR_INVALIDRECT;
   }
+  const HWND clipWindow = clipper_ ? clipper_->Window() : nullptr;
   auto forEachClip = [&](auto&& work) {
     RECT part;
     if (!clipRects) {
       work(dest);
+      ShowOnScreen(dest);
       return;
     }
     for (const RECT& c : *clipRects) {
       RECT inBounds;
-      if (IntersectRect(inBounds, c, bounds) && IntersectRect(part, inBounds, dest)) work(part);
+      if (IntersectRect(inBounds, c, bounds) && IntersectRect(part, inBounds, dest)) {
+        work(part);
+        if (!clipWindow) ShowOnScreen(part);
+      }
     }
+    // The screen keeps a window's pixels inside its visible area by itself.
+    if (clipWindow) ShowOnScreen(dest, clipWindow);
   };
 
   if (flags & DDBLT_COLORFILL) {
     const DWORD value = fx->dwFillColor & ValueMask(Pixels().Format.BitCount);
     forEachClip([&](const RECT& part) { FillPixels(Pixels(), part, value); });
-    ShowOnScreen(dest);
     return DD_OK;
   }
 
@@ -167,7 +175,6 @@ HRESULT TSurface::BltCore(RECT* destRect, TSurface* source, RECT* srcRect, DWORD
     request.Clip = part;
     CopyPixels(Pixels(), source->Pixels(), request);
   });
-  ShowOnScreen(dest);
   return DD_OK;
 }
 

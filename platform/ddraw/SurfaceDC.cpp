@@ -1,20 +1,43 @@
 // Device contexts on surfaces: the platform's GDI drawing on the surface's own pixels.
+#include <array>
+
 #include "platform/ddraw/Objects.h"
+#include "platform/ddraw/ScreenLink.h"
 
 namespace ddraw {
 
 HRESULT TSurface::GetDC(HDC* dc) {
   if (!dc) return DDERR_INVALIDPARAMS;
   *dc = nullptr;
-  // Device contexts over pixels arrive with the window system's GDI.
-  return DDERR_CANTCREATEDC;
+  if (memory_->Lost) return DDERR_SURFACELOST;
+  if (dc_) return DDERR_DCALREADYCREATED;
+  if (locked_) return DDERR_SURFACEBUSY;
+  const TPixelMemory& m = Pixels();
+  HDC made = ::CreateDCOverPixels(m.Bits(), m.Width, m.Height, m.Pitch, m.Format.BitCount,
+                                  m.Format.RMask, m.Format.GMask, m.Format.BMask);
+  if (!made) return DDERR_CANTCREATEDC;
+  if (m.Format.Indexed()) {
+    std::array<RGBQUAD, 256> colors;
+    PaletteColors(*this, colors);
+    ::SetDIBColorTable(made, 0, 256, colors.data());
+  }
+  // Until ReleaseDC the surface counts as locked.
+  dc_ = made;
+  *dc = made;
+  return DD_OK;
 }
 
 HRESULT TSurface::ReleaseDC(HDC dc) {
   if (!dc_ || dc != dc_) return DDERR_NODC;
+  DropDC();
+  ShowOnScreen(Bounds());
   return DD_OK;
 }
 
-void TSurface::DropDC() {}
+void TSurface::DropDC() {
+  if (!dc_) return;
+  ::DeleteDC(dc_);
+  dc_ = nullptr;
+}
 
 }  // namespace ddraw
