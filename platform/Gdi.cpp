@@ -642,7 +642,10 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
   bm->header.biSize = 40;
   bm->header.biSizeImage = static_cast<DWORD>(bm->memory.size());
   std::copy(masks, masks + 3, bm->masks);
-  if (h.biBitCount <= 8) bm->colors = ReadColorTable(info, usage, dc);
+  if (h.biBitCount <= 8) {
+    const std::vector<RGBQUAD> table = ReadColorTable(info, usage, dc);
+    std::copy(table.begin(), table.end(), bm->colors.begin());  // the view points at colors
+  }
   if (bits) *bits = bm->memory.data();
   return bm;
 }
