@@ -681,6 +681,8 @@ BOOL InvalidateRect(HWND w, const RECT* rect, BOOL erase) {
     w->invalid.bottom = std::max(w->invalid.bottom, area.bottom);
   }
   if (erase) w->erase = true;
+  // A native control repaints itself, perhaps in new colours.
+  if (w->standard) Notify(w, TNativeChange::Style);
   return TRUE;
 }
 
