@@ -181,6 +181,7 @@ struct TQtHost::TImpl {
   void ApplyFont(HWND w);
   void ApplyColors(HWND w);
   void BuildMenu(HWND w);
+  void ApplyCursor(HWND w);
 };
 
 namespace {
@@ -419,6 +420,22 @@ void TQtHost::TImpl::ApplyColors(HWND w) {
   widget->setAutoFillBackground(true);
 }
 
+void TQtHost::TImpl::ApplyCursor(HWND w) {
+  QWidget* client = Client(w);
+  if (!client) return;
+  Qt::CursorShape shape = Qt::ArrowCursor;
+  switch (CursorId(GetWindowCursor(w))) {
+    case 0: shape = Qt::BlankCursor; break;
+    case IDC_IBEAM: shape = Qt::IBeamCursor; break;
+    case IDC_WAIT: shape = Qt::WaitCursor; break;
+    case IDC_CROSS: shape = Qt::CrossCursor; break;
+    case IDC_HAND: shape = Qt::PointingHandCursor; break;
+    default: break;
+  }
+  if (shape == Qt::ArrowCursor) client->unsetCursor();
+  else client->setCursor(shape);
+}
+
 void TQtHost::TImpl::BuildMenu(HWND w) {
   auto* top = qobject_cast<QMainWindow*>(Widget(w));
   if (!top) return;
@@ -574,6 +591,7 @@ void TQtHost::CreateNativeWindow(HWND w) {
   impl_->ApplyBounds(w);
   impl_->ApplyStyle(w);
   impl_->ApplyFont(w);
+  impl_->ApplyCursor(w);
   if (style & WS_CHILD) impl_->ApplyVisibility(w);
 }
 
@@ -601,6 +619,7 @@ void TQtHost::NativeWindowChanged(HWND w, TNativeChange change) {
     case TNativeChange::Style: impl_->ApplyStyle(w); break;
     case TNativeChange::Menu: impl_->BuildMenu(w); break;
     case TNativeChange::Font: impl_->ApplyFont(w); break;
+    case TNativeChange::Cursor: impl_->ApplyCursor(w); break;
   }
 }
 

@@ -214,3 +214,30 @@ TEST_F(QtHost, EditControlsAreNativeAndReportTheirText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QtHost, ClosingTopmostAndCursorReachTheNativeWindow) {
+  int closes = 0;
+  HWND dialog = CreateWindowExA(WS_EX_TOPMOST, "Form", "ランキング", WS_VISIBLE | WS_CAPTION, 60, 60,
+                                120, 80, nullptr, nullptr, [&](HWND h, UINT m, WPARAM wp, LPARAM lp) {
+                                  if (m == WM_CLOSE) ++closes;
+                                  return DefWindowProcA(h, m, wp, lp);
+                                });
+  HWND pane = CreateWindowExA(0, "Pane", "", WS_CHILD | WS_VISIBLE, 0, 0, 40, 40, dialog, nullptr, nullptr);
+  QWidget* window = static_cast<QWidget*>(g_host->NativeWidget(dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  auto* paneWidget = static_cast<QWidget*>(g_host->ClientWidget(pane));
+  SetWindowCursor(pane, nullptr);
+  EXPECT_EQ(paneWidget->cursor().shape(), Qt::BlankCursor);
+  SetWindowCursor(pane, LoadCursorA(nullptr, IDC_ARROW));
+  EXPECT_EQ(paneWidget->cursor().shape(), Qt::ArrowCursor);
+
+  window->close();
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(dialog); }));
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(g_host->NativeWidget(dialog), nullptr);
+}
+
+}  // namespace
