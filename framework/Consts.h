@@ -48,7 +48,27 @@ inline constexpr const char* SComponentReadTwice = "コンポーネント %s が
 inline constexpr const char* SUnresolvedReference = "コンポーネント %s が見つかりません";
 inline constexpr const char* SResourceNotFound = "リソース %s が見つかりません";
 
+// Files.
+inline constexpr const char* SFCreateError = "ファイル %s を作成できません (%s)";
+inline constexpr const char* SFOpenError = "ファイル %s を開けません (%s)";
+inline constexpr const char* SFileStreamError = "ファイル %s の入出力エラー (%s)";
+// Record files: the runtime's input/output errors, followed by the file name.
+inline constexpr const char* SInOutErrorIn = "%s (%s)";
+inline constexpr const char* SFileNotFound = "ファイルが見つかりません";
+inline constexpr const char* SPathNotFound = "パスが見つかりません";
+inline constexpr const char* SAccessDenied = "ファイルへのアクセスが拒否されました";
+inline constexpr const char* SDiskFull = "ディスクに空きがありません";
+inline constexpr const char* SEndOfFile = "ファイルの終わりを越えて読み込もうとしました";
+inline constexpr const char* SDiskWriteError = "ディスク書き込みエラー";
+inline constexpr const char* SFileNotAssigned = "ファイルが割り当てられていません";
+inline constexpr const char* SFileNotOpen = "ファイルが開かれていません";
+inline constexpr const char* SInOutErrorCode = "入出力エラー %d (%s)";
+
+// Dates.
+inline constexpr const char* SInvalidDate = "日付 %d/%d/%d は無効です";
+
 // Graphics and pictures.
 inline constexpr const char* SUnknownExtension = "不明な画像ファイルの拡張子です (.%s)";
 inline constexpr const char* SUnknownClipboardFormat = "サポートされていないクリップボード形式です";
 inline constexpr const char* SUnknownGraphicClass = "画像形式 '%s' は登録されていません";
+inline constexpr const char* SBitmapFormsUnsupported = "このビットマップはストリームとクリップボードの形式に対応していません";
