@@ -27,15 +27,25 @@ constexpr TCursorName kCursors[] = {
     {crDrag, "crDrag"},       {crHandPoint, "crHandPoint"},
 };
 
-// The control under the pointer that last asked for its cursor, and whether the
-// pointer is hidden on its behalf.
-TWinControl* cursorOwner = nullptr;
-bool cursorHidden = false;
+// Showing controls whose cursor is crNone: the pointer is hidden over the program's
+// windows while there is one, and the platform's count moves by one at most.
+std::vector<const TWinControl*>& CursorHiders() {
+  static std::vector<const TWinControl*> hiders;
+  return hiders;
+}
+bool pointerHidden = false;
 
-void ShowPointer(bool show) {
-  if (show == !cursorHidden) return;
-  cursorHidden = !show;
-  ShowCursor(show ? TRUE : FALSE);
+void UpdatePointer() {
+  const bool hide = !CursorHiders().empty();
+  if (hide == pointerHidden) return;
+  pointerHidden = hide;
+  ShowCursor(hide ? FALSE : TRUE);
+}
+
+void ForgetCursor(const TWinControl* control) {
+  auto& h = CursorHiders();
+  h.erase(std::remove(h.begin(), h.end(), control), h.end());
+  UpdatePointer();
 }
 
 }  // namespace
@@ -246,8 +256,8 @@ void TControl::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TControl::WndProc(TMessage& Message) {
-  const int x = static_cast<int16_t>(LoWord(static_cast<uintptr_t>(Message.LParam)));
-  const int y = static_cast<int16_t>(HiWord(static_cast<uintptr_t>(Message.LParam)));
+  const int x = static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(Message.LParam)));
+  const int y = static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(Message.LParam)));
   switch (Message.Msg) {
     case WM_LBUTTONDOWN:
       MouseDown(mbLeft, KeyboardShiftState() + TShiftState{ssLeft}, x, y);
@@ -278,10 +288,7 @@ void TControl::DefaultHandler(TMessage&) {}
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl() {
-  if (cursorOwner == this) {
-    cursorOwner = nullptr;
-    ShowPointer(true);
-  }
+  ForgetCursor(this);
   DestroyHandle();
   for (TControl* c : controls_) c->parent_ = nullptr;
   controls_.clear();
@@ -405,7 +412,6 @@ LRESULT TWinControl::MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     // The platform may destroy the window without us (a parent going away).
     HandleMap().erase(hwnd);
     handle_ = nullptr;
-    if (cursorOwner == this) cursorOwner = nullptr;
   }
   return m.Result;
 }
@@ -450,14 +456,6 @@ void TWinControl::WndProc(TMessage& Message) {
       SyncBounds();
       Realign();
       return;
-    case WM_SETCURSOR:
-      if (reinterpret_cast<HWND>(Message.WParam) == handle_ || !Message.WParam) {
-        cursorOwner = this;
-        ApplyCursor();
-        Message.Result = TRUE;
-        return;
-      }
-      break;
     case WM_COMMAND:
       // A standard control tells its parent; the control itself acts on it.
       if (Message.LParam) {
@@ -468,7 +466,7 @@ void TWinControl::WndProc(TMessage& Message) {
       }
       break;
     case CN_COMMAND:
-      CommandNotify(HiWord(Message.WParam));
+      CommandNotify(HIWORD(Message.WParam));
       return;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
@@ -588,17 +586,21 @@ void TWinControl::TextChanged() {
 void TWinControl::VisibleChanged() {
   if (visible_ && parent_ && parent_->HandleAllocated()) HandleNeeded();
   if (handle_) ShowWindow(handle_, visible_ ? SW_SHOW : SW_HIDE);
+  ApplyCursor();
 }
 
 void TWinControl::EnabledChanged() {
   if (handle_) EnableWindow(handle_, enabled_ ? TRUE : FALSE);
 }
 
-void TWinControl::CursorChanged() {
-  if (cursorOwner == this) ApplyCursor();
-}
+void TWinControl::CursorChanged() { ApplyCursor(); }
 
-void TWinControl::ApplyCursor() { ShowPointer(Cursor() != crNone); }
+void TWinControl::ApplyCursor() {
+  auto& h = CursorHiders();
+  h.erase(std::remove(h.begin(), h.end(), this), h.end());
+  if (Cursor() == crNone && Showing() && !IsDestroying()) h.push_back(this);
+  UpdatePointer();
+}
 
 // A key goes first to the form's menu shortcuts, then to the form when it previews
 // keys, then to the control, and last to the form's default and cancel buttons.
@@ -691,8 +693,8 @@ void TCustomControl::WndProc(TMessage& Message) {
   TWinControl::WndProc(Message);
   // A press and release inside the control is a click.
   if (Message.Msg == WM_LBUTTONUP) {
-    const POINT p{static_cast<int16_t>(LoWord(static_cast<uintptr_t>(Message.LParam))),
-                  static_cast<int16_t>(HiWord(static_cast<uintptr_t>(Message.LParam)))};
+    const POINT p{static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(Message.LParam))),
+                  static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(Message.LParam)))};
     if (PtInRect(ClientRect(), p)) Click();
   }
 }

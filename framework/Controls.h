@@ -263,6 +263,7 @@ class TWinControl : public TControl {
   // A WM_COMMAND a parent passed on to the standard control that sent it.
   virtual void CommandNotify(WORD Code) { (void)Code; }
   virtual void PaintWindow(HDC dc) { (void)dc; }
+  // The pointer hides while a showing control asks for crNone.
   void ApplyCursor();
 
  private:
@@ -272,7 +273,6 @@ class TWinControl : public TControl {
   HWND handle_ = nullptr;
   std::vector<TControl*> controls_;
   bool aligning_ = false;
-  bool cursorHidden_ = false;
 };
 
 // A windowed control that paints its own client area.

@@ -10,9 +10,7 @@
 
 namespace {
 
-constexpr WPARAM SIZE_RESTORED = 0;
-constexpr WPARAM SIZE_MINIMIZED = 1;
-constexpr WPARAM SIZE_MAXIMIZED = 2;
+constexpr WPARAM SIZE_MAXIMIZED_ = 2;
 constexpr DWORD INFINITE_WAIT = 0xFFFFFFFF;
 
 void ReportToApplication(TObject* Sender) { Application->HandleException(Sender); }
@@ -71,6 +69,9 @@ TForm::~TForm() {
   // The window goes while the form is whole, so hooks on it see WM_DESTROY.
   if (menu_) menu_->SetWindowHandle(nullptr);
   DestroyHandle();
+  // Owned components go while the form is still whole: those that hooked its
+  // message procedure put the old one back on their way out.
+  DestroyComponents();
 }
 
 void TForm::AfterConstruction() {
@@ -347,13 +348,13 @@ void TForm::WndProc(TMessage& Message) {
       Close();
       return;
     case WM_ACTIVATE:
-      active_ = LoWord(Message.WParam) != WA_INACTIVE;
+      active_ = LOWORD(Message.WParam) != WA_INACTIVE;
       if (active_ && OnActivate) OnActivate(this);
       if (!active_ && OnDeactivate) OnDeactivate(this);
       break;
     case WM_SIZE:
       windowState_ = Message.WParam == SIZE_MINIMIZED   ? wsMinimized
-                     : Message.WParam == SIZE_MAXIMIZED ? wsMaximized
+                     : Message.WParam == SIZE_MAXIMIZED_ ? wsMaximized
                      : Message.WParam == SIZE_RESTORED  ? wsNormal
                                                         : windowState_;
       break;
@@ -365,7 +366,7 @@ void TForm::WndProc(TMessage& Message) {
       }
       break;
     case WM_COMMAND:
-      if (!Message.LParam && menu_ && menu_->DispatchCommand(LoWord(Message.WParam))) return;
+      if (!Message.LParam && menu_ && menu_->DispatchCommand(LOWORD(Message.WParam))) return;
       break;
   }
   TWinControl::WndProc(Message);
@@ -374,6 +375,7 @@ void TForm::WndProc(TMessage& Message) {
 // --- TApplication ----------------------------------------------------------------
 
 TApplication::TApplication(TComponent* owner) : TComponent(owner) {
+  // The window is made on first use: the platform may not be ready this early.
   ApplicationHandleException = &ReportToApplication;
 }
 

@@ -143,7 +143,7 @@ class TApplication : public TComponent {
   explicit TApplication(TComponent* owner);
   ~TApplication() override;
 
-  void Initialize() {}
+  void Initialize() { Handle(); }
   // The application's own window: hidden, the target of its activation notices.
   HWND Handle();
   bool HandleAllocated() const { return handle_ != nullptr; }
@@ -155,6 +155,7 @@ class TApplication : public TComponent {
   // Makes a form owned by the application; the first one made is the main form.
   template <typename T>
   void CreateForm(T*& Reference) {
+    Handle();  // activation notices need the window from the start
     T* form = new T(this);
     Reference = form;
     try {

@@ -6,6 +6,8 @@
 #include <strings.h>
 
 #include "components/DXClass.h"
+#include "framework/ClassBuilder.h"
+#include "framework/StoredForms.h"
 #include "framework/SysUtils.h"
 
 namespace {
@@ -147,6 +149,47 @@ TEST_F(HashCollection, AssignDisplayNameAndMovingBetweenCollections) {
   copy.Assign(&other);
   EXPECT_EQ(copy.IndexOfName("snd"), 0);
   EXPECT_EQ(copy.IndexOfName("ball"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+class TNamedList : public TComponent {
+  VANTIR_CLASS(TNamedList)
+ public:
+  explicit TNamedList(TComponent* owner) : TComponent(owner), items_(THashCollectionItem::StaticClass(), this) {}
+  THashCollection* Items() const { return &items_; }
+
+ private:
+  mutable THashCollection items_;
+};
+
+}  // namespace
+
+VANTIR_DEFINE_CLASS(TNamedList, TComponent, [](auto& c) { c.Property("Items", &TNamedList::Items); })
+
+namespace {
+
+TEST(HashCollectionStored, ItemsReadFromAFormAreFoundByName) {
+  TComponent form(nullptr);
+  ReadComponentText(&form, R"(object Form: TComponent
+  object List: TNamedList
+    Items = <
+      item
+        Name = 'ball'
+      end
+      item
+        Name = 'block2'
+      end>
+  end
+end
+)");
+  auto* list = static_cast<TNamedList*>(form.FindComponent("List"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Items()->IndexOfName("Block2"), 1);
+  EXPECT_EQ(list->Items()->IndexOfName("BALL"), 0);
+  EXPECT_NE(WriteComponentText(&form).find("Name = 'block2'"), std::string::npos);
 }
 
 }  // namespace
