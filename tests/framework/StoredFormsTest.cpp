@@ -131,6 +131,12 @@ class TTestWidget : public TComponent {
   std::vector<TTestWidget*> children_;
 };
 
+class TTestOther : public TComponent {
+  VANTIR_CLASS(TTestOther)
+ public:
+  explicit TTestOther(TComponent* owner) : TComponent(owner) {}
+};
+
 class TTestForm : public TComponent {
   VANTIR_CLASS(TTestForm)
  public:
@@ -169,6 +175,7 @@ VANTIR_DEFINE_CLASS(TTestWidget, TComponent, [](auto& c) {
   c.Property("Buddy", &TTestWidget::Buddy, &TTestWidget::SetBuddy);
   c.Property("OnClick", &TTestWidget::OnClick);
 })
+VANTIR_DEFINE_CLASS(TTestOther, TComponent, [](auto&) {})
 VANTIR_DEFINE_CLASS(TTestForm, TComponent, [](auto& c) {
   c.Method("ButtonClick", &TTestForm::ButtonClick);
   c.Field("Panel", &TTestForm::Panel);
@@ -329,6 +336,7 @@ TEST(StoredForms, MalformedFormsFailNamingTheLine) {
       {"object F: TTestForm\n  Tag = ;\nend\n", 2, "不正な文字 (#59) があります"},
       {"object F: TTestForm\n  Tag 1\nend\n", 2, "'=' が必要です"},
       {"object F: TTestForm\n object Button: TTestFont\n end\nend\n", 2, "クラス TTestFont はコンポーネントではありません"},
+      {"object F: TTestForm\n object Other: TTestOther\n end\n object Button: TTestOther\n end\nend\n", 4, "フィールド Button に TTestOther は設定できません"},
       {"", 1, "'object' が必要です (フォームが途中で終わっています)"},
   };
   for (const auto& c : cases) {
