@@ -66,3 +66,9 @@ inline constexpr const char* SInOutErrorCode = "入出力エラー %d (%s)";
 
 // Dates.
 inline constexpr const char* SInvalidDate = "日付 %d/%d/%d は無効です";
+
+// Graphics and pictures.
+inline constexpr const char* SUnknownExtension = "不明な画像ファイルの拡張子です (.%s)";
+inline constexpr const char* SUnknownClipboardFormat = "サポートされていないクリップボード形式です";
+inline constexpr const char* SUnknownGraphicClass = "画像形式 '%s' は登録されていません";
+inline constexpr const char* SBitmapFormsUnsupported = "このビットマップはストリームとクリップボードの形式に対応していません";
