@@ -170,9 +170,8 @@ void TDIB::PutPixel(int32_t x, int32_t y, uint32_t value) {
 }
 
 uint8_t* TDIB::PixelBuffer() {
-  // The platform's GDI draws synchronously, so a section's memory is always current
-  // and nothing needs flushing here.
   MakeUnique(true);
+  if (!image_->InMemory) GdiFlush();  // drawing queued on the section lands first
   return bits_;
 }
 
@@ -195,6 +194,7 @@ void TDIB::ReadDataForm(TStream& stream) {
 
 void TDIB::WriteDataForm(TStream& stream) {
   if (IsEmpty()) return;
+  if (!image_->InMemory) GdiFlush();
   stream.WriteBuffer(image_->Info.data(), image_->InfoSize);
   stream.WriteBuffer(image_->Bits, image_->ImageSize);
 }

@@ -48,11 +48,6 @@ inline constexpr const char* SComponentReadTwice = "コンポーネント %s が
 inline constexpr const char* SUnresolvedReference = "コンポーネント %s が見つかりません";
 inline constexpr const char* SResourceNotFound = "リソース %s が見つかりません";
 
-// Graphics and pictures.
-inline constexpr const char* SUnknownExtension = "不明な画像ファイルの拡張子です (.%s)";
-inline constexpr const char* SUnknownClipboardFormat = "サポートされていないクリップボード形式です";
-inline constexpr const char* SUnknownGraphicClass = "画像形式 '%s' は登録されていません";
-
 // Files.
 inline constexpr const char* SFCreateError = "ファイル %s を作成できません (%s)";
 inline constexpr const char* SFOpenError = "ファイル %s を開けません (%s)";
@@ -71,3 +66,9 @@ inline constexpr const char* SInOutErrorCode = "入出力エラー %d (%s)";
 
 // Dates.
 inline constexpr const char* SInvalidDate = "日付 %d/%d/%d は無効です";
+
+// Graphics and pictures.
+inline constexpr const char* SUnknownExtension = "不明な画像ファイルの拡張子です (.%s)";
+inline constexpr const char* SUnknownClipboardFormat = "サポートされていないクリップボード形式です";
+inline constexpr const char* SUnknownGraphicClass = "画像形式 '%s' は登録されていません";
+inline constexpr const char* SBitmapFormsUnsupported = "このビットマップはストリームとクリップボードの形式に対応していません";

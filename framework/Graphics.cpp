@@ -4,15 +4,17 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
+#include <cstdlib>
 
+#include "framework/Canvas.h"
 #include "framework/ClassBuilder.h"
 #include "framework/Consts.h"
+#include "framework/Files.h"
 #include "framework/SysUtils.h"
 
 VANTIR_DEFINE_CLASS(TGraphic, TPersistent, [](auto&) {})
 VANTIR_DEFINE_CLASS(TPicture, TPersistent, [](auto&) {})
+VANTIR_DEFINE_CLASS(TBitmap, TGraphic, [](auto&) {})
 
 void TSharedImage::Release() {
   if (refCount_ > 0 && --refCount_ == 0) {
@@ -32,26 +34,112 @@ void TGraphic::Changed(TObject*) {
 }
 
 void TGraphic::LoadFromFile(const std::string& fileName) {
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file) throw EFOpenError(Format(SFOpenError, fileName));
-  std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) throw EReadError(SReadError);
-  TMemoryStream stream;
-  stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-  stream.SetPosition(0);
-  LoadFromStream(stream);
+  TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(file);
 }
 
 void TGraphic::SaveToFile(const std::string& fileName) {
-  // Build the whole form first, so that a failing graphic leaves no half file.
+  // The whole form first, so that a graphic that fails to write leaves no half file.
   TMemoryStream stream;
   SaveToStream(stream);
-  std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-  if (!file) throw EFCreateError(Format(SFCreateError, fileName));
-  file.write(reinterpret_cast<const char*>(stream.Bytes().data()),
-             static_cast<std::streamsize>(stream.Size()));
-  file.close();
-  if (!file) throw EWriteError(SWriteError);
+  TFileStream file(fileName, fmCreate);
+  file.WriteBuffer(stream.Memory(), stream.Size());
+}
+
+// The canvas draws graphics here, where graphics are known.
+void TCanvas::Draw(int X, int Y, TGraphic* Graphic) {
+  if (!Graphic || Graphic->Empty()) return;
+  StretchDraw(Bounds(X, Y, Graphic->Width(), Graphic->Height()), Graphic);
+}
+
+void TCanvas::StretchDraw(const RECT& Rect, TGraphic* Graphic) {
+  if (!Graphic || Graphic->Empty()) return;
+  Changing();
+  Graphic->Draw(*this, Rect);
+  Changed();
+}
+
+TBitmap::~TBitmap() {
+  if (handle_) DeleteObject(handle_);
+  if (palette_) DeleteObject(palette_);
+}
+
+void TBitmap::SetHandle(HBITMAP value) {
+  if (value == handle_) return;
+  if (handle_) DeleteObject(handle_);
+  handle_ = value;
+  Changed(this);
+}
+
+void TBitmap::SetPalette(HPALETTE value) {
+  if (value == palette_) return;
+  if (palette_) DeleteObject(palette_);
+  palette_ = value;
+  PaletteDirty = true;
+  Changed(this);
+}
+
+int32_t TBitmap::Width() const {
+  BITMAP bm;
+  return handle_ && GetObjectA(handle_, sizeof bm, &bm) ? bm.bmWidth : 0;
+}
+
+int32_t TBitmap::Height() const {
+  BITMAP bm;
+  return handle_ && GetObjectA(handle_, sizeof bm, &bm) ? std::abs(bm.bmHeight) : 0;
+}
+
+void TBitmap::SetSize(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) {
+    SetHandle(nullptr);
+    return;
+  }
+  HBITMAP bitmap = CreateCompatibleBitmap(nullptr, width, height);
+  if (!bitmap) throw EOutOfResources(SOutOfMemory);
+  SetHandle(bitmap);
+}
+
+void TBitmap::Draw(TCanvas& canvas, const RECT& rect) {
+  if (!handle_) return;
+  HDC dest = canvas.Handle();
+  HDC source = CreateCompatibleDC(dest);
+  if (!source) throw EOutOfResources(SOutOfMemory);
+  HGDIOBJ old = SelectObject(source, handle_);
+  StretchBlt(dest, rect.left, rect.top, RectWidth(rect), RectHeight(rect), source, 0, 0, Width(),
+             Height(), canvas.CopyMode);
+  SelectObject(source, old);
+  DeleteDC(source);
+}
+
+void TBitmap::Assign(TPersistent* source) {
+  auto* other = dynamic_cast<TBitmap*>(source);
+  if (!other) {
+    TGraphic::Assign(source);
+    return;
+  }
+  if (other == this) return;
+  if (!other->handle_) {
+    SetHandle(nullptr);
+    return;
+  }
+  SetSize(other->Width(), other->Height());
+  TCanvas canvas;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, handle_);
+  canvas.SetHandle(dc);
+  other->Draw(canvas, Bounds(0, 0, Width(), Height()));
+  canvas.SetHandle(nullptr);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+}
+
+void TBitmap::LoadFromStream(TStream&) { throw EInvalidGraphicOperation(SBitmapFormsUnsupported); }
+void TBitmap::SaveToStream(TStream&) { throw EInvalidGraphicOperation(SBitmapFormsUnsupported); }
+void TBitmap::LoadFromClipboardFormat(UINT, HANDLE, HPALETTE) {
+  throw EInvalidGraphicOperation(SBitmapFormsUnsupported);
+}
+void TBitmap::SaveToClipboardFormat(UINT&, HANDLE&, HPALETTE&) {
+  throw EInvalidGraphicOperation(SBitmapFormsUnsupported);
 }
 
 namespace {

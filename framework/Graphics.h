@@ -84,6 +84,42 @@ class TGraphic : public TPersistent {
   bool transparent_ = false;
 };
 
+// A platform bitmap (device-dependent or a section) with an optional palette; both
+// handles are owned. It draws and sizes itself; its stream and clipboard forms are
+// not supported.
+class TBitmap : public TGraphic {
+  VANTIR_CLASS(TBitmap)
+ public:
+  TBitmap() = default;
+  ~TBitmap() override;
+
+  HBITMAP Handle() const { return handle_; }
+  // Takes ownership of the handle.
+  void SetHandle(HBITMAP value);
+  HPALETTE Palette() override { return palette_; }
+  // Takes ownership of the palette.
+  void SetPalette(HPALETTE value) override;
+
+  bool Empty() const override { return handle_ == nullptr; }
+  int32_t Width() const override;
+  int32_t Height() const override;
+  // A new blank device-dependent bitmap of the screen's format.
+  void SetWidth(int32_t value) override { SetSize(value, Height()); }
+  void SetHeight(int32_t value) override { SetSize(Width(), value); }
+  void SetSize(int32_t width, int32_t height);
+  void Draw(TCanvas& canvas, const RECT& rect) override;
+  void Assign(TPersistent* source) override;
+
+  void LoadFromStream(TStream& stream) override;
+  void SaveToStream(TStream& stream) override;
+  void LoadFromClipboardFormat(UINT format, HANDLE data, HPALETTE palette) override;
+  void SaveToClipboardFormat(UINT& format, HANDLE& data, HPALETTE& palette) override;
+
+ private:
+  HBITMAP handle_ = nullptr;
+  HPALETTE palette_ = nullptr;
+};
+
 // A graphic class the picture container can make by name.
 struct TGraphicClass {
   const TClassInfo* Info = nullptr;

@@ -259,4 +259,66 @@ TEST_F(FormsTest, ModalFormDisablesTheOthersUntilItCloses) {
   EXPECT_FALSE(dialog->Visible());
 }
 
+// The program's loop: an error in a menu command is shown in the standard message
+// box and the program keeps running until its main form is closed.
+TEST_F(FormsTest, RunReportsErrorsAndEndsWhenTheMainFormCloses) {
+  Application->SetTitle("Vantir");
+  TStoredForm* form = nullptr;
+  Application->CreateForm(form);
+  ASSERT_EQ(Application->MainForm(), form);
+  TMenuItem* start = form->MainMenu1->Items()->Items(0)->Items(0);
+  start->OnClick = [](TObject*) { throw EInOutError("Vantir.rnk に書き込めません", 5); };
+  TMenuItem* exit = form->MainMenu1->Items()->Items(0)->Items(1);
+  exit->OnClick = [form](TObject*) { form->Close(); };
+  bool scripted = false;
+  host_.OnWait = [&] {
+    if (scripted) return;
+    scripted = true;
+    host_.PressKey(form->Handle(), VK_F1);
+    host_.ChooseMenuItem(form->Handle(), form->MainMenu1->Items()->Items(1)->Command());
+    host_.PressKey(form->Handle(), VK_ESCAPE);
+  };
+  Application->Run();
+  host_.OnWait = nullptr;
+  ASSERT_EQ(host_.MessageBoxes().size(), 1u);
+  EXPECT_EQ(host_.MessageBoxes()[0].text, "Vantir.rnk に書き込めません");
+  EXPECT_EQ(host_.MessageBoxes()[0].caption, "Vantir");
+  EXPECT_NE(host_.MessageBoxes()[0].type & MB_ICONERROR, 0u);
+  EXPECT_EQ(form->log, (std::vector<std::string>{"create with memo", "N8 500"}));
+  EXPECT_TRUE(Application->Terminated());
+  delete form;
+}
+
+// An error in OnCreate is reported and the form is made all the same.
+TEST_F(FormsTest, AnErrorInOnCreateIsReportedAndTheFormStands) {
+  class TFailingForm : public TForm {
+   public:
+    explicit TFailingForm(TComponent* owner) : TForm(owner) {
+      OnCreate = [](TObject*) { throw EInOutError("読み込めません", 2); };
+    }
+  };
+  std::unique_ptr<TFailingForm> form(NewForm<TFailingForm>(nullptr));
+  ASSERT_EQ(host_.MessageBoxes().size(), 1u);
+  EXPECT_EQ(host_.MessageBoxes()[0].text, "読み込めません");
+}
+
+TEST_F(FormsTest, PointerHidesWhileAShowingControlAsksForNoCursor) {
+  std::unique_ptr<TForm> form(NewForm<TForm>(nullptr));
+  auto* display = new TCustomControl(form.get());
+  display->SetParent(form.get());
+  form->Show();
+  EXPECT_TRUE(host_.CursorVisible());
+  display->SetCursor(crNone);
+  EXPECT_FALSE(host_.CursorVisible());
+  display->Hide();
+  EXPECT_TRUE(host_.CursorVisible());
+  display->Show();
+  EXPECT_FALSE(host_.CursorVisible());
+  display->SetCursor(crDefault);
+  EXPECT_TRUE(host_.CursorVisible());
+  display->SetCursor(crNone);
+  form.reset();
+  EXPECT_TRUE(host_.CursorVisible());
+}
+
 }  // namespace
