@@ -474,9 +474,11 @@ struct TDisplayModeInfo {
   friend bool operator==(const TDisplayModeInfo&, const TDisplayModeInfo&) = default;
 };
 
-// The modes the driver offers; an empty list goes back to the host's screen and the
-// usual smaller modes at 8, 16, 24 and 32 bits.
+// The modes the driver offers (an empty list offers none). Until a list is given, and
+// after DDrawUseHostModes, they are the host screen's size and the usual smaller sizes
+// at 8, 16, 24 and 32 bits.
 void DDrawSetDisplayModes(std::vector<TDisplayModeInfo> modes);
+void DDrawUseHostModes();
 std::vector<TDisplayModeInfo> DDrawDisplayModes();
 // The desktop's mode, in force until SetDisplayMode changes it (default: the host's).
 void DDrawSetDesktopMode(const TDisplayModeInfo& mode);

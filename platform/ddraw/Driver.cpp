@@ -14,7 +14,8 @@ namespace {
 constexpr DWORD kDefaultVideoMemory = 32u << 20;
 
 struct TDriverState {
-  std::vector<TDisplayModeInfo> modes;  // empty: the host's
+  bool modesSet = false;
+  std::vector<TDisplayModeInfo> modes;
   bool desktopSet = false;
   TDisplayModeInfo desktop;
   bool modeChanged = false;
@@ -124,11 +125,19 @@ bool FormatFrom(const DDPIXELFORMAT& pf, TPixelFormat& format) {
 
 using namespace ddraw;
 
-void DDrawSetDisplayModes(std::vector<TDisplayModeInfo> modes) { State().modes = std::move(modes); }
+void DDrawSetDisplayModes(std::vector<TDisplayModeInfo> modes) {
+  State().modes = std::move(modes);
+  State().modesSet = true;
+}
+
+void DDrawUseHostModes() {
+  State().modes.clear();
+  State().modesSet = false;
+}
 
 std::vector<TDisplayModeInfo> DDrawDisplayModes() {
   auto& s = State();
-  if (!s.modes.empty()) return s.modes;
+  if (s.modesSet) return s.modes;
   // The desktop's size and the usual smaller ones, at every depth.
   const TDisplayModeInfo desk = DesktopMode();
   static const std::pair<int, int> usual[] = {{320, 240},   {640, 480},   {800, 600},
@@ -186,7 +195,7 @@ void DDrawLoseVideoSurfaces() {
 
 void DDrawResetDriver() {
   auto& s = State();
-  s.modes.clear();
+  DDrawUseHostModes();
   s.desktopSet = false;
   s.modeChanged = false;
   s.videoTotal = kDefaultVideoMemory;
