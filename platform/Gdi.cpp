@@ -386,7 +386,7 @@ HDC CreateDCOverPixels(void* bits, int width, int height, int pitch, int bitCoun
                        DWORD greenMask, DWORD blueMask) {
   if (!bits || width <= 0 || height <= 0) return nullptr;
   if (bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) return nullptr;
-  if (std::abs(pitch) < TPixelBuffer::Pitch(width, bitCount) - 3) return nullptr;
+  if (std::abs(pitch) < width * (bitCount / 8)) return nullptr;
   HDC dc = NewContext(HDC__::Pixels);
   --dc->bitmap->selections;
   dc->bitmap = nullptr;
