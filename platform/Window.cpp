@@ -416,9 +416,10 @@ LRESULT DefWindowProcA(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
       Notify(w, TNativeChange::Style);
       return TRUE;
     case EM_LIMITTEXT:
-      w->textLimit = static_cast<int>(wParam);
+      w->textLimit = static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF));
       Notify(w, TNativeChange::Style);
       return 0;
+    case EM_GETLIMITTEXT: return w->textLimit;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       BeginPaint(w, ps);

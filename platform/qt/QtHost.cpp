@@ -285,6 +285,15 @@ class TEventFilter : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (!g_impl) return false;
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+      // The user put the keyboard on a control (clicked it, tabbed to it).
+      auto found = g_impl->owners.find(static_cast<QWidget*>(watched));
+      if (found != g_impl->owners.end() && IsWindow(found->second) && GetFocus() != found->second) {
+        const HWND hwnd = found->second;
+        Deliver([hwnd] { SetFocus(hwnd); });
+      }
+      return false;
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     // Qt offers an unaccepted key to each parent in turn: pass it on once.
@@ -352,7 +361,11 @@ void TQtHost::TImpl::ApplyStyle(HWND w) {
   if (!widget) return;
   const DWORD style = static_cast<DWORD>(GetWindowLongA(w, GWL_STYLE));
   widget->setEnabled(!(style & WS_DISABLED));
-  if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setReadOnly(style & ES_READONLY);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    edit->setReadOnly(style & ES_READONLY);
+    const LRESULT limit = SendMessageA(w, EM_GETLIMITTEXT, 0, 0);
+    edit->setMaxLength(limit > 0 ? static_cast<int>(std::min<LRESULT>(limit, 32767)) : 32767);
+  }
   if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) memo->setReadOnly(style & ES_READONLY);
   if (!IsChildWindow(w)) {
     const bool topmost = (GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;

@@ -214,3 +214,32 @@ TEST_F(Text, PaletteCanvasesTakeTheTextIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Text, DrawTextMeasuresBreaksAndAligns) {
+  TCanvasFixture canvas(120, 80);
+  canvas.Use("ＭＳ Ｐゴシック", -12);
+  SetBkMode(canvas.dc, TRANSPARENT);
+  SIZE one;
+  GetTextExtentPoint32A(canvas.dc, "名前", one);
+  RECT measure{0, 0, 0, 0};
+  EXPECT_EQ(DrawTextA(canvas.dc, "名前\r\n&&入力", measure, DT_CALCRECT), 2 * one.cy);
+  EXPECT_EQ(RectHeight(measure), 2 * one.cy);
+  SIZE second;
+  GetTextExtentPoint32A(canvas.dc, "&入力", second);
+  EXPECT_EQ(RectWidth(measure), std::max(one.cx, second.cx)) << "&& shows one &";
+
+  // Japanese text breaks between characters to stay inside the rectangle.
+  RECT narrow{0, 0, one.cx + 2, 0};
+  EXPECT_EQ(DrawTextA(canvas.dc, "名前名前名前", narrow, DT_CALCRECT | DT_WORDBREAK), 3 * one.cy);
+
+  RECT box{0, 0, 120, 40};
+  DrawTextA(canvas.dc, "名前", box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  int exact;
+  const RECT ink = canvas.Ink(0, exact);
+  EXPECT_NEAR((ink.left + ink.right) / 2, 60, 3);
+  EXPECT_NEAR((ink.top + ink.bottom) / 2, 20, 4);
+}
+
+}  // namespace

@@ -211,6 +211,14 @@ TEST_F(QtHost, EditControlsAreNativeAndReportTheirText) {
   EXPECT_EQ(line->text(), QString("たろう"));
   SendMessageA(edit, EM_SETREADONLY, TRUE, 0);
   EXPECT_TRUE(line->isReadOnly());
+  SendMessageA(edit, EM_LIMITTEXT, 8, 0);
+  EXPECT_EQ(line->maxLength(), 8);
+
+  // Focus the user gives a control reaches the program.
+  SetFocus(form);
+  PumpUntil([&] { return !line->hasFocus(); });
+  line->setFocus(Qt::MouseFocusReason);
+  EXPECT_TRUE(PumpUntil([&] { return GetFocus() == edit; }));
 }
 
 }  // namespace
