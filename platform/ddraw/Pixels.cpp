@@ -92,9 +92,58 @@ void FillRows(TPixelMemory& m, const RECT& r, DWORD value) {
 inline bool InRange(const TKeyRange& k, DWORD v) { return v >= k.Low && v <= k.High; }
 
 // Unstretched, unmirrored, source-keyed row: the per-sprite path.
+typedef uint8_t TVector8 __attribute__((vector_size(16)));
+typedef uint16_t TVector16 __attribute__((vector_size(16)));
+typedef uint32_t TVector32 __attribute__((vector_size(16)));
+template <int B>
+struct Lane {};
+template <>
+struct Lane<1> {
+  using T = uint8_t;
+  using V = TVector8;
+};
+template <>
+struct Lane<2> {
+  using T = uint16_t;
+  using V = TVector16;
+};
+template <>
+struct Lane<4> {
+  using T = uint32_t;
+  using V = TVector32;
+};
+
+// Sixteen bytes at a time: where the source equals the key the destination stays.
+template <int B>
+int KeyedVectors(uint8_t* __restrict d, const uint8_t* __restrict s, int count, DWORD key) {
+  if constexpr (B == 3) {
+    return 0;
+  } else {
+    using T = typename Lane<B>::T;
+    using V = typename Lane<B>::V;
+    constexpr int kLanes = 16 / B;
+    V k;
+    for (int j = 0; j < kLanes; ++j) k[j] = static_cast<T>(key);
+    int i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+      V sv, dv;
+      std::memcpy(&sv, s + i * B, 16);
+      std::memcpy(&dv, d + i * B, 16);
+      const V keep = reinterpret_cast<V>(sv == k);
+      dv = (dv & keep) | (sv & ~keep);
+      std::memcpy(d + i * B, &dv, 16);
+    }
+    return i;
+  }
+}
+
 template <int B>
 void KeyedRow(uint8_t* d, const uint8_t* s, int count, DWORD low, DWORD high) {
   if (low == high) {
+    const int done = KeyedVectors<B>(d, s, count, low);
+    d += done * B;
+    s += done * B;
+    count -= done;
     for (int i = 0; i < count; ++i) {
       const DWORD v = Px<B>::Get(s + i * B);
       if (v != low) Px<B>::Put(d + i * B, v);
