@@ -74,8 +74,10 @@ void SurfaceDestroyed(TSurface* surface) {
 
 void PaletteChanged(TPaletteObject* palette) {
   for (TSurface* s : State().surfaces)
-    if (s->IsPrimary() && s->Palette() == palette)
+    if (s->IsPrimary() && s->Palette() == palette) {
+      ShowPrimaryPalette(*s);
       s->ShowOnScreen(RECT{0, 0, s->Pixels().Width, s->Pixels().Height});
+    }
 }
 
 bool Version4Available() { return State().version4; }

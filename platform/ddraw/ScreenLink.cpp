@@ -44,6 +44,13 @@ void PaletteColors(const TSurface& surface, std::array<RGBQUAD, 256>& colors) {
     colors[i] = RGBQUAD{system[i].peBlue, system[i].peGreen, system[i].peRed, 0};
 }
 
+void ShowPrimaryPalette(const TSurface& primary) {
+  if (!primary.Pixels().Format.Indexed() || !primary.Palette()) return;
+  const auto& entries = primary.Palette()->Entries();
+  SetScreenPalette(0, static_cast<UINT>(entries.size()), entries.data(),
+                   primary.Owner()->CooperativeWindow());
+}
+
 void ShowPrimary(const TSurface& primary, const RECT& rect, HWND clipWindow) {
   const TPixelMemory& m = primary.Pixels();
   TPixelView view;

@@ -15,6 +15,8 @@ TDisplayModeInfo HostDesktopMode();
 // Shows rect of a primary surface on the screen; with clipWindow only in the visible
 // client area of that window.
 void ShowPrimary(const TSurface& primary, const RECT& rect, HWND clipWindow);
+// An 8-bit primary surface's palette becomes the system palette.
+void ShowPrimaryPalette(const TSurface& primary);
 // The colours an 8-bit surface shows in.
 void PaletteColors(const TSurface& surface, std::array<RGBQUAD, 256>& colors);
 

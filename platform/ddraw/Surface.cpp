@@ -406,6 +406,7 @@ HRESULT TSurface::SetPalette(IDirectDrawPalette* palette) {
   if (p) p->AddRef();
   if (palette_) palette_->Release();
   palette_ = p;
+  if (IsPrimary()) ShowPrimaryPalette(*this);
   ShowOnScreen(Bounds());
   return DD_OK;
 }
@@ -427,6 +428,13 @@ HRESULT TSurface::Restore() {
     if (mode.Width != Pixels().Width || mode.Height != Pixels().Height ||
         !(FormatForDepth(mode.BitCount, mode.Rgb555) == Pixels().Format))
       return DDERR_WRONGMODE;
+  }
+  // Restoring the front of a chain restores the whole chain; the contents are new.
+  if (Chain && Chain->Members.front() == this) {
+    for (TSurface* s : Chain->Members) {
+      s->memory_->Lost = false;
+      std::memset(s->Pixels().Bits(), 0, s->Pixels().Size());
+    }
   }
   memory_->Lost = false;
   std::memset(Pixels().Bits(), 0, Pixels().Size());

@@ -152,4 +152,46 @@ TEST_F(DirectDrawScreen, DeviceContextDrawsOnTheSurfaceAndHoldsItLocked) {
   back->Unlock(nullptr);
 }
 
+TEST(DirectDrawScreen8, ThePrimarysPaletteIsTheSystemPalette) {
+  THeadlessHost host;
+  host.SetScreen(100, 80, TScreenFormat{8, 0, 0, 0});
+  SetHost(&host);
+  DDrawResetDriver();
+  HWND w = CreateWindowExA(0, "Pane", "", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr,
+                           [](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(h, m, wp, lp); });
+  IDirectDraw* dd = nullptr;
+  ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+  DDSURFACEDESC desc;
+  desc.dwSize = sizeof(desc);
+  desc.dwFlags = DDSD_CAPS;
+  desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+  IDirectDrawSurface* primary = nullptr;
+  ASSERT_EQ(dd->CreateSurface(&desc, &primary, nullptr), DD_OK);
+  PALETTEENTRY entries[256] = {};
+  entries[77] = PALETTEENTRY{10, 20, 30, 0};
+  IDirectDrawPalette* palette = nullptr;
+  ASSERT_EQ(dd->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &palette, nullptr), DD_OK);
+  ASSERT_EQ(primary->SetPalette(palette), DD_OK);
+  PALETTEENTRY system[256];
+  GetScreenPalette(0, 256, system);
+  EXPECT_EQ(system[77].peGreen, 20);
+  entries[78] = PALETTEENTRY{40, 50, 60, 0};
+  palette->SetEntries(0, 78, 1, &entries[78]);
+  GetScreenPalette(0, 256, system);
+  EXPECT_EQ(system[78].peBlue, 60);
+
+  DDBLTFX fx;
+  fx.dwSize = sizeof(fx);
+  fx.dwFillColor = 77;
+  ASSERT_EQ(primary->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+  TPixelView view;
+  ASSERT_TRUE(GetWindowPixels(w, view));
+  EXPECT_EQ(static_cast<uint8_t*>(view.bits)[0], 77);
+  palette->Release();
+  primary->Release();
+  dd->Release();
+  DestroyWindow(w);
+  SetHost(nullptr);
+}
+
 }  // namespace

@@ -389,6 +389,10 @@ TEST_F(DirectDraw, FlipChainRotatesBuffers) {
   EXPECT_EQ(Get(front, 0, 0), 2u);
   EXPECT_EQ(Get(back, 0, 0), 1u);
   EXPECT_EQ(back->Flip(nullptr, DDFLIP_WAIT), DDERR_NOTFLIPPABLE);
+  DDrawLoseVideoSurfaces();
+  EXPECT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DDERR_SURFACELOST);
+  EXPECT_EQ(front->Restore(), DD_OK);
+  EXPECT_EQ(back->IsLost(), DD_OK) << "the front restores its chain";
   EXPECT_EQ(dd->SetCooperativeLevel(nullptr, DDSCL_NORMAL), DD_OK);
 }
 
