@@ -112,6 +112,15 @@ TEST_F(DirectDraw, ModuleAndInterfaces) {
   auto create = reinterpret_cast<decltype(&DirectDrawCreate)>(GetProcAddress(lib, "DirectDrawCreate"));
   ASSERT_EQ(create, &DirectDrawCreate);
   EXPECT_NE(GetProcAddress(lib, "DirectDrawEnumerateA"), nullptr);
+  int drivers = 0;
+  DirectDrawEnumerateA(
+      [](GUID* guid, const char*, const char*, void* count) -> BOOL {
+        EXPECT_EQ(guid, nullptr) << "the display driver";
+        ++*static_cast<int*>(count);
+        return TRUE;
+      },
+      &drivers);
+  EXPECT_EQ(drivers, 1);
   FreeLibrary(lib);
 
   IDirectDraw4* dd4 = nullptr;
