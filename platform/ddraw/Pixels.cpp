@@ -122,8 +122,7 @@ int KeyedVectors(uint8_t* __restrict d, const uint8_t* __restrict s, int count, 
     using T = typename Lane<B>::T;
     using V = typename Lane<B>::V;
     constexpr int kLanes = 16 / B;
-    V k;
-    for (int j = 0; j < kLanes; ++j) k[j] = static_cast<T>(key);
+    const V k = V{} + static_cast<T>(key);
     int i = 0;
     for (; i + kLanes <= count; i += kLanes) {
       V sv, dv;
