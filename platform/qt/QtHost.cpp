@@ -557,7 +557,15 @@ void TQtHost::CreateNativeWindow(HWND w) {
     if (!(style & WS_MAXIMIZEBOX)) flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
-    auto* top = new TTopLevelWidget(w, owner, flags);
+    // Owned windows are not Qt children: disabling the owner for a modal dialog must
+    // leave the dialog usable. The owner is only the native transient parent.
+    auto* top = new TTopLevelWidget(w, nullptr, flags);
+    if (owner) {
+      top->winId();
+      owner->winId();
+      if (top->windowHandle() && owner->windowHandle())
+        top->windowHandle()->setTransientParent(owner->windowHandle());
+    }
     auto* client = new TPixelWidget(w, top);
     top->setCentralWidget(client);
     top->menuBar()->setVisible(false);
@@ -656,7 +664,14 @@ void TQtHost::PresentWindow(HWND w, const RECT& rect) {
 
 int TQtHost::MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
   QWidget* parent = owner ? impl_->Widget(impl_->TopLevelWindowOf(owner)) : nullptr;
-  QMessageBox box(parent);
+  // Not a Qt child: an owner disabled by a modal loop would disable the box too.
+  QMessageBox box;
+  if (parent) {
+    box.winId();
+    parent->winId();
+    if (box.windowHandle() && parent->windowHandle())
+      box.windowHandle()->setTransientParent(parent->windowHandle());
+  }
   box.setWindowTitle(FromUtf8(caption));
   box.setText(ToQtText(text));
   switch (type & 0xF0) {

@@ -249,3 +249,25 @@ TEST_F(QtHost, ClosingTopmostAndCursorReachTheNativeWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QtHost, AnOwnedDialogStaysUsableWhileItsOwnerIsDisabled) {
+  HWND form = CreateWindowExA(0, "Form", "Vantir", WS_VISIBLE | WS_CAPTION, 40, 40, 200, 150, nullptr,
+                              nullptr, nullptr);
+  HWND dialog = CreateWindowExA(WS_EX_TOPMOST, "Form", "名前", WS_CAPTION, 60, 60, 150, 60, form, nullptr,
+                                nullptr);
+  HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 5, 5, 100, 24, dialog, nullptr, nullptr);
+  EnableWindow(form, FALSE);
+  ShowWindow(dialog, SW_SHOW);
+  auto* dialogWidget = static_cast<QWidget*>(g_host->NativeWidget(dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialogWidget));
+  EXPECT_FALSE(static_cast<QWidget*>(g_host->NativeWidget(form))->isEnabled());
+  EXPECT_TRUE(dialogWidget->isEnabled());
+  EXPECT_TRUE(static_cast<QWidget*>(g_host->NativeWidget(edit))->isEnabled());
+  EXPECT_EQ(dialogWidget->windowHandle()->transientParent(),
+            static_cast<QWidget*>(g_host->NativeWidget(form))->windowHandle());
+  EXPECT_EQ(GetActiveWindow(), dialog);
+}
+
+}  // namespace
