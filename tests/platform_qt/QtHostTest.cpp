@@ -6,6 +6,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -268,6 +271,20 @@ TEST_F(QtHost, AnOwnedDialogStaysUsableWhileItsOwnerIsDisabled) {
   EXPECT_EQ(dialogWidget->windowHandle()->transientParent(),
             static_cast<QWidget*>(g_host->NativeWidget(form))->windowHandle());
   EXPECT_EQ(GetActiveWindow(), dialog);
+
+  // A message box over the disabled owner can still be answered.
+  QString shown;
+  bool enabled = false;
+  QTimer::singleShot(300, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    shown = box->text();
+    enabled = box->isEnabled();
+    box->button(QMessageBox::No)->click();
+  });
+  EXPECT_EQ(MessageBoxA(form, "続けますか", "Vantir", MB_YESNO), IDNO);
+  EXPECT_EQ(shown, QString("続けますか"));
+  EXPECT_TRUE(enabled);
 }
 
 }  // namespace
