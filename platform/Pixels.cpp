@@ -64,15 +64,18 @@ TPixelFormat::Channel TPixelFormat::MakeChannel(uint32_t mask) {
     c.shift = std::countr_zero(mask);
     c.bits = std::popcount(mask);
   }
+  if (c.bits > 0 && c.bits <= 8) {
+    const uint32_t max = (1u << c.bits) - 1;
+    for (uint32_t v = 0; v <= max; ++v) c.expand[v] = static_cast<uint8_t>((v * 255 + max / 2) / max);
+  }
   return c;
 }
 
 uint8_t TPixelFormat::Expand(const Channel& c, uint32_t raw) {
   if (c.bits == 0) return 0;
   const uint32_t v = (raw & c.mask) >> c.shift;
-  if (c.bits >= 8) return static_cast<uint8_t>(v >> (c.bits - 8));
-  const uint32_t max = (1u << c.bits) - 1;
-  return static_cast<uint8_t>((v * 255 + max / 2) / max);
+  if (c.bits > 8) return static_cast<uint8_t>(v >> (c.bits - 8));
+  return c.expand[v];
 }
 
 TPixelFormat::TPixelFormat(const TPixelView& view) {
