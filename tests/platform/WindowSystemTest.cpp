@@ -379,3 +379,25 @@ TEST_F(WindowSystem, ControlsReportEditsAndClicksToTheirParent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowSystem, FocusingAChildOfAnInactiveWindowActivatesIt) {
+  TMessageLog log;
+  HWND a = CreateWindowExA(0, "Form", "", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, log.Proc());
+  HWND b = CreateWindowExA(0, "Form", "", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, log.Proc());
+  HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, a, nullptr, log.Proc());
+  ASSERT_EQ(GetFocus(), b);
+  log.Clear();
+  EXPECT_EQ(SetFocus(edit), b);
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_EQ(GetFocus(), edit);
+  // Each window loses the focus once and gains it once.
+  std::vector<std::pair<HWND, UINT>> focus;
+  for (auto& e : log.entries)
+    if (e.message == WM_SETFOCUS || e.message == WM_KILLFOCUS) focus.emplace_back(e.hwnd, e.message);
+  EXPECT_EQ(focus, (std::vector<std::pair<HWND, UINT>>{
+                       {b, WM_KILLFOCUS}, {a, WM_SETFOCUS}, {a, WM_KILLFOCUS}, {edit, WM_SETFOCUS}}));
+}
+
+}  // namespace
