@@ -364,8 +364,10 @@ TEST_F(WindowSystem, ControlsReportEditsAndClicksToTheirParent) {
                                 reinterpret_cast<HMENU>(8), nullptr);
   TPixelView view;
   EXPECT_FALSE(GetWindowPixels(edit, view)) << "standard controls have no pixels of their own";
-  HostControlTextChanged(edit, "たろう");
-  HostButtonClicked(button);
+  host.EditText(edit, "たろう");
+  host.ClickButton(button);
+  MSG m;
+  PeekMessageA(m, nullptr, 0, 0, PM_NOREMOVE);
   EXPECT_EQ(GetWindowTextA(edit), "たろう");
   std::vector<std::pair<WORD, WORD>> commands;
   for (auto& e : log.entries)
