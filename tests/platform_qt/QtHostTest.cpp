@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QPixmap>
@@ -285,6 +286,45 @@ TEST_F(QtHost, AnOwnedDialogStaysUsableWhileItsOwnerIsDisabled) {
   EXPECT_EQ(MessageBoxA(form, "続けますか", "Vantir", MB_YESNO), IDNO);
   EXPECT_EQ(shown, QString("続けますか"));
   EXPECT_TRUE(enabled);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QtHost, ReadOnlyMemoTakesTheFixedJapaneseFontAndItsParentsColours) {
+  HBRUSH face = CreateSolidBrush(RGB(0xC0, 0xC0, 0xC0));
+  HWND form = CreateWindowExA(0, "Form", "ランキング", WS_VISIBLE | WS_CAPTION, 40, 40, 376, 142, nullptr,
+                              nullptr, [face](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                                if (m == WM_CTLCOLORSTATIC) {
+                                  SetTextColor(reinterpret_cast<HDC>(wp), RGB(0, 0, 128));
+                                  return reinterpret_cast<LRESULT>(face);
+                                }
+                                return DefWindowProcA(h, m, wp, lp);
+                              });
+  HWND memo = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY, 0, 0,
+                              376, 142, form, nullptr, nullptr);
+  LOGFONTA lf;
+  lf.lfFaceName = "ＭＳ ゴシック";
+  lf.lfHeight = -12;
+  lf.lfPitchAndFamily = FIXED_PITCH;
+  HFONT font = CreateFontIndirectA(&lf);
+  SendMessageA(memo, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  SetWindowTextA(memo, " 1位 12345 たろう\r\n 2位 999 匿名");
+  auto* widget = qobject_cast<QPlainTextEdit*>(static_cast<QWidget*>(g_host->NativeWidget(memo)));
+  ASSERT_NE(widget, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(static_cast<QWidget*>(g_host->NativeWidget(form))));
+  EXPECT_TRUE(widget->isReadOnly());
+  EXPECT_EQ(widget->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_EQ(widget->toPlainText(), QString(" 1位 12345 たろう\n 2位 999 匿名"));
+  EXPECT_EQ(QFontInfo(widget->font()).family(), QString("IPAGothic"));
+  EXPECT_EQ(widget->font().pixelSize(), 12);
+  EXPECT_EQ(widget->palette().color(QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
+  EXPECT_EQ(widget->palette().color(QPalette::Text), QColor(0, 0, 128));
+  EXPECT_EQ(GetWindowTextA(memo), " 1位 12345 たろう\r\n 2位 999 匿名");
+  DestroyWindow(form);
+  DeleteObject(font);
+  DeleteObject(face);
 }
 
 }  // namespace
