@@ -90,9 +90,8 @@ void THeadlessHost::SetScreen(int width, int height, TScreenFormat format) {
 }
 
 int THeadlessHost::PresentCount(HWND window) const {
-  return static_cast<int>(std::count(presents_.begin(), presents_.end(), window));
+  auto it = presents_.find(window);
+  return it == presents_.end() ? 0 : it->second;
 }
 
-void THeadlessHost::DestroyNativeWindow(HWND window) {
-  presents_.erase(std::remove(presents_.begin(), presents_.end(), window), presents_.end());
-}
+void THeadlessHost::DestroyNativeWindow(HWND window) { presents_.erase(window); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,7 @@ class THeadlessHost : public THost {
 
   // How often each window's pixels were presented.
   int PresentCount(HWND window) const;
-  void PresentWindow(HWND window, const RECT&) override { presents_.push_back(window); }
+  void PresentWindow(HWND window, const RECT&) override { ++presents_[window]; }
   void DestroyNativeWindow(HWND window) override;
 
  private:
@@ -77,5 +78,5 @@ class THeadlessHost : public THost {
   TScreenFormat format_;
   int width_ = 1280;
   int height_ = 1024;
-  std::vector<HWND> presents_;
+  std::map<HWND, int> presents_;
 };
