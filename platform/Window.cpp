@@ -1093,6 +1093,35 @@ void HostKeyEvent(HWND window, BYTE vk, BYTE scan, bool extended, bool down) {
   PostMessageA(target, message, vk, KeyLParam(scan, extended, down ? wasDown : true, down));
 }
 
+void HostMouseEvent(HWND window, UINT message, int x, int y) {
+  TWindowSystem& s = System();
+  if (!IsLiveWindow(window) || (window->style & WS_DISABLED)) return;
+  auto set = [&](BYTE key, bool down) {
+    BYTE& k = s.keys[key];
+    if (down && !(k & 0x80)) k ^= 1;
+    k = static_cast<BYTE>(down ? (k | 0x80) : (k & ~0x80));
+  };
+  switch (message) {
+    case WM_LBUTTONDOWN: set(VK_LBUTTON, true); break;
+    case WM_LBUTTONUP: set(VK_LBUTTON, false); break;
+    case WM_RBUTTONDOWN: set(VK_RBUTTON, true); break;
+    case WM_RBUTTONUP: set(VK_RBUTTON, false); break;
+    case WM_MOUSEMOVE: break;
+    default: return;
+  }
+  WPARAM buttons = 0;
+  if (s.keys[VK_LBUTTON] & 0x80) buttons |= MK_LBUTTON;
+  if (s.keys[VK_RBUTTON] & 0x80) buttons |= MK_RBUTTON;
+  if (s.keys[VK_SHIFT] & 0x80) buttons |= MK_SHIFT;
+  if (s.keys[VK_CONTROL] & 0x80) buttons |= MK_CONTROL;
+  // Moves without a button in between collapse into the latest, as on the desktop.
+  if (message == WM_MOUSEMOVE && !s.queue.empty() && s.queue.back().hwnd == window &&
+      s.queue.back().message == WM_MOUSEMOVE)
+    s.queue.pop_back();
+  PostMessageA(window, message, buttons,
+               MAKELPARAM(static_cast<WORD>(static_cast<int16_t>(x)), static_cast<WORD>(static_cast<int16_t>(y))));
+}
+
 void HostReleaseAllKeys() {
   System().keys.fill(0);
   System().scanKeys.fill(0);

@@ -28,6 +28,14 @@ void THeadlessHost::PressKey(HWND window, BYTE vk, BYTE scan) {
   KeyUp(window, vk, scan);
 }
 
+void THeadlessHost::Click(HWND window, int x, int y) {
+  Post([window, x, y] {
+    HostMouseEvent(window, WM_MOUSEMOVE, x, y);
+    HostMouseEvent(window, WM_LBUTTONDOWN, x, y);
+    HostMouseEvent(window, WM_LBUTTONUP, x, y);
+  });
+}
+
 void THeadlessHost::Activate(HWND window) {
   Post([window] { HostActivate(window); });
 }

@@ -29,6 +29,8 @@ class THeadlessHost : public THost {
   void KeyDown(HWND window, BYTE virtualKey, BYTE scanCode = 0);
   void KeyUp(HWND window, BYTE virtualKey, BYTE scanCode = 0);
   void PressKey(HWND window, BYTE virtualKey, BYTE scanCode = 0);  // down, then up
+  // A left click at (x, y) of the window's client area.
+  void Click(HWND window, int x, int y);
   void Activate(HWND window);  // nullptr: another program takes the foreground
   void Close(HWND window);
   void Minimize(HWND window, bool minimized = true);

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -205,9 +206,25 @@ class TPixelWidget : public QWidget {
   TPixelWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
   }
 
  protected:
+  void mouseMoveEvent(QMouseEvent* event) override { Mouse(WM_MOUSEMOVE, event); }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) Mouse(WM_LBUTTONDOWN, event);
+    if (event->button() == Qt::RightButton) Mouse(WM_RBUTTONDOWN, event);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) Mouse(WM_LBUTTONUP, event);
+    if (event->button() == Qt::RightButton) Mouse(WM_RBUTTONUP, event);
+  }
+  void Mouse(UINT message, QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    const HWND hwnd = hwnd_;
+    Deliver([=] { HostMouseEvent(hwnd, message, p.x(), p.y()); });
+  }
+
   void paintEvent(QPaintEvent*) override {
     if (!IsWindow(hwnd_)) return;
     TPixelView view;

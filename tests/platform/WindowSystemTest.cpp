@@ -403,3 +403,24 @@ TEST_F(WindowSystem, FocusingAChildOfAnInactiveWindowActivatesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowSystem, MouseClicksReachTheWindowUnderThem) {
+  TMessageLog log;
+  HWND w = CreateWindowExA(0, "Form", "", WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, log.Proc());
+  log.Clear();
+  host.Click(w, 12, 34);
+  MSG m;
+  while (PeekMessageA(m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(m);
+  std::vector<UINT> mouse = log.Only({WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP});
+  EXPECT_EQ(mouse, (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  const auto down = std::find_if(log.entries.begin(), log.entries.end(),
+                                 [](auto& e) { return e.message == WM_LBUTTONDOWN; });
+  EXPECT_EQ(down->wParam, MK_LBUTTON);
+  EXPECT_EQ(LOWORD(down->lParam), 12);
+  EXPECT_EQ(HIWORD(down->lParam), 34);
+  EXPECT_FALSE(GetKeyState(VK_LBUTTON) < 0);
+}
+
+}  // namespace

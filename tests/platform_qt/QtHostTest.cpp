@@ -328,3 +328,23 @@ TEST_F(QtHost, ReadOnlyMemoTakesTheFixedJapaneseFontAndItsParentsColours) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QtHost, MouseClicksOnAPaintedControlArriveWithTheirPosition) {
+  std::vector<std::pair<UINT, LPARAM>> clicks;
+  HWND form = CreateWindowExA(0, "Form", "Mouse", WS_VISIBLE | WS_CAPTION, 40, 40, 120, 80, nullptr,
+                              nullptr, nullptr);
+  HWND pane = CreateWindowExA(0, "Pane", "", WS_CHILD | WS_VISIBLE, 20, 10, 60, 40, form, nullptr,
+                              [&](HWND h, UINT m, WPARAM wp, LPARAM lp) {
+                                if (m == WM_LBUTTONDOWN || m == WM_LBUTTONUP) clicks.emplace_back(m, lp);
+                                return DefWindowProcA(h, m, wp, lp);
+                              });
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(static_cast<QWidget*>(g_host->NativeWidget(form))));
+  QTest::mouseClick(static_cast<QWidget*>(g_host->ClientWidget(pane)), Qt::LeftButton, {}, QPoint(7, 9));
+  EXPECT_TRUE(PumpUntil([&] { return clicks.size() >= 2; }));
+  EXPECT_EQ(clicks, (std::vector<std::pair<UINT, LPARAM>>{{WM_LBUTTONDOWN, MAKELPARAM(7, 9)},
+                                                          {WM_LBUTTONUP, MAKELPARAM(7, 9)}}));
+}
+
+}  // namespace
