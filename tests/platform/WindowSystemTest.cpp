@@ -424,3 +424,26 @@ TEST_F(WindowSystem, MouseClicksReachTheWindowUnderThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowSystem, OwnedWindowsGoFirstAndActivationReturnsToTheOwner) {
+  TMessageLog log;
+  HWND owner = CreateWindowExA(0, "Form", "", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, log.Proc());
+  HWND dialog = CreateWindowExA(0, "Form", "", WS_VISIBLE, 0, 0, 10, 10, owner, nullptr, log.Proc());
+  HWND other = CreateWindowExA(0, "Form", "", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, log.Proc());
+  SetActiveWindow(dialog);
+  DestroyWindow(dialog);
+  EXPECT_EQ(GetActiveWindow(), owner) << "not the topmost other window";
+
+  dialog = CreateWindowExA(0, "Form", "", WS_VISIBLE, 0, 0, 10, 10, owner, nullptr, log.Proc());
+  log.Clear();
+  DestroyWindow(owner);
+  std::vector<HWND> destroyed;
+  for (auto& e : log.entries)
+    if (e.message == WM_DESTROY) destroyed.push_back(e.hwnd);
+  EXPECT_EQ(destroyed, (std::vector<HWND>{dialog, owner}));
+  EXPECT_EQ(GetActiveWindow(), other);
+}
+
+}  // namespace

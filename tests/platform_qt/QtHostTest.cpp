@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/Keyboard.h"
 #include "platform/SystemClock.h"
 #include "platform/WinGdi.h"
 #include "platform/WindowHost.h"
@@ -345,6 +346,43 @@ TEST_F(QtHost, MouseClicksOnAPaintedControlArriveWithTheirPosition) {
   EXPECT_TRUE(PumpUntil([&] { return clicks.size() >= 2; }));
   EXPECT_EQ(clicks, (std::vector<std::pair<UINT, LPARAM>>{{WM_LBUTTONDOWN, MAKELPARAM(7, 9)},
                                                           {WM_LBUTTONUP, MAKELPARAM(7, 9)}}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QtHost, NativeKeyCodesGiveLayoutFreeKeysAndScanCodes) {
+  std::vector<std::pair<WPARAM, DWORD>> downs;
+  HWND form = CreateWindowExA(0, "Form", "Keys", WS_VISIBLE | WS_CAPTION, 40, 40, 120, 80, nullptr,
+                              nullptr, [&](HWND h, UINT m, WPARAM wp, LPARAM lp) {
+                                if (m == WM_KEYDOWN) downs.emplace_back(wp, static_cast<DWORD>(lp));
+                                return DefWindowProcA(h, m, wp, lp);
+                              });
+  QWidget* client = static_cast<QWidget*>(g_host->ClientWidget(form));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(static_cast<QWidget*>(g_host->NativeWidget(form))));
+  // X key codes are evdev codes + 8: Shift+1 types "!" but is the key '1'; Up is extended.
+  QKeyEvent bang(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier, 2 + 8, 0, 0, "!");
+  QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, 103 + 8, 0, 0);
+  QApplication::sendEvent(client, &bang);
+  QApplication::sendEvent(client, &up);
+  EXPECT_TRUE(PumpUntil([&] { return downs.size() >= 2; }));
+  ASSERT_EQ(downs.size(), 2u);
+  EXPECT_EQ(downs[0].first, static_cast<WPARAM>('1'));
+  EXPECT_EQ((downs[0].second >> 16) & 0xFF, 0x02u);
+  EXPECT_EQ(downs[1].first, VK_UP);
+  EXPECT_TRUE(downs[1].second & (1u << 24));
+  std::array<BYTE, 256> scans{};
+  GetScanCodeState(scans);
+  EXPECT_TRUE(scans[0x02] & 0x80);
+  EXPECT_TRUE(scans[0xC8] & 0x80) << "Up at 0x48 + 0x80";
+  QKeyEvent bangUp(QEvent::KeyRelease, Qt::Key_Exclam, Qt::ShiftModifier, 2 + 8, 0, 0, "!");
+  QKeyEvent upUp(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier, 103 + 8, 0, 0);
+  QApplication::sendEvent(client, &bangUp);
+  QApplication::sendEvent(client, &upUp);
+  PumpUntil([] { return true; });
+  GetScanCodeState(scans);
+  EXPECT_FALSE(scans[0xC8] & 0x80);
 }
 
 }  // namespace
