@@ -346,6 +346,17 @@ COLORREF ResolveColor(HDC dc, COLORREF color) {
 
 bool GetPixelView(HDC dc, TPixelView& view) { return ContextView(dc, view); }
 
+int MulDiv(int number, int numerator, int denominator) {
+  if (denominator == 0) return -1;
+  const int64_t product = static_cast<int64_t>(number) * numerator;
+  const int64_t half = std::abs(static_cast<int64_t>(denominator)) / 2;
+  const int64_t rounded = ((product < 0) != (denominator < 0) ? product - (product < 0 ? half : -half)
+                                                              : product + (product < 0 ? -half : half)) /
+                          denominator;
+  if (rounded > INT32_MAX || rounded < INT32_MIN) return -1;
+  return static_cast<int>(rounded);
+}
+
 // ---- contexts ----
 
 HDC GetDC(HWND hwnd) {
@@ -386,10 +397,8 @@ HDC CreateDCOverPixels(void* bits, int width, int height, int pitch, int bitCoun
                        DWORD greenMask, DWORD blueMask) {
   if (!bits || width <= 0 || height <= 0) return nullptr;
   if (bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) return nullptr;
-  if (std::abs(pitch) < TPixelBuffer::Pitch(width, bitCount) - 3) return nullptr;
+  if (std::abs(pitch) < width * (bitCount / 8)) return nullptr;
   HDC dc = NewContext(HDC__::Pixels);
-  --dc->bitmap->selections;
-  dc->bitmap = nullptr;
   dc->colors.assign(256, RGBQUAD{});
   dc->view.bits = bits;
   dc->view.width = width;
@@ -642,7 +651,10 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
   bm->header.biSize = 40;
   bm->header.biSizeImage = static_cast<DWORD>(bm->memory.size());
   std::copy(masks, masks + 3, bm->masks);
-  if (h.biBitCount <= 8) bm->colors = ReadColorTable(info, usage, dc);
+  if (h.biBitCount <= 8) {
+    const std::vector<RGBQUAD> table = ReadColorTable(info, usage, dc);
+    std::copy(table.begin(), table.end(), bm->colors.begin());  // the view points at colors
+  }
   if (bits) *bits = bm->memory.data();
   return bm;
 }

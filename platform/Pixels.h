@@ -29,6 +29,7 @@ class TPixelFormat {
     uint32_t mask = 0;
     int shift = 0;
     int bits = 0;
+    uint8_t expand[256] = {};  // channel value to 8 bits, for channels up to 8 bits
   };
   static Channel MakeChannel(uint32_t mask);
   static uint8_t Expand(const Channel& c, uint32_t raw);
@@ -47,7 +48,8 @@ TPixelView WithDefaultMasks(TPixelView view);
 //
 // Copies srcRect of src onto dstRect of dst, stretching by nearest pixel when the
 // sizes differ and converting colours when the formats differ. A negative width or
-// height on either rectangle (right < left, bottom < top) mirrors. Both rectangles
+// height on either rectangle mirrors: {x, y, x - w, ...} covers columns x - w + 1 .. x,
+// so (w - 1, -w) mirrors a whole row of w pixels. Both rectangles
 // are clipped to their views; clip (in dst coordinates) limits further.
 void CopyPixels(const TPixelView& dst, RECT dstRect, const TPixelView& src, RECT srcRect,
                 DWORD rop = SRCCOPY, const RECT* clip = nullptr);
