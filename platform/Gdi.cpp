@@ -386,7 +386,7 @@ HDC CreateDCOverPixels(void* bits, int width, int height, int pitch, int bitCoun
                        DWORD greenMask, DWORD blueMask) {
   if (!bits || width <= 0 || height <= 0) return nullptr;
   if (bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) return nullptr;
-  if (std::abs(pitch) < TPixelBuffer::Pitch(width, bitCount) - 3) return nullptr;
+  if (std::abs(pitch) < width * (bitCount / 8)) return nullptr;
   HDC dc = NewContext(HDC__::Pixels);
   --dc->bitmap->selections;
   dc->bitmap = nullptr;
@@ -642,7 +642,10 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
   bm->header.biSize = 40;
   bm->header.biSizeImage = static_cast<DWORD>(bm->memory.size());
   std::copy(masks, masks + 3, bm->masks);
-  if (h.biBitCount <= 8) bm->colors = ReadColorTable(info, usage, dc);
+  if (h.biBitCount <= 8) {
+    const std::vector<RGBQUAD> table = ReadColorTable(info, usage, dc);
+    std::copy(table.begin(), table.end(), bm->colors.begin());  // the view points at colors
+  }
   if (bits) *bits = bm->memory.data();
   return bm;
 }

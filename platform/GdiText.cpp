@@ -329,3 +329,109 @@ BOOL TextOutA(HDC dc, int x, int y, const std::string& text) {
   if (dc->kind == HDC__::Window) WindowPainted(dc->hwnd, cell);
   return TRUE;
 }
+
+namespace {
+
+std::string EncodeUtf8(const std::u32string& codes) {
+  std::string out;
+  for (char32_t c : codes) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+int WidthOf(HDC dc, const std::u32string& codes) {
+  SIZE size;
+  return GetTextExtentPoint32A(dc, EncodeUtf8(codes), size) ? size.cx : 0;
+}
+
+}  // namespace
+
+int DrawTextA(HDC dc, const std::string& text, RECT& rect, UINT format) {
+  TEXTMETRICA tm;
+  if (!GetTextMetricsA(dc, tm)) return 0;
+  std::u32string codes = Decode(text);
+  if (!(format & DT_NOPREFIX)) {
+    std::u32string plain;
+    for (size_t i = 0; i < codes.size(); ++i) {
+      if (codes[i] == U'&' && i + 1 < codes.size()) ++i;
+      plain.push_back(codes[i]);
+    }
+    codes.swap(plain);
+  }
+  // Lines, broken at line feeds and, when asked, at the right edge.
+  std::vector<std::u32string> lines;
+  const int limit = RectWidth(rect);
+  std::u32string line;
+  auto flush = [&] {
+    lines.push_back(line);
+    line.clear();
+  };
+  for (size_t i = 0; i < codes.size(); ++i) {
+    const char32_t c = codes[i];
+    if (c == U'\r') continue;
+    if (c == U'\n' && !(format & DT_SINGLELINE)) {
+      flush();
+      continue;
+    }
+    line.push_back(c);
+    if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE) && line.size() > 1 &&
+        WidthOf(dc, line) > limit) {
+      // Back to the last space, else break before this character.
+      const size_t space = line.find_last_of(U' ');
+      std::u32string rest;
+      if (space != std::u32string::npos && space > 0) {
+        rest = line.substr(space + 1);
+        line.resize(space);
+      } else {
+        rest = std::u32string(1, line.back());
+        line.pop_back();
+      }
+      flush();
+      line = rest;
+    }
+  }
+  flush();
+  const int lineHeight = tm.tmHeight;
+  const int height = lineHeight * static_cast<int>(lines.size());
+  if (format & DT_CALCRECT) {
+    int widest = 0;
+    for (const auto& l : lines) widest = std::max(widest, WidthOf(dc, l));
+    rect.right = rect.left + widest;
+    rect.bottom = rect.top + height;
+    return height;
+  }
+  int y = rect.top;
+  if (format & DT_SINGLELINE) {
+    if (format & DT_VCENTER) y = rect.top + (RectHeight(rect) - lineHeight) / 2;
+    else if (format & DT_BOTTOM) y = rect.bottom - lineHeight;
+  }
+  const bool hadClip = dc->clipped;
+  const RECT oldClip = dc->clip;
+  if (!(format & DT_NOCLIP)) IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+  for (const auto& l : lines) {
+    const int w = WidthOf(dc, l);
+    int x = rect.left;
+    if (format & DT_CENTER) x = rect.left + (RectWidth(rect) - w) / 2;
+    else if (format & DT_RIGHT) x = rect.right - w;
+    TextOutA(dc, x, y, EncodeUtf8(l));
+    y += lineHeight;
+  }
+  dc->clipped = hadClip;
+  dc->clip = oldClip;
+  return height;
+}

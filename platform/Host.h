@@ -21,6 +21,7 @@ enum class TNativeChange {
   Style,       // styles, extended styles (WS_EX_TOPMOST), enabled state, z-order
   Menu,        // GetMenu, or an item of its menu tree
   Font,        // WM_GETFONT of a standard control
+  Cursor,      // GetWindowCursor
 };
 
 // The display: bit count and channel masks (16/32 bits; 24 bits are blue, green, red

@@ -11,11 +11,12 @@ uint8_t* Row(const TPixelView& v, int y) {
 }
 
 // Normalises a possibly mirrored rectangle; returns whether it was mirrored in x / y.
+// Mirrored, it covers right + 1 .. left (x = last column, width negative).
 void Normalize(RECT& r, bool& flipX, bool& flipY) {
   flipX = r.right < r.left;
   flipY = r.bottom < r.top;
-  if (flipX) std::swap(r.left, r.right);
-  if (flipY) std::swap(r.top, r.bottom);
+  if (flipX) r = RECT{r.right + 1, r.top, r.left + 1, r.bottom};
+  if (flipY) r = RECT{r.left, r.bottom + 1, r.right, r.top + 1};
 }
 
 RECT ViewRect(const TPixelView& v) { return RECT{0, 0, v.width, v.height}; }

@@ -47,7 +47,8 @@ TPixelView WithDefaultMasks(TPixelView view);
 //
 // Copies srcRect of src onto dstRect of dst, stretching by nearest pixel when the
 // sizes differ and converting colours when the formats differ. A negative width or
-// height on either rectangle (right < left, bottom < top) mirrors. Both rectangles
+// height on either rectangle mirrors: {x, y, x - w, ...} covers columns x - w + 1 .. x,
+// so (w - 1, -w) mirrors a whole row of w pixels. Both rectangles
 // are clipped to their views; clip (in dst coordinates) limits further.
 void CopyPixels(const TPixelView& dst, RECT dstRect, const TPixelView& src, RECT srcRect,
                 DWORD rop = SRCCOPY, const RECT* clip = nullptr);

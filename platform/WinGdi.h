@@ -316,6 +316,22 @@ int GetBkMode(HDC dc);
 BOOL TextOutA(HDC dc, int x, int y, const std::string& text);
 BOOL GetTextExtentPoint32A(HDC dc, const std::string& text, SIZE& size);
 BOOL GetTextMetricsA(HDC dc, TEXTMETRICA& metrics);
+// Text inside a rectangle: lines break at "\n" ("\r\n"), and with DT_WORDBREAK also
+// where a line would pass the right edge (at spaces, or between any two characters of
+// Japanese text). "&x" underlines nothing and shows "x" ("&&" shows "&") unless
+// DT_NOPREFIX. DT_CALCRECT only measures: rect's right and bottom are set. Returns the
+// height of the text.
+constexpr UINT DT_LEFT = 0x0000;
+constexpr UINT DT_CENTER = 0x0001;
+constexpr UINT DT_RIGHT = 0x0002;
+constexpr UINT DT_VCENTER = 0x0004;
+constexpr UINT DT_BOTTOM = 0x0008;
+constexpr UINT DT_WORDBREAK = 0x0010;
+constexpr UINT DT_SINGLELINE = 0x0020;
+constexpr UINT DT_NOCLIP = 0x0100;
+constexpr UINT DT_CALCRECT = 0x0400;
+constexpr UINT DT_NOPREFIX = 0x0800;
+int DrawTextA(HDC dc, const std::string& text, RECT& rect, UINT format);
 
 // A view of pixels: the buffer behind a context, a window's client pixels, a surface.
 // 1, 4 and 8 bits are indices into colors (the first pixel in the high bits); 16 and 32
@@ -325,7 +341,7 @@ struct TPixelView {
   void* bits = nullptr;
   int width = 0;
   int height = 0;
-  int pitch = 0;  // bytes from one row to the next, top row first
+  int pitch = 0;  // bytes from the top row to the next (negative: rows stored bottom-up)
   int bitCount = 0;
   DWORD redMask = 0;
   DWORD greenMask = 0;

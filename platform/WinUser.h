@@ -361,5 +361,21 @@ int16_t GetAsyncKeyState(int virtualKey);
 // Cursor: a negative count hides it over the program's windows. Returns the new count.
 int ShowCursor(BOOL show);
 
+// Cursor shapes. A window shows its own cursor while the pointer is over its client
+// area (the arrow until set; nullptr: no cursor there), set with SetWindowCursor.
+struct HCURSOR__;
+using HCURSOR = HCURSOR__*;
+constexpr int IDC_ARROW = 32512;
+constexpr int IDC_IBEAM = 32513;
+constexpr int IDC_WAIT = 32514;
+constexpr int IDC_CROSS = 32515;
+constexpr int IDC_HAND = 32649;
+// The shared cursor of a standard shape (instance is ignored); nullptr for unknown ids.
+HCURSOR LoadCursorA(void* instance, int id);
+// The id a shared cursor stands for (0 for nullptr).
+int CursorId(HCURSOR cursor);
+HCURSOR SetWindowCursor(HWND hwnd, HCURSOR cursor);  // the previous one
+HCURSOR GetWindowCursor(HWND hwnd);
+
 // A modal message box; the answer (IDOK, IDCANCEL, ...).
 int MessageBoxA(HWND hwnd, const std::string& text, const std::string& caption, UINT type);

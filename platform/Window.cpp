@@ -681,6 +681,8 @@ BOOL InvalidateRect(HWND w, const RECT* rect, BOOL erase) {
     w->invalid.bottom = std::max(w->invalid.bottom, area.bottom);
   }
   if (erase) w->erase = true;
+  // A native control repaints itself, perhaps in new colours.
+  if (w->standard) Notify(w, TNativeChange::Style);
   return TRUE;
 }
 
@@ -1029,6 +1031,29 @@ int ShowCursor(BOOL show) {
   if (wasVisible != (s.cursorCount >= 0)) Host().SetCursorVisible(s.cursorCount >= 0);
   return s.cursorCount;
 }
+
+HCURSOR LoadCursorA(void*, int id) {
+  switch (id) {
+    case IDC_ARROW:
+    case IDC_IBEAM:
+    case IDC_WAIT:
+    case IDC_CROSS:
+    case IDC_HAND: return reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(id));
+    default: return nullptr;
+  }
+}
+
+int CursorId(HCURSOR cursor) { return static_cast<int>(reinterpret_cast<uintptr_t>(cursor)); }
+
+HCURSOR SetWindowCursor(HWND w, HCURSOR cursor) {
+  if (!IsLiveWindow(w)) return nullptr;
+  const HCURSOR previous = w->cursor;
+  w->cursor = cursor;
+  if (previous != cursor) Notify(w, TNativeChange::Cursor);
+  return previous;
+}
+
+HCURSOR GetWindowCursor(HWND w) { return IsLiveWindow(w) ? w->cursor : nullptr; }
 
 int MessageBoxA(HWND hwnd, const std::string& text, const std::string& caption, UINT type) {
   return Host().MessageBox(IsLiveWindow(hwnd) ? hwnd : nullptr, text, caption, type);

@@ -29,6 +29,7 @@ struct HWND__ {
   std::unique_ptr<TPixelBuffer> pixels;
   HGDIOBJ font = nullptr;
   int textLimit = 0;
+  HCURSOR cursor = LoadCursorA(nullptr, IDC_ARROW);
 };
 
 struct HMENU__ {
