@@ -263,7 +263,7 @@ class TWinControl : public TControl {
   // A WM_COMMAND a parent passed on to the standard control that sent it.
   virtual void CommandNotify(WORD Code) { (void)Code; }
   virtual void PaintWindow(HDC dc) { (void)dc; }
-  // The pointer hides while a showing control asks for crNone.
+  // The window shows the control's cursor (none for crNone) while the pointer is over it.
   void ApplyCursor();
 
  private:

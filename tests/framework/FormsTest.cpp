@@ -302,23 +302,19 @@ TEST_F(FormsTest, AnErrorInOnCreateIsReportedAndTheFormStands) {
   EXPECT_EQ(host_.MessageBoxes()[0].text, "読み込めません");
 }
 
-TEST_F(FormsTest, PointerHidesWhileAShowingControlAsksForNoCursor) {
+TEST_F(FormsTest, ControlsShowTheirCursorOverTheirWindow) {
   std::unique_ptr<TForm> form(NewForm<TForm>(nullptr));
   auto* display = new TCustomControl(form.get());
   display->SetParent(form.get());
+  display->SetCursor(crNone);  // before the window exists
   form->Show();
-  EXPECT_TRUE(host_.CursorVisible());
-  display->SetCursor(crNone);
-  EXPECT_FALSE(host_.CursorVisible());
-  display->Hide();
-  EXPECT_TRUE(host_.CursorVisible());
-  display->Show();
-  EXPECT_FALSE(host_.CursorVisible());
+  EXPECT_EQ(GetWindowCursor(display->Handle()), nullptr);
+  EXPECT_EQ(CursorId(GetWindowCursor(form->Handle())), IDC_ARROW);
   display->SetCursor(crDefault);
-  EXPECT_TRUE(host_.CursorVisible());
+  EXPECT_EQ(CursorId(GetWindowCursor(display->Handle())), IDC_ARROW);
   display->SetCursor(crNone);
-  form.reset();
-  EXPECT_TRUE(host_.CursorVisible());
+  display->RecreateWnd();
+  EXPECT_EQ(GetWindowCursor(display->Handle()), nullptr);
 }
 
 }  // namespace
