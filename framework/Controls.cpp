@@ -664,7 +664,23 @@ TCustomControl::~TCustomControl() {
   canvas_ = nullptr;
 }
 
+void TWinControl::EraseBackground(TMessage& Message) {
+  HDC dc = reinterpret_cast<HDC>(Message.WParam);
+  if (!dc) return;
+  HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
+  ::FillRect(dc, ClientRect(), brush);
+  DeleteObject(brush);
+  Message.Result = 1;
+}
+
 void TCustomControl::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_ERASEBKGND) {
+    if (Opaque)
+      Message.Result = 1;
+    else
+      EraseBackground(Message);
+    return;
+  }
   if (Message.Msg == WM_PAINT && HandleAllocated()) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(Handle(), ps);

@@ -347,6 +347,15 @@ void TForm::WndProc(TMessage& Message) {
     case WM_CLOSE:
       Close();
       return;
+    case WM_ERASEBKGND:
+      EraseBackground(Message);
+      return;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(Handle(), ps);  // erases what needs it
+      EndPaint(Handle(), ps);
+      return;
+    }
     case WM_ACTIVATE:
       active_ = LOWORD(Message.WParam) != WA_INACTIVE;
       if (active_ && OnActivate) OnActivate(this);
