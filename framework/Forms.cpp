@@ -240,7 +240,7 @@ void TForm::VisibleChanged() {
                                                        : SW_SHOW);
     if (windowState_ != wsMinimized) SetForegroundWindow(Handle());
   } else {
-    if (OnHide) OnHide(this);
+    if (OnHide && !IsDestroying()) OnHide(this);
     if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
   }
 }
@@ -358,8 +358,11 @@ void TForm::WndProc(TMessage& Message) {
     }
     case WM_ACTIVATE:
       active_ = LOWORD(Message.WParam) != WA_INACTIVE;
-      if (active_ && OnActivate) OnActivate(this);
-      if (!active_ && OnDeactivate) OnDeactivate(this);
+      // A form on its way out tells no handler: the derived parts are gone already.
+      if (!IsDestroying()) {
+        if (active_ && OnActivate) OnActivate(this);
+        if (!active_ && OnDeactivate) OnDeactivate(this);
+      }
       break;
     case WM_SIZE:
       windowState_ = Message.WParam == SIZE_MINIMIZED   ? wsMinimized

@@ -10,6 +10,7 @@
 #include "framework/Resources.h"
 #include "framework/StdCtrls.h"
 #include "platform/Host.h"
+#include "platform/WindowHost.h"
 #include "platform/headless/HeadlessHost.h"
 
 namespace {
@@ -300,6 +301,39 @@ TEST_F(FormsTest, AnErrorInOnCreateIsReportedAndTheFormStands) {
   std::unique_ptr<TFailingForm> form(NewForm<TFailingForm>(nullptr));
   ASSERT_EQ(host_.MessageBoxes().size(), 1u);
   EXPECT_EQ(host_.MessageBoxes()[0].text, "読み込めません");
+}
+
+// The desktop asks a standard control's parent for its colours; the control answers.
+TEST_F(FormsTest, StandardControlsShowTheirOwnColours) {
+  std::unique_ptr<TStoredForm> form(NewForm<TStoredForm>(nullptr));
+  form->Memo1->Font()->SetColor(clMaroon);
+  form->Memo1->SetColor(clAqua);
+  form->Show();
+  COLORREF text = 0, background = 0;
+  GetControlColors(form->Memo1->Handle(), text, background);
+  EXPECT_EQ(text, ColorToRGB(clMaroon));
+  EXPECT_EQ(background, ColorToRGB(clAqua));
+}
+
+// Activation through the desktop: the form hears WM_ACTIVATE, the application its
+// notices once the queue is handled.
+TEST_F(FormsTest, ActivationThroughTheDesktopReachesFormAndApplication) {
+  std::unique_ptr<TStoredForm> form(NewForm<TStoredForm>(nullptr));
+  std::vector<std::string> heard;  // a form being freed tells its handlers nothing
+  form->Show();
+  Application->ProcessMessages();
+  form->OnDeactivate = [&](TObject*) { heard.push_back("form off"); };
+  form->OnActivate = [&](TObject*) { heard.push_back("form on"); };
+  Application->OnDeactivate = [&](TObject*) { heard.push_back("app off"); };
+  Application->OnActivate = [&](TObject*) { heard.push_back("app on"); };
+  host_.Activate(nullptr);
+  Application->ProcessMessages();
+  EXPECT_FALSE(Application->Active());
+  host_.Activate(form->Handle());
+  Application->ProcessMessages();
+  EXPECT_TRUE(Application->Active());
+  EXPECT_EQ(heard, (std::vector<std::string>{"form off", "app off", "form on", "app on"}));
+  Application->OnActivate = Application->OnDeactivate = nullptr;
 }
 
 TEST_F(FormsTest, ControlsShowTheirCursorOverTheirWindow) {
