@@ -59,6 +59,8 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {
   SetParentFont(false);
   width_ = 320;
   height_ = 240;
+  // The application's window hears activation for all forms.
+  Application->Handle();
   Application->AddForm(this);
 }
 
