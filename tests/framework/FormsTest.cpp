@@ -195,6 +195,15 @@ TEST_F(FormsTest, ChoosingAMenuItemFiresIt) {
   PostMessageA(form->Handle(), WM_COMMAND, n8->Command(), 0);
   Application->ProcessMessages();
   EXPECT_EQ(form->log, (std::vector<std::string>{"N8 500"}));
+
+  // Changes show in the window's menu at once.
+  n8->SetChecked(true);
+  n8->SetCaption("最高速");
+  HMENU bar = GetMenu(form->Handle());
+  EXPECT_NE(GetMenuState(bar, n8->Command(), MF_BYCOMMAND) & MF_CHECKED, 0u);
+  EXPECT_EQ(GetMenuStringA(bar, n8->Command(), MF_BYCOMMAND), "最高速\t3");
+  TMenuItem* n9 = form->MainMenu1->Items()->Items(2);
+  EXPECT_NE(GetMenuState(bar, n9->Command(), MF_BYCOMMAND) & MF_GRAYED, 0u);
 }
 
 // The input box is modal: the test acts from the idle processing of its loop.
