@@ -65,11 +65,11 @@ std::string ShortCutToText(TShortCut sc) {
   const int key = sc & 0xFF;
   std::string name;
   if (key >= VK_F1 && key <= VK_F1 + 23)
-    name = "F" + std::to_string(key - VK_F1 + 1);
+    name.append("F").append(std::to_string(key - VK_F1 + 1));
   else if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
     name = std::string(1, static_cast<char>(key));
   else if (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9)
-    name = "Num " + std::to_string(key - VK_NUMPAD0);
+    name.append("Num ").append(std::to_string(key - VK_NUMPAD0));
   else {
     switch (key) {
       case VK_ESCAPE: name = "Esc"; break;
