@@ -112,6 +112,18 @@ class TClassBuilder {
     };
     return Push(std::move(p));
   }
+  // A published component field of a form, filled by the reader with the stored
+  // component of the same name.
+  template <typename C, typename P>
+    requires std::is_base_of_v<TComponent, P>
+  void Field(const std::string& name, P* C::*field) {
+    info_.OwnFields.push_back(TFieldInfo{name, [field](TObject* instance, TComponent* component) {
+                                           auto* typed = dynamic_cast<P*>(component);
+                                           if (component && !typed) return false;
+                                           static_cast<T*>(instance)->*field = typed;
+                                           return true;
+                                         }});
+  }
   // A published method a stored form can bind events to.
   template <typename C, typename R, typename... A>
   void Method(const std::string& name, R (C::*method)(A...)) {

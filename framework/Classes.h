@@ -3,6 +3,7 @@
 // persistent objects, components, lists, collections and streams.
 #include "framework/Collections.h"
 #include "framework/Component.h"
+#include "framework/Files.h"
 #include "framework/Lists.h"
 #include "framework/Objects.h"
 #include "framework/Persistent.h"

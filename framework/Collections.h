@@ -18,7 +18,8 @@ class TCollectionItem : public TPersistent {
   TCollectionItem& operator=(const TCollectionItem&) = delete;
 
   TCollection* Collection() const { return collection_; }
-  void SetCollection(TCollection* collection);
+  // Moves the item into another collection (or out of any, with nullptr).
+  virtual void SetCollection(TCollection* collection);
   int ID() const { return id_; }
   int Index() const;
   // Moves the item to that position and reports the change.

@@ -10,7 +10,7 @@
 
 VANTIR_DEFINE_CLASS(TComponent, TPersistent, [](auto& c) {
   c.Property("Name", &TComponent::Name, &TComponent::SetName);
-  c.Property("Tag", &TComponent::Tag);
+  c.Property("Tag", &TComponent::Tag).Default = 0;
 })
 
 bool IsValidIdent(const std::string& ident) {
@@ -123,6 +123,15 @@ void TComponent::RemoveFreeNotification(TComponent* component) {
 void TComponent::Loaded() { state_.Exclude(csLoading); }
 
 std::string TComponent::GetNamePath() { return name_; }
+
+void TComponent::SetParentComponent(TComponent*) {}
+
+void TComponent::GetChildren(const TGetChildProc& proc, TComponent* root) {
+  if (root != this) return;
+  const std::vector<TComponent*> snapshot = components_;
+  for (TComponent* c : snapshot)
+    if (!c->HasParent() || !c->GetParentComponent()) proc(c);
+}
 
 void TComponent::Notification(TComponent* component, TOperation operation) {
   if (operation == opRemove && component) RemoveFreeNotification(component);

@@ -1,6 +1,7 @@
 #pragma once
 // Components: owned objects with a name, a state, end-of-loading and removal
 // notifications. An owner frees what it owns, last created first.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,19 @@ class TComponent : public TPersistent {
 
   std::string GetNamePath() override;
 
+  // Nesting in stored forms. A component with a parent (a control in its container,
+  // a menu item in its menu) is stored inside that parent and given it back when read.
+  virtual bool HasParent() const { return false; }
+  virtual TComponent* GetParentComponent() const { return nullptr; }
+  virtual void SetParentComponent(TComponent* parent);
+  // Calls proc for each component stored directly inside this one, in stored order.
+  // Here: when this is the root, the components it owns that have no parent (or
+  // whose parent is not set). Containers and menus override it to list their
+  // children owned by root; a container that is also the root calls this first and
+  // then lists its own children.
+  using TGetChildProc = std::function<void(TComponent* child)>;
+  virtual void GetChildren(const TGetChildProc& proc, TComponent* root);
+
   int32_t Tag = 0;
 
  protected:
@@ -73,6 +87,7 @@ class TComponent : public TPersistent {
   void SetComponentState(TComponentState state) { state_ = state; }
 
  private:
+  friend class TReader;  // ends the loading state of what a failed read leaves behind
   void Insert(TComponent* component);
   void Remove(TComponent* component);
 

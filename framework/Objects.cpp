@@ -39,6 +39,14 @@ const TMethodInfo* TClassInfo::FindMethod(std::string_view name) const {
   return nullptr;
 }
 
+const TFieldInfo* TClassInfo::FindField(std::string_view name) const {
+  for (const TClassInfo* c = this; c; c = c->Parent)
+    for (const auto& f : c->OwnFields)
+      if (f.Name.size() == name.size() && strncasecmp(f.Name.c_str(), name.data(), name.size()) == 0)
+        return &f;
+  return nullptr;
+}
+
 const TClassInfo& TObject::StaticClass() {
   static const TClassInfo info = [] {
     TClassInfo i;

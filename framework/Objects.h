@@ -20,6 +20,14 @@ struct TMethodInfo {
   std::function<std::any(TObject* instance)> Bind;
 };
 
+// A published field of a form: a component pointer the reader fills when it makes
+// the stored component of that name (MainForm's DXDraw). Set refuses (returns
+// false) a component of the wrong class; nullptr clears it.
+struct TFieldInfo {
+  std::string Name;
+  std::function<bool(TObject* instance, TComponent* component)> Set;
+};
+
 struct TClassInfo {
   std::string Name;
   const TClassInfo* Parent = nullptr;
@@ -30,6 +38,7 @@ struct TClassInfo {
   // The properties this class publishes itself, in stored order.
   std::vector<std::unique_ptr<TPropInfo>> OwnProperties;
   std::vector<TMethodInfo> OwnMethods;
+  std::vector<TFieldInfo> OwnFields;
 
   TClassInfo();
   ~TClassInfo();
@@ -41,6 +50,7 @@ struct TClassInfo {
   std::vector<const TPropInfo*> Properties() const;
   const TPropInfo* FindProperty(std::string_view name) const;  // ignores letter case
   const TMethodInfo* FindMethod(std::string_view name) const;  // ignores letter case
+  const TFieldInfo* FindField(std::string_view name) const;    // ignores letter case
 };
 
 class TObject {

@@ -30,11 +30,16 @@ struct TSetValue {
   std::vector<std::string> Names;
   bool operator==(const TSetValue&) const = default;
 };
+// A list in parentheses: ('first line' 'second line'), as string lists store them.
+struct TListValue {
+  std::vector<std::string> Strings;
+  bool operator==(const TListValue&) const = default;
+};
 using TBytes = std::vector<uint8_t>;
 
 // A value as a stored form spells it.
-using TPropValue =
-    std::variant<std::monostate, int64_t, double, std::string, TIdent, TSetValue, TBytes>;
+using TPropValue = std::variant<std::monostate, int64_t, double, std::string, TIdent, TSetValue,
+                                TBytes, TListValue>;
 
 struct TPropInfo {
   std::string Name;

@@ -6,6 +6,14 @@ namespace {
 THost* installed = nullptr;
 }
 
+int THost::MessageBox(HWND, const std::string&, const std::string&, UINT type) {
+  // Without anyone to ask, the first button answers.
+  switch (type & 0xF) {
+    case MB_YESNO: return IDYES;
+    default: return IDOK;
+  }
+}
+
 THost& Host() {
   if (installed) return *installed;
   static THeadlessHost fallback;

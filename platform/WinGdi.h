@@ -115,6 +115,9 @@ constexpr DWORD SRCPAINT = 0x00EE0086;
 constexpr DWORD SRCAND = 0x008800C6;
 constexpr DWORD SRCINVERT = 0x00660046;
 constexpr DWORD PATCOPY = 0x00F00021;
+constexpr DWORD PATINVERT = 0x005A0049;
+constexpr DWORD DSTINVERT = 0x00550009;
+constexpr DWORD NOTSRCCOPY = 0x00330008;
 constexpr DWORD BLACKNESS = 0x00000042;
 constexpr DWORD WHITENESS = 0x00FF0062;
 
@@ -141,6 +144,10 @@ constexpr int NULL_BRUSH = 5;
 constexpr int DEFAULT_PALETTE = 15;
 constexpr int SYSTEM_FONT = 13;
 constexpr int DEFAULT_GUI_FONT = 17;
+constexpr int BLACK_PEN = 7;
+constexpr int NULL_PEN = 8;
+constexpr int WHITE_PEN = 6;
+constexpr int ANSI_FIXED_FONT = 11;
 
 // Font weights, charsets, pitch.
 constexpr LONG FW_NORMAL = 400;
@@ -184,10 +191,14 @@ struct TEXTMETRICA {
   LONG tmMaxCharWidth = 0;
 };
 
-// Device contexts.
+// Device contexts. A window's context draws into its client pixels, shown when the
+// context is released; the screen's (nullptr) holds what the windows show and writes
+// it back on release (platform/Screen.h).
 HDC GetDC(HWND hwnd);  // nullptr: the screen
 int ReleaseDC(HWND hwnd, HDC dc);
-HDC CreateCompatibleDC(HDC dc);  // a memory context; select a bitmap into it to draw
+// A memory context; select a bitmap into it to draw (it starts with a 1 x 1 monochrome
+// bitmap, as on the desktop).
+HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);  // the previous object of that kind
 BOOL DeleteObject(HGDIOBJ object);
@@ -196,6 +207,8 @@ int GetDeviceCaps(HDC dc, int index);
 int GetObjectA(HGDIOBJ object, int size, void* buffer);  // BITMAP, DIBSECTION, LOGFONTA...
 HGDIOBJ GetCurrentObject(HDC dc, UINT kind);
 constexpr UINT OBJ_PEN = 1;
+constexpr UINT OBJ_DC = 3;
+constexpr UINT OBJ_MEMDC = 10;
 constexpr UINT OBJ_BRUSH = 2;
 constexpr UINT OBJ_PAL = 5;
 constexpr UINT OBJ_FONT = 6;
@@ -208,16 +221,24 @@ constexpr UINT OBJ_BITMAP = 7;
 HDC CreateDCOverPixels(void* bits, int width, int height, int pitch, int bitCount,
                        DWORD redMask, DWORD greenMask, DWORD blueMask);
 
-// Bitmaps.
+// Bitmaps. A compatible bitmap has the format of the context's current bitmap or
+// pixels; for a memory context still holding its 1 x 1 monochrome bitmap, and for
+// window and screen contexts, the screen's format.
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitCount, const void* bits);
-// A device-independent section: bits receives its pixel memory (bottom-up unless
-// biHeight < 0); nullptr on failure.
+// A device-independent section of 1, 4, 8, 16, 24 or 32 bits (BI_RGB, or BI_BITFIELDS
+// with three DWORD masks in bmiColors for 16 and 32 bits): bits receives its pixel
+// memory (bottom-up unless biHeight < 0; rows aligned to 4 bytes); nullptr on failure.
+// DIB_PAL_COLORS takes the colour table as indices into the context's palette. The
+// memory is the platform's own: section and offset are not supported (nullptr then).
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, void* section,
                          DWORD offset);
 UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors);
 UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colors);
-// Copies device-independent pixels onto a context, stretching (StretchDIBits) or not.
+// Copies device-independent pixels (also BI_RLE8 / BI_RLE4 for StretchDIBits) onto a
+// context, stretching (StretchDIBits) or not. ySrc counts from the bottom row for
+// bottom-up pixels, as on the desktop. Return the number of scan lines copied, 0 on
+// failure.
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc,
                   int ySrc, int srcWidth, int srcHeight, const void* bits,
                   const BITMAPINFO* info, UINT usage, DWORD rop);
@@ -226,6 +247,20 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
                       const BITMAPINFO* info, UINT usage);
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info,
               UINT usage);
+
+// Clipping: drawing on the context stays inside the rectangle (intersected with any
+// earlier one); SelectClipRgn(dc, nullptr) lifts it.
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+int SelectClipRgn(HDC dc, HRGN region);
+int GetClipBox(HDC dc, RECT& rect);
+constexpr int NULLREGION = 1;
+constexpr int SIMPLEREGION = 2;
+constexpr int ERROR_REGION = 0;
+
+// Colour references that name palette entries.
+constexpr COLORREF PALETTEINDEX(WORD index) { return 0x01000000u | index; }
+constexpr COLORREF PALETTERGB(BYTE r, BYTE g, BYTE b) { return 0x02000000u | RGB(r, g, b); }
+constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
 // Copies.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop);
@@ -236,7 +271,20 @@ COLORREF GetPixel(HDC dc, int x, int y);
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 
 // Brushes and fills.
+constexpr UINT BS_SOLID = 0;
+constexpr UINT BS_NULL = 1;
+struct LOGBRUSH {
+  UINT lbStyle = BS_SOLID;
+  COLORREF lbColor = 0;
+  uintptr_t lbHatch = 0;
+};
+struct LOGPEN {
+  UINT lopnStyle = 0;
+  POINT lopnWidth;
+  COLORREF lopnColor = 0;
+};
 HBRUSH CreateSolidBrush(COLORREF color);
+HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
 int FillRect(HDC dc, const RECT& rect, HBRUSH brush);
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
 HPEN CreatePen(int style, int width, COLORREF color);
@@ -246,6 +294,7 @@ BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
 BOOL LineTo(HDC dc, int x, int y);
 
 // Palettes.
+constexpr UINT GDI_ERROR = 0xFFFFFFFF;
 HPALETTE CreatePalette(const LOGPALETTE* palette);
 UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
 UINT SetPaletteEntries(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY* entries);
@@ -267,13 +316,47 @@ int GetBkMode(HDC dc);
 BOOL TextOutA(HDC dc, int x, int y, const std::string& text);
 BOOL GetTextExtentPoint32A(HDC dc, const std::string& text, SIZE& size);
 BOOL GetTextMetricsA(HDC dc, TEXTMETRICA& metrics);
+// Text inside a rectangle: lines break at "\n" ("\r\n"), and with DT_WORDBREAK also
+// where a line would pass the right edge (at spaces, or between any two characters of
+// Japanese text). "&x" underlines nothing and shows "x" ("&&" shows "&") unless
+// DT_NOPREFIX. DT_CALCRECT only measures: rect's right and bottom are set. Returns the
+// height of the text.
+constexpr UINT DT_LEFT = 0x0000;
+constexpr UINT DT_CENTER = 0x0001;
+constexpr UINT DT_RIGHT = 0x0002;
+constexpr UINT DT_VCENTER = 0x0004;
+constexpr UINT DT_BOTTOM = 0x0008;
+constexpr UINT DT_WORDBREAK = 0x0010;
+constexpr UINT DT_SINGLELINE = 0x0020;
+constexpr UINT DT_NOCLIP = 0x0100;
+constexpr UINT DT_CALCRECT = 0x0400;
+constexpr UINT DT_NOPREFIX = 0x0800;
+int DrawTextA(HDC dc, const std::string& text, RECT& rect, UINT format);
 
-// The pixel buffer behind a context, for the host presenting windows and for tests.
+// A view of pixels: the buffer behind a context, a window's client pixels, a surface.
+// 1, 4 and 8 bits are indices into colors (the first pixel in the high bits); 16 and 32
+// bits are packed channels by mask (all three 0: 5-5-5 and 8-8-8); 24 bits are blue,
+// green, red bytes.
 struct TPixelView {
   void* bits = nullptr;
   int width = 0;
   int height = 0;
-  int pitch = 0;  // bytes from one row to the next, top row first
+  int pitch = 0;  // bytes from the top row to the next (negative: rows stored bottom-up)
   int bitCount = 0;
+  DWORD redMask = 0;
+  DWORD greenMask = 0;
+  DWORD blueMask = 0;
+  const RGBQUAD* colors = nullptr;  // indexed formats; entries past colorCount read black
+  int colorCount = 0;
 };
 bool GetPixelView(HDC dc, TPixelView& view);
+
+// Stretch modes. Copies always take the nearest source pixel.
+constexpr int BLACKONWHITE = 1;
+constexpr int WHITEONBLACK = 2;
+constexpr int COLORONCOLOR = 3;
+constexpr int HALFTONE = 4;
+int SetStretchBltMode(HDC dc, int mode);
+int GetStretchBltMode(HDC dc);
+// Drawing is immediate; kept for callers that flush before touching section bits.
+BOOL GdiFlush();

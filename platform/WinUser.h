@@ -37,6 +37,7 @@ constexpr UINT WM_SETFOCUS = 0x0007;
 constexpr UINT WM_KILLFOCUS = 0x0008;
 constexpr UINT WM_SETTEXT = 0x000C;
 constexpr UINT WM_GETTEXT = 0x000D;
+constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;
@@ -44,6 +45,8 @@ constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_ACTIVATEAPP = 0x001C;
 constexpr UINT WM_SETCURSOR = 0x0020;
+constexpr UINT WM_SETFONT = 0x0030;  // wParam: HFONT
+constexpr UINT WM_GETFONT = 0x0031;
 constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
@@ -55,6 +58,9 @@ constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_INITMENU = 0x0116;
 constexpr UINT WM_INITMENUPOPUP = 0x0117;
+constexpr UINT WM_CTLCOLOREDIT = 0x0133;
+constexpr UINT WM_CTLCOLORBTN = 0x0135;
+constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
@@ -66,6 +72,21 @@ constexpr UINT WM_QUERYNEWPALETTE = 0x030F;
 constexpr UINT WM_PALETTECHANGED = 0x0311;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
+
+// WM_SIZE wParam.
+constexpr WPARAM SIZE_RESTORED = 0;
+constexpr WPARAM SIZE_MINIMIZED = 1;
+
+// Edit control messages and notifications (WM_COMMAND's high word of wParam).
+constexpr UINT EM_LIMITTEXT = 0x00C5;
+constexpr UINT EM_SETREADONLY = 0x00CF;
+constexpr WORD EN_CHANGE = 0x0300;
+constexpr WORD BN_CLICKED = 0;
+
+constexpr WORD LOWORD(uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
+constexpr WORD HIWORD(uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
+constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) { return static_cast<WPARAM>(lo) | (static_cast<WPARAM>(hi) << 16); }
+constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) { return static_cast<LPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16)); }
 
 // WM_ACTIVATE wParam.
 constexpr WPARAM WA_INACTIVE = 0;
@@ -191,6 +212,10 @@ constexpr UINT MF_DISABLED = 0x0002;
 constexpr UINT MF_CHECKED = 0x0008;
 constexpr UINT MF_POPUP = 0x0010;
 constexpr UINT MF_SEPARATOR = 0x0800;
+constexpr UINT MF_ENABLED = 0x0000;
+constexpr UINT MF_UNCHECKED = 0x0000;
+constexpr UINT MF_BYCOMMAND = 0x0000;
+constexpr UINT MF_BYPOSITION = 0x0400;
 
 // MessageBox.
 constexpr UINT MB_OK = 0x0000;
@@ -207,21 +232,52 @@ constexpr int IDNO = 7;
 // GetSystemMetrics.
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
+constexpr int SM_CYCAPTION = 4;
+constexpr int SM_CXBORDER = 5;
+constexpr int SM_CYBORDER = 6;
+constexpr int SM_CYMENU = 15;
+constexpr int SM_CXFULLSCREEN = 16;
+constexpr int SM_CYFULLSCREEN = 17;
+
+// WM_CREATE's lParam points at one.
+struct CREATESTRUCTA {
+  void* lpCreateParams = nullptr;
+  HMENU hMenu = nullptr;
+  HWND hwndParent = nullptr;
+  int cy = 0, cx = 0, y = 0, x = 0;
+  LONG style = 0;
+  const char* lpszName = nullptr;
+  const char* lpszClass = nullptr;
+  DWORD dwExStyle = 0;
+};
 
 // Windows. className "EDIT", "BUTTON" and "STATIC" are the standard controls (the
 // desktop host shows them as native widgets); any other class is a plain window whose
-// client pixels the program paints. The procedure receives WM_CREATE before this returns.
+// client pixels the program paints (a buffer in the screen's format, see
+// platform/Screen.h). The procedure receives WM_CREATE (returning -1 fails the
+// creation), then WM_SIZE and WM_MOVE, before this returns; a WS_VISIBLE top-level
+// window is then shown and activated as by ShowWindow(SW_SHOW).
+//
+// The platform's windows have no frame of their own: the window rectangle is the client
+// area (a desktop host draws its native frame and menu bar around it). A window without
+// WS_CHILD is top-level; its parent, if given, is its owner (it stays above it, and goes
+// with it). For WS_CHILD windows menu is the control id.
 HWND CreateWindowExA(DWORD exStyle, const std::string& className, const std::string& caption,
                      DWORD style, int x, int y, int width, int height, HWND parent, HMENU menu,
                      TWndProc proc);
-// Sends WM_DESTROY to the window and its children, then frees them.
+// Hides the window (activation moves on), destroys the windows it owns, sends
+// WM_DESTROY to the window and then its children (parents first), then frees them,
+// their queued messages and the window's menu.
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 // Replaces the window procedure; returns the previous one.
 TWndProc SetWindowProc(HWND hwnd, TWndProc proc);
 TWndProc GetWindowProc(HWND hwnd);
-// The platform's own handling: WM_SYSCOMMAND SC_MINIMIZE minimises, WM_CLOSE destroys,
-// WM_SETTEXT / WM_GETTEXT set and get the caption, ...
+// The platform's own handling: WM_SYSCOMMAND (low four bits ignored) SC_MINIMIZE
+// minimises, SC_RESTORE restores, SC_CLOSE sends WM_CLOSE; WM_CLOSE destroys;
+// WM_SETTEXT / WM_GETTEXT / WM_GETTEXTLENGTH the caption; WM_SETFONT / WM_GETFONT;
+// EM_SETREADONLY / EM_LIMITTEXT for edits; WM_PAINT validates; WM_ACTIVATE focuses the
+// window; WM_WINDOWPOSCHANGED sends WM_MOVE / WM_SIZE.
 LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 std::string GetClassNameA(HWND hwnd);
 HWND GetParent(HWND hwnd);
@@ -238,6 +294,7 @@ BOOL IsWindowEnabled(HWND hwnd);
 BOOL GetWindowRect(HWND hwnd, RECT& rect);
 BOOL GetClientRect(HWND hwnd, RECT& rect);
 BOOL ClientToScreen(HWND hwnd, POINT& point);
+BOOL ScreenToClient(HWND hwnd, POINT& point);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 HWND SetForegroundWindow(HWND hwnd);
@@ -258,18 +315,21 @@ struct PAINTSTRUCT {
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT& paint);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT& paint);
 
-// Messages. SendMessage calls the procedure at once; PostMessage queues.
+// Messages. SendMessage calls the procedure at once; PostMessage queues (hwnd nullptr:
+// a message for the thread, dispatched to no window).
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 // Lets the host turn pending native events into messages, then takes one from the
-// queue. Never blocks.
+// queue: posted and input messages in order, then WM_QUIT, then WM_PAINT for a visible
+// window with an invalid area. Never blocks.
 BOOL PeekMessageA(MSG& msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove);
 // Blocks until a message is there; FALSE for WM_QUIT.
 BOOL GetMessageA(MSG& msg, HWND hwnd, UINT filterMin, UINT filterMax);
 // Blocks until a message or native event is there or timeoutMs passed (0xFFFFFFFF:
 // no limit); TRUE when something arrived.
 BOOL WaitMessageTimeout(DWORD timeoutMs);
+// Posts WM_CHAR for WM_KEYDOWN of a key that types a character.
 BOOL TranslateMessage(const MSG& msg);
 LRESULT DispatchMessageA(const MSG& msg);
 
@@ -283,14 +343,39 @@ BOOL SetMenu(HWND hwnd, HMENU menu);
 HMENU GetMenu(HWND hwnd);
 BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags);
 BOOL CheckMenuItem(HMENU menu, UINT id, UINT flags);
+// flags MF_BYCOMMAND (item: an id, searched through submenus) or MF_BYPOSITION.
+BOOL ModifyMenuA(HMENU menu, UINT item, UINT flags, uintptr_t idOrSubmenu, const std::string& text);
+BOOL DeleteMenu(HMENU menu, UINT item, UINT flags);  // destroys a submenu it held
+BOOL IsMenu(HMENU menu);
+int GetMenuItemCount(HMENU menu);
+UINT GetMenuItemID(HMENU menu, int position);  // 0xFFFFFFFF for a submenu or nothing
+HMENU GetSubMenu(HMENU menu, int position);
+UINT GetMenuState(HMENU menu, UINT item, UINT flags);  // MF_ flags; 0xFFFFFFFF: no item
+std::string GetMenuStringA(HMENU menu, UINT item, UINT flags);
 
 // Keyboard: 256 bytes by virtual-key code, bit 7 while the key is down.
 BOOL GetKeyboardState(std::array<BYTE, 256>& state);
 int16_t GetKeyState(int virtualKey);
 int16_t GetAsyncKeyState(int virtualKey);
 
-// Cursor: a negative count hides it over the program's windows.
+// Cursor: a negative count hides it over the program's windows. Returns the new count.
 int ShowCursor(BOOL show);
+
+// Cursor shapes. A window shows its own cursor while the pointer is over its client
+// area (the arrow until set; nullptr: no cursor there), set with SetWindowCursor.
+struct HCURSOR__;
+using HCURSOR = HCURSOR__*;
+constexpr int IDC_ARROW = 32512;
+constexpr int IDC_IBEAM = 32513;
+constexpr int IDC_WAIT = 32514;
+constexpr int IDC_CROSS = 32515;
+constexpr int IDC_HAND = 32649;
+// The shared cursor of a standard shape (instance is ignored); nullptr for unknown ids.
+HCURSOR LoadCursorA(void* instance, int id);
+// The id a shared cursor stands for (0 for nullptr).
+int CursorId(HCURSOR cursor);
+HCURSOR SetWindowCursor(HWND hwnd, HCURSOR cursor);  // the previous one
+HCURSOR GetWindowCursor(HWND hwnd);
 
 // A modal message box; the answer (IDOK, IDCANCEL, ...).
 int MessageBoxA(HWND hwnd, const std::string& text, const std::string& caption, UINT type);

@@ -1,6 +1,13 @@
 #pragma once
-// The host for tests: a virtual clock that only moves when told to.
+// The host for tests: a virtual clock that only moves when told to, native events a
+// test scripts (keys, activation, closing, menus, minimising), answers for message
+// boxes, and a screen whose size and format the test chooses. Window pixels are read
+// with GetWindowPixels (platform/WindowHost.h) or composed with GetScreenPixels.
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/Host.h"
 
@@ -14,6 +21,57 @@ class THeadlessHost : public THost {
   void SetTime(uint32_t tick) { now_ = tick; }
   void Advance(uint32_t ms) { now_ += ms; }  // wraps modulo 2^32
 
+  // Scripted native events: queued, and turned into messages by the next event
+  // processing (PeekMessageA, WaitMessageTimeout, GetMessageA).
+  void Post(std::function<void()> event) { events_.push_back(std::move(event)); }
+  // A key by virtual key (the scan code taken from the usual keyboard when 0).
+  void KeyDown(HWND window, BYTE virtualKey, BYTE scanCode = 0);
+  void KeyUp(HWND window, BYTE virtualKey, BYTE scanCode = 0);
+  void PressKey(HWND window, BYTE virtualKey, BYTE scanCode = 0);  // down, then up
+  void Activate(HWND window);  // nullptr: another program takes the foreground
+  void Close(HWND window);
+  void Minimize(HWND window, bool minimized = true);
+  void ChooseMenuItem(HWND window, UINT id);
+  // Runs when the program waits with no event pending (a modal loop waiting for the
+  // user, say); it may post events. Without one, an unlimited wait is a test fault.
+  std::function<void()> OnWait;
+
+  bool ProcessEvents(uint32_t timeoutMs) override;
+
+  // Message boxes: answers are taken in order; without one the first button answers.
+  struct TMessageBoxRecord {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT type;
+  };
+  void AnswerMessageBox(int answer) { answers_.push_back(answer); }
+  int MessageBox(HWND owner, const std::string& text, const std::string& caption,
+                 UINT type) override;
+  const std::vector<TMessageBoxRecord>& MessageBoxes() const { return boxes_; }
+
+  void SetCursorVisible(bool visible) override { cursorVisible_ = visible; }
+  bool CursorVisible() const { return cursorVisible_; }
+
+  // The screen; choose it before making windows (their buffers take its format).
+  void SetScreen(int width, int height, TScreenFormat format);
+  TScreenFormat ScreenFormat() override { return format_; }
+  int ScreenWidth() override { return width_; }
+  int ScreenHeight() override { return height_; }
+
+  // How often each window's pixels were presented.
+  int PresentCount(HWND window) const;
+  void PresentWindow(HWND window, const RECT&) override { presents_.push_back(window); }
+  void DestroyNativeWindow(HWND window) override;
+
  private:
   uint32_t now_ = 0;
+  std::deque<std::function<void()>> events_;
+  std::deque<int> answers_;
+  std::vector<TMessageBoxRecord> boxes_;
+  bool cursorVisible_ = true;
+  TScreenFormat format_;
+  int width_ = 1280;
+  int height_ = 1024;
+  std::vector<HWND> presents_;
 };

@@ -1,0 +1,58 @@
+// The message loop while the idle handler keeps asking to be called (the frame timer
+// attached): how much of a core it takes. The loop may only yield until the next
+// millisecond tick, so the figure is the cost of about a thousand idle passes a
+// second. Reported as cpu_share (per cent of one core) over wall-clock time.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include "framework/Forms.h"
+#include "platform/Host.h"
+#include "platform/SystemClock.h"
+
+namespace {
+
+// The real clock without a desktop: nothing native arrives.
+class TClockHost : public THost {
+ public:
+  uint32_t TickCount() override { return SystemTickCount(); }
+  void Sleep(uint32_t ms) override { SystemSleep(ms); }
+  void YieldUntilNextTick() override { SystemYieldUntilNextTick(); }
+};
+
+double CpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double WallSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void BM_IdleLoopKeepingDoneFalse(benchmark::State& state) {
+  TClockHost host;
+  SetHost(&host);
+  Application->Handle();
+  int64_t calls = 0;
+  Application->OnIdle = [&](TObject*, bool& done) {
+    ++calls;
+    done = false;
+  };
+  double cpu = 0, wall = 0;
+  for (auto _ : state) {
+    const double c0 = CpuSeconds(), w0 = WallSeconds();
+    // A tenth of a second of loop per iteration.
+    while (WallSeconds() - w0 < 0.1) Application->HandleMessage();
+    cpu += CpuSeconds() - c0;
+    wall += WallSeconds() - w0;
+  }
+  Application->OnIdle = nullptr;
+  SetHost(nullptr);
+  state.counters["cpu_share_%"] = 100.0 * cpu / wall;
+  state.counters["idle_calls_per_s"] = static_cast<double>(calls) / wall;
+}
+BENCHMARK(BM_IdleLoopKeepingDoneFalse)->UseRealTime()->Iterations(20);
+
+}  // namespace

@@ -1,0 +1,364 @@
+#include "bitmaps/DIBImage.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "bitmaps/DIBConsts.h"
+#include "bitmaps/PaletteManager.h"
+#include "framework/Consts.h"
+#include "framework/SysUtils.h"
+
+namespace {
+
+// Reads what is there, up to count bytes.
+int64_t ReadUpTo(TStream& stream, void* buffer, int64_t count) {
+  int64_t done = 0;
+  while (done < count) {
+    const int64_t n = stream.Read(static_cast<uint8_t*>(buffer) + done, count - done);
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
+int64_t PitchOf(int64_t bitsPerPixel, int64_t width) { return (bitsPerPixel * width + 31) / 32 * 4; }
+
+// RowPitch x Height, or -1 when it does not fit in 32 bits.
+int64_t SizeOf(int64_t pitch, int64_t height) {
+  if (pitch < 0 || height < 0 || pitch > INT32_MAX) return -1;
+  const int64_t size = pitch * height;
+  return size > INT32_MAX ? -1 : size;
+}
+
+TDIBSharedImage*& EmptyBody() {
+  static TDIBSharedImage* body = nullptr;
+  return body;
+}
+
+}  // namespace
+
+void CheckPixelFormat(int32_t bitsPerPixel, const TChannelLayout& layout) {
+  switch (bitsPerPixel) {
+    case 1:
+    case 4:
+    case 8:
+    case 24:
+    case 32:
+      if (!layout.SameMasks(Layout888)) throw EInvalidGraphicOperation(SInvalidDIBPixelFormat);
+      break;
+    case 16:
+      if (!layout.SameMasks(Layout555) && !layout.SameMasks(Layout565))
+        throw EInvalidGraphicOperation(SInvalidDIBPixelFormat);
+      break;
+    default:
+      throw EInvalidGraphicOperation(Format(SInvalidDIBBitCount, bitsPerPixel));
+  }
+}
+
+TDIBSharedImage::TDIBSharedImage() { Reset(); }
+
+TDIBSharedImage::~TDIBSharedImage() { Reset(); }
+
+TDIBSharedImage& TDIBSharedImage::EmptyImage() {
+  if (!EmptyBody()) {
+    EmptyBody() = new TDIBSharedImage;
+    EmptyBody()->Reference();
+  }
+  return *EmptyBody();
+}
+
+void TDIBSharedImage::FreeEmptyImage() {
+  if (TDIBSharedImage* body = EmptyBody()) {
+    EmptyBody() = nullptr;
+    body->Release();
+  }
+}
+
+void TDIBSharedImage::Reset() {
+  if (SectionBitmap) {
+    if (MemoryDC) SelectObject(MemoryDC, PreviousBitmap);
+    DeleteObject(SectionBitmap);
+  }
+  if (memory_) GlobalFree(memory_);
+  if (PaletteHandle) TPaletteManager::Instance().ReleasePaletteHandle(PaletteHandle);
+  if (MemoryDC) DeleteDC(MemoryDC);
+  memory_ = nullptr;
+  SectionBitmap = nullptr;
+  PreviousBitmap = nullptr;
+  PaletteHandle = nullptr;
+  MemoryDC = nullptr;
+  Info.clear();
+  InfoSize = 0;
+  BitsPerPixel = 0;
+  Width = 0;
+  Height = 0;
+  RowPitch = 0;
+  RowStep = 0;
+  ImageSize = 0;
+  ColorCount = 0;
+  ColorTableOffset = 0;
+  ColorsChanged = false;
+  IsRLE = false;
+  InMemory = true;
+  Bits = nullptr;
+  TopRow = nullptr;
+  Colors = GreyRamp();
+  Layout = Layout888;
+}
+
+void TDIBSharedImage::AllocateBytes(size_t bytes) {
+  if (memory_) GlobalFree(memory_);
+  memory_ = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes);
+  if (!memory_) throw EOutOfMemory(SOutOfMemory);
+  Bits = static_cast<uint8_t*>(GlobalLock(memory_));
+}
+
+void TDIBSharedImage::AllocateImage(int32_t width, int32_t height, bool compressed, bool inMemory,
+                                    const TColorTable& colors, const TChannelLayout& layout,
+                                    int32_t bitsPerPixel) {
+  Reset();
+  CheckPixelFormat(bitsPerPixel, layout);
+  const int64_t pitch = PitchOf(bitsPerPixel, width);
+  const int64_t size = SizeOf(pitch, height);
+  if (width < 0 || size < 0) throw EOutOfMemory(SOutOfMemory);
+
+  BitsPerPixel = bitsPerPixel;
+  Width = width;
+  Height = height;
+  RowPitch = static_cast<int32_t>(pitch);
+  RowStep = -RowPitch;
+  ImageSize = static_cast<int32_t>(size);
+  Layout = layout;
+  ColorCount = bitsPerPixel <= 8 ? 1 << bitsPerPixel : 0;
+  const bool masks = bitsPerPixel == 16 || bitsPerPixel == 32;
+  ColorTableOffset = masks ? 52 : 40;
+  InfoSize = ColorTableOffset + 4 * ColorCount;
+  Info.assign(std::max<size_t>(static_cast<size_t>(InfoSize), sizeof(BITMAPINFO)), 0);
+
+  DWORD compression = BI_RGB;
+  if (masks)
+    compression = BI_BITFIELDS;
+  else if (compressed && bitsPerPixel == 4)
+    compression = BI_RLE4;
+  else if (compressed && bitsPerPixel == 8)
+    compression = BI_RLE8;
+  BITMAPINFOHEADER& h = Header();
+  h = BITMAPINFOHEADER{};
+  h.biSize = 40;
+  h.biWidth = Width;
+  h.biHeight = Height;
+  h.biPlanes = 1;
+  h.biBitCount = static_cast<WORD>(BitsPerPixel);
+  h.biCompression = compression;
+  h.biSizeImage = static_cast<DWORD>(ImageSize);
+  if (masks) {
+    const uint32_t m[3] = {static_cast<uint32_t>(Layout.RedMask),
+                           static_cast<uint32_t>(Layout.GreenMask),
+                           static_cast<uint32_t>(Layout.BlueMask)};
+    std::memcpy(Info.data() + 40, m, sizeof m);
+  }
+
+  Colors = colors;
+  ColorsChanged = true;
+  std::memcpy(Info.data() + ColorTableOffset, Colors.data(), static_cast<size_t>(ColorCount) * 4);
+
+  IsRLE = compression == BI_RLE8 || compression == BI_RLE4;
+  InMemory = inMemory || IsRLE;
+
+  if (IsRLE || ImageSize == 0) return;  // the reader supplies RLE bytes
+  if (InMemory) {
+    AllocateBytes(static_cast<size_t>(ImageSize));
+  } else {
+    MemoryDC = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    if (MemoryDC)
+      SectionBitmap = CreateDIBSection(MemoryDC, InfoBlock(), DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!SectionBitmap || !bits) throw EOutOfResources(Format(SCannotMade, SDIB));
+    PreviousBitmap = SelectObject(MemoryDC, SectionBitmap);
+    Bits = static_cast<uint8_t*>(bits);
+  }
+  TopRow = Bits + static_cast<intptr_t>(Height - 1) * RowPitch;
+}
+
+void TDIBSharedImage::LoadInfoAndBits(TStream& stream, bool inMemory) {
+  Reset();
+  uint32_t headerSize = 0;
+  const int64_t got = ReadUpTo(stream, &headerSize, 4);
+  if (got == 0) return;  // nothing there: an empty image
+  if (got < 4) throw EInvalidGraphic(SInvalidDIB);
+
+  BITMAPINFOHEADER h;
+  int entrySize = 4;
+  if (headerSize == 12) {
+    BITMAPCOREHEADER core;
+    stream.ReadBuffer(reinterpret_cast<uint8_t*>(&core) + 4, 8);
+    h.biWidth = core.bcWidth;
+    h.biHeight = core.bcHeight;
+    h.biPlanes = core.bcPlanes;
+    h.biBitCount = core.bcBitCount;
+    entrySize = 3;
+  } else if (headerSize == 40) {
+    stream.ReadBuffer(reinterpret_cast<uint8_t*>(&h) + 4, 36);
+  } else {
+    throw EInvalidGraphic(SInvalidDIB);
+  }
+  if (h.biCompression > BI_BITFIELDS) throw EInvalidGraphic(SInvalidDIB);
+
+  const int32_t bitsPerPixel = h.biBitCount;
+  TChannelLayout layout = bitsPerPixel == 16 ? Layout555 : Layout888;
+  uint32_t masks[3] = {};
+  if (h.biCompression == BI_BITFIELDS) {
+    stream.ReadBuffer(masks, sizeof masks);
+    layout = LayoutFromMasks(masks[0], masks[1], masks[2]);
+  }
+
+  uint32_t colorCount = h.biClrUsed;
+  if (colorCount == 0 && bitsPerPixel <= 8) colorCount = 1u << bitsPerPixel;
+  colorCount = std::min<uint32_t>(colorCount, 256);
+  TColorTable colors{};
+  for (uint32_t i = 0; i < colorCount; ++i) {
+    uint8_t e[4] = {};
+    stream.ReadBuffer(e, entrySize);
+    colors[i] = RGBEntry(e[2], e[1], e[0]);
+  }
+
+  // Everything a hostile header could make us allocate is checked before allocating:
+  // the depth, the size in 32 bits, and that the stream holds the bytes it announces.
+  CheckPixelFormat(bitsPerPixel, layout);
+  // The layout keeps only the widths of the masks; masks of the right widths in other
+  // places (blue high, red low) would show the picture with its colours exchanged.
+  if (h.biCompression == BI_BITFIELDS &&
+      (masks[0] != static_cast<uint32_t>(layout.RedMask) ||
+       masks[1] != static_cast<uint32_t>(layout.GreenMask) ||
+       masks[2] != static_cast<uint32_t>(layout.BlueMask)))
+    throw EInvalidGraphicOperation(SInvalidDIBPixelFormat);
+  const bool rle = h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4;
+  if ((h.biCompression == BI_RLE8 && bitsPerPixel != 8) ||
+      (h.biCompression == BI_RLE4 && bitsPerPixel != 4))
+    throw EInvalidGraphic(SInvalidDIB);
+  if (h.biWidth < 0 || h.biHeight == INT32_MIN) throw EInvalidGraphic(SInvalidDIB);
+  const bool topDown = h.biHeight < 0;
+  const int32_t height = topDown ? -h.biHeight : h.biHeight;
+  const int64_t size = SizeOf(PitchOf(bitsPerPixel, h.biWidth), height);
+  if (size < 0) throw EInvalidGraphic(SInvalidDIB);
+  // RLE data of no bytes would still expand to the whole image on first touch.
+  if (rle && h.biSizeImage == 0) throw EInvalidGraphic(SInvalidDIB);
+  const int64_t needed = rle ? int64_t{h.biSizeImage} : size;
+  if (needed > stream.Size() - stream.Position()) throw EInvalidGraphic(SInvalidDIB);
+
+  AllocateImage(h.biWidth, height, rle, inMemory, colors, layout, bitsPerPixel);
+  if (rle) {
+    ImageSize = static_cast<int32_t>(h.biSizeImage);
+    Header().biSizeImage = h.biSizeImage;
+    AllocateBytes(static_cast<size_t>(ImageSize));
+    stream.ReadBuffer(Bits, ImageSize);
+  } else if (ImageSize == 0) {
+    return;
+  } else if (topDown) {
+    for (int32_t y = 0; y < Height; ++y) stream.ReadBuffer(Row(y), RowPitch);
+  } else {
+    stream.ReadBuffer(Bits, ImageSize);
+  }
+}
+
+void TDIBSharedImage::CopyImage(const TDIBSharedImage& source, bool inMemory) {
+  if (source.ImageSize == 0) {
+    Reset();
+    InMemory = inMemory;
+    return;
+  }
+  AllocateImage(source.Width, source.Height, source.IsRLE, inMemory, source.Colors, source.Layout,
+                source.BitsPerPixel);
+  if (IsRLE) {
+    ImageSize = source.ImageSize;
+    Header().biSizeImage = static_cast<DWORD>(ImageSize);
+    AllocateBytes(static_cast<size_t>(ImageSize));
+  }
+  std::memcpy(Bits, source.Bits, static_cast<size_t>(ImageSize));
+}
+
+void TDIBSharedImage::ExpandImage(const TDIBSharedImage& source, bool inMemory) {
+  if (!source.IsRLE) {
+    CopyImage(source, inMemory);
+    return;
+  }
+  AllocateImage(source.Width, source.Height, false, inMemory, source.Colors, source.Layout,
+                source.BitsPerPixel);
+  DecodeRLE(source);
+}
+
+// Every write is clipped to the image, and decoding stops once it has left the top
+// row, wherever a hostile stream's runs and deltas point.
+void TDIBSharedImage::DecodeRLE(const TDIBSharedImage& source) {
+  if (ImageSize == 0) return;
+  const uint8_t* data = source.Bits;
+  const int64_t size = source.ImageSize;
+  const bool four = source.BitsPerPixel == 4;
+  int64_t pos = 0;
+  int32_t x = 0;
+  int32_t y = 0;  // from the bottom row up
+  auto put = [&](uint8_t value) {
+    if (x < Width) {
+      uint8_t* row = Bits + static_cast<intptr_t>(y) * RowPitch;
+      if (!four)
+        row[x] = value;
+      else if (x % 2 == 0)
+        row[x / 2] = static_cast<uint8_t>((row[x / 2] & 0x0F) | (value << 4));
+      else
+        row[x / 2] = static_cast<uint8_t>((row[x / 2] & 0xF0) | (value & 0x0F));
+      ++x;
+    }
+  };
+  while (pos + 2 <= size && y < Height) {
+    const uint8_t first = data[pos];
+    const uint8_t second = data[pos + 1];
+    pos += 2;
+    if (first != 0) {
+      for (int i = 0; i < first && x < Width; ++i)
+        put(four ? static_cast<uint8_t>(i % 2 == 0 ? second >> 4 : second & 0x0F) : second);
+    } else if (second == 0) {
+      x = 0;
+      ++y;
+    } else if (second == 1) {
+      break;
+    } else if (second == 2) {
+      if (pos + 2 > size) break;
+      x = static_cast<int32_t>(std::min<int64_t>(int64_t{x} + data[pos], Width));
+      y = static_cast<int32_t>(std::min<int64_t>(int64_t{y} + data[pos + 1], Height));
+      pos += 2;
+    } else {
+      const int64_t bytes = four ? (second + 1) / 2 : second;
+      const int64_t available = std::min(bytes, size - pos);
+      for (int i = 0; i < second; ++i) {
+        const int64_t at = four ? i / 2 : i;
+        if (at >= available) break;
+        const uint8_t b = data[pos + at];
+        put(four ? static_cast<uint8_t>(i % 2 == 0 ? b >> 4 : b & 0x0F) : b);
+      }
+      pos += bytes;
+    }
+    pos = (pos + 1) & ~int64_t{1};
+  }
+}
+
+void TDIBSharedImage::SetColors(const TColorTable& entries) {
+  Colors = entries;
+  ColorsChanged = true;
+  if (ImageSize > 0 && ColorCount > 0) {
+    if (MemoryDC)
+      SetDIBColorTable(MemoryDC, 0, 256, reinterpret_cast<const RGBQUAD*>(Colors.data()));
+    std::memcpy(Info.data() + ColorTableOffset, Colors.data(), static_cast<size_t>(ColorCount) * 4);
+  }
+}
+
+HPALETTE TDIBSharedImage::AcquirePalette() {
+  if (ColorCount == 0) return nullptr;
+  if (ColorsChanged) {
+    ColorsChanged = false;
+    TPaletteManager& pool = TPaletteManager::Instance();
+    pool.ReleasePaletteHandle(PaletteHandle);
+    PaletteHandle = pool.AcquirePaletteHandle(Colors, ColorCount);
+  }
+  return PaletteHandle;
+}

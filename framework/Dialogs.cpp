@@ -1,0 +1,75 @@
+#include "framework/Dialogs.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "framework/Consts.h"
+#include "framework/StdCtrls.h"
+
+void ShowMessage(const std::string& Msg) {
+  Application->MessageBox(Msg, Application->Title(), MB_OK);
+}
+
+TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons) {
+  UINT flags = MB_OK;
+  if (Buttons.Contains(mbYes) || Buttons.Contains(mbNo))
+    flags = MB_YESNO;
+  else if (Buttons.Contains(mbCancel))
+    flags = MB_OKCANCEL;
+  const char* caption = Application->Title().c_str();
+  switch (DlgType) {
+    case mtWarning: flags |= MB_ICONWARNING; caption = SMsgDlgWarning; break;
+    case mtError: flags |= MB_ICONERROR; caption = SMsgDlgError; break;
+    case mtInformation: flags |= MB_ICONINFORMATION; caption = SMsgDlgInformation; break;
+    case mtConfirmation: caption = SMsgDlgConfirm; break;
+    case mtCustom: break;
+  }
+  return Application->MessageBox(Msg, caption, flags);
+}
+
+bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) {
+  // Owned by nobody but this call: freed on every way out.
+  std::unique_ptr<TForm> form(NewForm<TForm>(nullptr));
+  form->SetBorderStyle(bsDialog);
+  form->SetPosition(poScreenCenter);
+  form->SetCaption(Caption);
+
+  auto* prompt = new TLabel(form.get());
+  prompt->SetParent(form.get());
+  prompt->SetCaption(Prompt);
+  prompt->SetLeft(8);
+  prompt->SetTop(8);
+
+  const int width = std::max(280, prompt->Width() + 16);
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(8, prompt->Top() + prompt->Height() + 6, width - 16, 24);
+  edit->SetText(Value);
+
+  const int buttonTop = edit->Top() + edit->Height() + 12;
+  auto* ok = new TButton(form.get());
+  ok->SetParent(form.get());
+  ok->SetCaption(SOKButton);
+  ok->ModalResult = mrOk;
+  ok->Default = true;
+  ok->SetBounds(width / 2 - 80, buttonTop, 75, 25);
+  auto* cancel = new TButton(form.get());
+  cancel->SetParent(form.get());
+  cancel->SetCaption(SCancelButton);
+  cancel->ModalResult = mrCancel;
+  cancel->Cancel = true;
+  cancel->SetBounds(width / 2 + 5, buttonTop, 75, 25);
+
+  form->SetClientWidth(width);
+  form->SetClientHeight(buttonTop + 25 + 8);
+  form->OnShow = [edit](TObject*) { edit->SetFocus(); };
+  if (form->ShowModal() != mrOk) return false;
+  Value = edit->Text();
+  return true;
+}
+
+std::string InputBox(const std::string& Caption, const std::string& Prompt,
+                     const std::string& Default) {
+  std::string value = Default;
+  return InputQuery(Caption, Prompt, value) ? value : Default;
+}

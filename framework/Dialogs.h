@@ -1,0 +1,21 @@
+#pragma once
+// Modal dialogs: message boxes and the input box.
+#include <string>
+
+#include "framework/Forms.h"
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel };
+using TMsgDlgButtons = TSet<TMsgDlgBtn>;
+
+// A message box with the application's title and an OK button.
+void ShowMessage(const std::string& Msg);
+// A message box of that type with those buttons; the modal result of the one chosen.
+TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons);
+
+// Asks for a line of text in a modal box titled Caption. True and the edited text in
+// Value when confirmed; false and Value untouched when closed any other way.
+bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value);
+// The edited text when confirmed, Default otherwise.
+std::string InputBox(const std::string& Caption, const std::string& Prompt,
+                     const std::string& Default);

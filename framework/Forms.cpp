@@ -1,0 +1,590 @@
+#include "framework/Forms.h"
+
+#include <algorithm>
+
+#include "framework/ClassBuilder.h"
+#include "framework/Consts.h"
+#include "framework/Resources.h"
+#include "framework/StoredForms.h"
+#include "platform/Host.h"
+
+namespace {
+
+constexpr WPARAM SIZE_MAXIMIZED_ = 2;
+constexpr DWORD INFINITE_WAIT = 0xFFFFFFFF;
+
+void ReportToApplication(TObject* Sender) { Application->HandleException(Sender); }
+
+}  // namespace
+
+VANTIR_DEFINE_CLASS(TForm, TWinControl, [](auto& c) {
+  c.Property("BorderIcons", &TForm::BorderIcons, &TForm::SetBorderIcons);
+  c.Property("BorderStyle", &TForm::BorderStyle, &TForm::SetBorderStyle);
+  c.Property("Caption", &TForm::Caption, &TForm::SetCaption);
+  c.Property("ClientHeight", &TForm::ClientHeight, &TForm::SetClientHeight);
+  c.Property("ClientWidth", &TForm::ClientWidth, &TForm::SetClientWidth);
+  c.Color("Color", &TForm::Color, &TForm::SetColor);
+  c.Property("Font", &TForm::Font);
+  c.Property("FormStyle", &TForm::FormStyle, &TForm::SetFormStyle);
+  WithCursorNames(c.Property("Cursor", &TForm::Cursor, &TForm::SetCursor));
+  c.Property("KeyPreview", &TForm::KeyPreview);
+  c.Property("Menu", &TForm::Menu, &TForm::SetMenu);
+  c.Property("OldCreateOrder", &TForm::OldCreateOrder);
+  c.Property("Position", &TForm::Position, &TForm::SetPosition);
+  c.Property("Scaled", &TForm::Scaled);
+  c.Property("Visible", &TControl::Visible, &TControl::SetVisible);
+  c.Property("WindowState", &TForm::WindowState, &TForm::SetWindowState);
+  c.Property("OnActivate", &TForm::OnActivate);
+  c.Property("OnClose", &TForm::OnClose);
+  c.Property("OnCloseQuery", &TForm::OnCloseQuery);
+  c.Property("OnCreate", &TForm::OnCreate);
+  c.Property("OnDeactivate", &TForm::OnDeactivate);
+  c.Property("OnDestroy", &TForm::OnDestroy);
+  c.Property("OnHide", &TForm::OnHide);
+  c.Property("OnKeyDown", &TForm::OnKeyDown);
+  c.Property("OnKeyPress", &TForm::OnKeyPress);
+  c.Property("OnKeyUp", &TForm::OnKeyUp);
+  c.Property("OnShow", &TForm::OnShow);
+  c.Property("PixelsPerInch", &TForm::PixelsPerInch);
+  c.Property("TextHeight", &TForm::TextHeight);
+})
+
+VANTIR_DEFINE_CLASS(TApplication, TComponent, [](auto&) {})
+
+// --- TForm -----------------------------------------------------------------------
+
+TForm::TForm(TComponent* owner) : TWinControl(owner) {
+  visible_ = false;
+  color_ = clBtnFace;
+  SetParentFont(false);
+  width_ = 320;
+  height_ = 240;
+  Application->AddForm(this);
+}
+
+TForm::~TForm() {
+  Destroying();
+  Application->RemoveForm(this);
+  DoDestroy();
+  // The window goes while the form is whole, so hooks on it see WM_DESTROY.
+  if (menu_) menu_->SetWindowHandle(nullptr);
+  DestroyHandle();
+  // Owned components go while the form is still whole: those that hooked its
+  // message procedure put the old one back on their way out.
+  DestroyComponents();
+}
+
+void TForm::AfterConstruction() {
+  // Forms made by code (the input box) have no stored form of their own.
+  if (&ClassType() != &TForm::StaticClass() && FindResourceText(ClassName()))
+    ReadComponentResource(this, ClassName());
+  DoCreate();
+}
+
+void TForm::DoCreate() {
+  // An error in OnCreate is reported, and the form is made all the same.
+  try {
+    if (OnCreate) OnCreate(this);
+  } catch (...) {
+    Application->HandleException(this);
+  }
+}
+
+void TForm::DoDestroy() {
+  try {
+    if (OnDestroy) OnDestroy(this);
+  } catch (...) {
+    Application->HandleException(this);
+  }
+}
+
+void TForm::CreateParams(TCreateParams& Params) {
+  TWinControl::CreateParams(Params);
+  Params.Style = WS_CLIPCHILDREN;
+  Params.WndParent = nullptr;
+  Params.ExStyle = 0;
+  switch (borderStyle_) {
+    case bsNone: Params.Style |= WS_POPUP; break;
+    case bsSingle: Params.Style |= WS_CAPTION | WS_BORDER; break;
+    case bsSizeable: Params.Style |= WS_CAPTION | WS_THICKFRAME; break;
+    case bsDialog:
+      Params.Style |= WS_POPUP | WS_CAPTION;
+      Params.ExStyle |= WS_EX_DLGMODALFRAME;
+      break;
+    case bsToolWindow:
+      Params.Style |= WS_CAPTION;
+      Params.ExStyle |= WS_EX_TOOLWINDOW;
+      break;
+    case bsSizeToolWin:
+      Params.Style |= WS_CAPTION | WS_THICKFRAME;
+      Params.ExStyle |= WS_EX_TOOLWINDOW;
+      break;
+  }
+  if (borderStyle_ != bsNone && borderIcons_.Contains(biSystemMenu)) {
+    Params.Style |= WS_SYSMENU;
+    const bool plain = borderStyle_ == bsSingle || borderStyle_ == bsSizeable;
+    if (plain && borderIcons_.Contains(biMinimize)) Params.Style |= WS_MINIMIZEBOX;
+    if (plain && borderIcons_.Contains(biMaximize)) Params.Style |= WS_MAXIMIZEBOX;
+  }
+  if (formStyle_ == fsStayOnTop) Params.ExStyle |= WS_EX_TOPMOST;
+  if (clientWidth_ >= 0) Params.Width = clientWidth_;
+  if (clientHeight_ >= 0) Params.Height = clientHeight_;
+}
+
+void TForm::HandleCreated() {
+  if (menu_) menu_->SetWindowHandle(Handle());
+  ApplyClientSize();
+}
+
+void TForm::HandleDestroying() {
+  if (menu_) menu_->SetWindowHandle(nullptr);
+}
+
+void TForm::ApplyClientSize() {
+  if (clientWidth_ < 0 && clientHeight_ < 0) return;
+  RECT w, c;
+  GetWindowRect(Handle(), w);
+  GetClientRect(Handle(), c);
+  const int cw = clientWidth_ >= 0 ? clientWidth_ : RectWidth(c);
+  const int ch = clientHeight_ >= 0 ? clientHeight_ : RectHeight(c);
+  clientWidth_ = clientHeight_ = -1;
+  SetBounds(left_, top_, cw + RectWidth(w) - RectWidth(c), ch + RectHeight(w) - RectHeight(c));
+}
+
+void TForm::SetClientWidth(int32_t value) {
+  clientWidth_ = value;
+  if (HandleAllocated()) ApplyClientSize();
+}
+
+void TForm::SetClientHeight(int32_t value) {
+  clientHeight_ = value;
+  if (HandleAllocated()) ApplyClientSize();
+}
+
+int32_t TForm::ClientWidth() const {
+  if (!HandleAllocated() && clientWidth_ >= 0) return clientWidth_;
+  return TWinControl::ClientWidth();
+}
+
+int32_t TForm::ClientHeight() const {
+  if (!HandleAllocated() && clientHeight_ >= 0) return clientHeight_;
+  return TWinControl::ClientHeight();
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle value) {
+  if (value == borderStyle_) return;
+  borderStyle_ = value;
+  if (!IsLoading()) RecreateWnd();
+}
+
+void TForm::SetBorderIcons(TBorderIcons value) {
+  if (value == borderIcons_) return;
+  borderIcons_ = value;
+  if (!IsLoading()) RecreateWnd();
+}
+
+void TForm::SetFormStyle(TFormStyle value) {
+  if (value == formStyle_) return;
+  formStyle_ = value;
+  ApplyTopMost();
+}
+
+void TForm::ApplyTopMost() {
+  if (!HandleAllocated()) return;
+  SetWindowPos(Handle(), formStyle_ == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TForm::SetWindowState(TWindowState value) {
+  if (value == windowState_) return;
+  windowState_ = value;
+  if (HandleAllocated() && visible_)
+    ShowWindow(Handle(), value == wsMinimized   ? SW_MINIMIZE
+                         : value == wsMaximized ? SW_MAXIMIZE
+                                                : SW_RESTORE);
+}
+
+void TForm::SetMenu(TMainMenu* value) {
+  if (value == menu_) return;
+  if (menu_) {
+    menu_->SetWindowHandle(nullptr);
+    menu_->RemoveFreeNotification(this);
+  }
+  menu_ = value;
+  if (menu_) {
+    menu_->FreeNotification(this);
+    if (HandleAllocated()) {
+      menu_->SetWindowHandle(Handle());
+      Realign();
+    }
+  }
+}
+
+void TForm::Notification(TComponent* component, TOperation operation) {
+  TWinControl::Notification(component, operation);
+  if (operation == opRemove && component == menu_) menu_ = nullptr;
+}
+
+void TForm::SetVisible(bool value) {
+  if (value && modal_ && visible_) return;
+  TWinControl::SetVisible(value);
+}
+
+void TForm::VisibleChanged() {
+  if (visible_) {
+    HandleNeeded();
+    if (!placed_) PlaceOnScreen();
+    if (OnShow) OnShow(this);
+    ShowWindow(Handle(), windowState_ == wsMinimized   ? SW_SHOWMINIMIZED
+                         : windowState_ == wsMaximized ? SW_MAXIMIZE
+                                                       : SW_SHOW);
+    if (windowState_ != wsMinimized) SetForegroundWindow(Handle());
+  } else {
+    if (OnHide) OnHide(this);
+    if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
+  }
+}
+
+void TForm::PlaceOnScreen() {
+  placed_ = true;
+  int x = left_, y = top_;
+  switch (position_) {
+    case poScreenCenter:
+    case poDesktopCenter:
+      x = (GetSystemMetrics(SM_CXSCREEN) - width_) / 2;
+      y = (GetSystemMetrics(SM_CYSCREEN) - height_) / 2;
+      break;
+    case poMainFormCenter:
+    case poOwnerFormCenter:
+      if (TForm* main = Application->MainForm(); main && main != this) {
+        x = main->Left() + (main->Width() - width_) / 2;
+        y = main->Top() + (main->Height() - height_) / 2;
+      }
+      break;
+    default:
+      return;
+  }
+  SetBounds(std::max(x, 0), std::max(y, 0), width_, height_);
+}
+
+void TForm::Close() {
+  if (modal_) {
+    ModalResult = mrCancel;
+    return;
+  }
+  if (!CloseQuery()) return;
+  TCloseAction action = caHide;
+  if (OnClose) OnClose(this, action);
+  if (action == caNone) return;
+  if (Application->MainForm() == this)
+    Application->Terminate();
+  else if (action == caHide)
+    Hide();
+  else if (action == caMinimize)
+    SetWindowState(wsMinimized);
+  else
+    Release();
+}
+
+bool TForm::CloseQuery() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  return canClose;
+}
+
+void TForm::Release() {
+  PostMessageA(Application->Handle(), CM_RELEASE, 0, reinterpret_cast<LPARAM>(this));
+}
+
+TModalResult TForm::ShowModal() {
+  if (visible_ || !enabled_ || modal_) throw EInvalidOperation(SCannotShowModal);
+  std::vector<HWND> disabled;
+  for (int i = 0; i < Application->FormCount(); ++i) {
+    TForm* f = Application->Forms(i);
+    if (f != this && f->HandleAllocated() && IsWindowEnabled(f->Handle())) {
+      EnableWindow(f->Handle(), FALSE);
+      disabled.push_back(f->Handle());
+    }
+  }
+  auto restore = [&] {
+    for (HWND h : disabled)
+      if (IsWindow(h)) EnableWindow(h, TRUE);
+    modal_ = false;
+    if (visible_) Hide();
+  };
+  modal_ = true;
+  ModalResult = mrNone;
+  try {
+    Show();
+    while (true) {
+      Application->HandleMessage();
+      if (Application->Terminated()) ModalResult = mrCancel;
+      if (ModalResult == mrNone) continue;
+      // Closing may still be refused.
+      TCloseAction action = caNone;
+      if (CloseQuery()) {
+        action = caHide;
+        if (OnClose) OnClose(this, action);
+      }
+      if (action != caNone || Application->Terminated()) break;
+      ModalResult = mrNone;
+    }
+  } catch (...) {
+    restore();
+    throw;
+  }
+  const TModalResult result = ModalResult;
+  restore();
+  return result;
+}
+
+bool TForm::IsShortCut(WORD Key, TShiftState Shift) {
+  return menu_ && enabled_ && menu_->IsShortCut(Key, Shift);
+}
+
+void TForm::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_CLOSE:
+      Close();
+      return;
+    case WM_ACTIVATE:
+      active_ = LOWORD(Message.WParam) != WA_INACTIVE;
+      if (active_ && OnActivate) OnActivate(this);
+      if (!active_ && OnDeactivate) OnDeactivate(this);
+      break;
+    case WM_SIZE:
+      windowState_ = Message.WParam == SIZE_MINIMIZED   ? wsMinimized
+                     : Message.WParam == SIZE_MAXIMIZED_ ? wsMaximized
+                     : Message.WParam == SIZE_RESTORED  ? wsNormal
+                                                        : windowState_;
+      break;
+    case WM_SYSCOMMAND:
+      // The main form's minimise button minimises the application.
+      if ((Message.WParam & 0xFFF0) == SC_MINIMIZE && Application->MainForm() == this) {
+        Application->Minimize();
+        return;
+      }
+      break;
+    case WM_COMMAND:
+      if (!Message.LParam && menu_ && menu_->DispatchCommand(LOWORD(Message.WParam))) return;
+      break;
+  }
+  TWinControl::WndProc(Message);
+}
+
+// --- TApplication ----------------------------------------------------------------
+
+TApplication::TApplication(TComponent* owner) : TComponent(owner) {
+  // The window is made on first use: the platform may not be ready this early.
+  ApplicationHandleException = &ReportToApplication;
+}
+
+TApplication::~TApplication() {
+  DestroyComponents();
+  if (handle_) DestroyWindow(handle_);
+  if (ApplicationHandleException == &ReportToApplication) ApplicationHandleException = nullptr;
+}
+
+HWND TApplication::Handle() {
+  if (!handle_) {
+    handle_ = CreateWindowExA(0, "TApplication", title_, WS_POPUP | WS_CAPTION | WS_SYSMENU |
+                              WS_MINIMIZEBOX, 0, 0, 0, 0, nullptr, nullptr,
+                              [this](HWND, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+                                TMessage m{msg, w, l, 0};
+                                try {
+                                  WndProc(m);
+                                } catch (...) {
+                                  HandleException(this);
+                                }
+                                return m.Result;
+                              });
+    if (!handle_) throw EOutOfResources(Format(SWindowCreateError, "TApplication"));
+  }
+  return handle_;
+}
+
+void TApplication::SetTitle(const std::string& value) {
+  title_ = value;
+  if (handle_) SetWindowTextA(handle_, value);
+}
+
+void TApplication::HookMainWindow(const void* Key, TWindowHook Hook) {
+  for (auto& h : hooks_)
+    if (h.first == Key) {
+      h.second = std::move(Hook);
+      return;
+    }
+  hooks_.emplace_back(Key, std::move(Hook));
+}
+
+void TApplication::UnhookMainWindow(const void* Key) {
+  hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(),
+                              [Key](const auto& h) { return h.first == Key; }),
+               hooks_.end());
+}
+
+void TApplication::WndProc(TMessage& Message) {
+  // A copy: a hook may unhook itself or another while it runs.
+  const auto hooks = hooks_;
+  for (const auto& h : hooks)
+    if (h.second(Message)) return;
+  switch (Message.Msg) {
+    case WM_ACTIVATEAPP:
+      // The flag first; the hooks hear of it afterwards, through the queue.
+      active_ = Message.WParam != 0;
+      PostMessageA(handle_, active_ ? CM_ACTIVATE : CM_DEACTIVATE, 0, 0);
+      return;
+    case CM_ACTIVATE:
+      if (OnActivate) OnActivate(this);
+      return;
+    case CM_DEACTIVATE:
+      if (OnDeactivate) OnDeactivate(this);
+      return;
+    case CM_RELEASE: {
+      auto* form = reinterpret_cast<TForm*>(Message.LParam);
+      if (HasForm(form)) delete form;
+      return;
+    }
+    case WM_CLOSE:
+      if (mainForm_) mainForm_->Close();
+      return;
+    case WM_SYSCOMMAND:
+      if ((Message.WParam & 0xFFF0) == SC_MINIMIZE) {
+        Minimize();
+        return;
+      }
+      if ((Message.WParam & 0xFFF0) == SC_RESTORE) {
+        Restore();
+        return;
+      }
+      break;
+  }
+  Message.Result = DefWindowProcA(handle_, Message.Msg, Message.WParam, Message.LParam);
+}
+
+void TApplication::Run() {
+  if (!mainForm_) return;
+  if (mainForm_->WindowState() == wsMinimized) {
+    mainForm_->Show();
+    Minimize();
+  } else {
+    mainForm_->Show();
+  }
+  while (!terminated_) {
+    try {
+      HandleMessage();
+    } catch (...) {
+      HandleException(this);
+    }
+  }
+}
+
+void TApplication::Terminate() { PostQuitMessage(0); }
+
+bool TApplication::ProcessMessage(MSG& msg) {
+  if (!PeekMessageA(msg, nullptr, 0, 0, PM_REMOVE)) return false;
+  if (msg.message == WM_QUIT) {
+    terminated_ = true;
+    return true;
+  }
+  TranslateMessage(msg);
+  DispatchMessageA(msg);
+  return true;
+}
+
+void TApplication::ProcessMessages() {
+  MSG msg;
+  while (ProcessMessage(msg)) {
+  }
+}
+
+void TApplication::HandleMessage() {
+  MSG msg;
+  if (!ProcessMessage(msg)) Idle();
+}
+
+void TApplication::Idle() {
+  bool done = true;
+  try {
+    // A copy: the handler may replace or clear the slot while it runs.
+    TIdleEvent handler = OnIdle;
+    if (handler) handler(this, done);
+  } catch (...) {
+    HandleException(this);
+  }
+  if (terminated_) return;
+  if (done)
+    WaitMessageTimeout(INFINITE_WAIT);
+  else
+    Host().YieldUntilNextTick();
+}
+
+void TApplication::Minimize() {
+  for (TForm* f : forms_)
+    if (f->HandleAllocated() && f->Visible() && !IsIconic(f->Handle())) {
+      ShowWindow(f->Handle(), SW_MINIMIZE);
+      minimized_.push_back(f);
+    }
+  if (OnMinimize) OnMinimize(this);
+}
+
+void TApplication::Restore() {
+  std::vector<TForm*> forms;
+  forms.swap(minimized_);
+  for (TForm* f : forms)
+    if (HasForm(f) && f->HandleAllocated()) ShowWindow(f->Handle(), SW_RESTORE);
+  if (OnRestore) OnRestore(this);
+}
+
+void TApplication::HandleException(TObject* Sender) {
+  std::exception_ptr current = std::current_exception();
+  if (!current) return;
+  auto report = [&](Exception& e) {
+    if (OnException) {
+      try {
+        OnException(Sender, e);
+        return;
+      } catch (...) {
+        // A failing handler must not take the loop down; fall back to the box.
+      }
+    }
+    ShowException(e);
+  };
+  try {
+    std::rethrow_exception(current);
+  } catch (EAbort&) {
+    // The silent exception.
+  } catch (Exception& e) {
+    report(e);
+  } catch (std::exception& e) {
+    Exception wrapped(e.what());
+    report(wrapped);
+  } catch (...) {
+    Exception wrapped(SUnknownException);
+    report(wrapped);
+  }
+}
+
+void TApplication::ShowException(const Exception& E) {
+  MessageBox(E.Message, title_, MB_OK | MB_ICONERROR);
+}
+
+int TApplication::MessageBox(const std::string& Text, const std::string& Caption, UINT Flags) {
+  HWND owner = nullptr;
+  for (TForm* f : forms_)
+    if (f->Active() && f->HandleAllocated()) owner = f->Handle();
+  if (!owner && mainForm_ && mainForm_->HandleAllocated()) owner = mainForm_->Handle();
+  return MessageBoxA(owner, Text, Caption, Flags);
+}
+
+bool TApplication::HasForm(const TForm* form) const {
+  return std::find(forms_.begin(), forms_.end(), form) != forms_.end();
+}
+
+void TApplication::RemoveForm(TForm* form) {
+  forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
+  minimized_.erase(std::remove(minimized_.begin(), minimized_.end(), form), minimized_.end());
+  if (mainForm_ == form) mainForm_ = nullptr;
+}
+
+TApplication* Application = new TApplication(nullptr);

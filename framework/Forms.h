@@ -1,0 +1,239 @@
+#pragma once
+// Forms (top-level windows made from their stored form resources) and the
+// application object that runs the message loop.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/Controls.h"
+#include "framework/Menus.h"
+
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = TSet<TBorderIcon>;
+enum TPosition {
+  poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
+  poMainFormCenter, poOwnerFormCenter
+};
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+using TModalResult = int32_t;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = IDOK;
+constexpr TModalResult mrCancel = IDCANCEL;
+constexpr TModalResult mrAbort = 3;
+constexpr TModalResult mrRetry = 4;
+constexpr TModalResult mrIgnore = 5;
+constexpr TModalResult mrYes = IDYES;
+constexpr TModalResult mrNo = IDNO;
+
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+
+class TForm : public TWinControl {
+  VANTIR_CLASS(TForm)
+ public:
+  explicit TForm(TComponent* owner);
+  ~TForm() override;
+
+  // The second phase of creation: reads the stored form of the class (when one is
+  // registered), then runs OnCreate. NewForm and CreateForm call it.
+  virtual void AfterConstruction();
+
+  void SetClientWidth(int32_t value) override;
+  void SetClientHeight(int32_t value) override;
+  int32_t ClientWidth() const override;
+  int32_t ClientHeight() const override;
+
+  TFormBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TFormBorderStyle value);
+  TBorderIcons BorderIcons() const { return borderIcons_; }
+  void SetBorderIcons(TBorderIcons value);
+  TPosition Position() const { return position_; }
+  void SetPosition(TPosition value) { position_ = value; }
+  TFormStyle FormStyle() const { return formStyle_; }
+  void SetFormStyle(TFormStyle value);
+  TWindowState WindowState() const { return windowState_; }
+  void SetWindowState(TWindowState value);
+  TMainMenu* Menu() const { return menu_; }
+  void SetMenu(TMainMenu* value);
+  bool Active() const { return active_; }
+
+  void SetVisible(bool value) override;
+  void Close();
+  // Shows the form and runs the message loop, idle processing included, until
+  // ModalResult is set; the other forms are disabled meanwhile.
+  virtual TModalResult ShowModal();
+  bool Modal() const { return modal_; }
+  // Frees the form once the messages now queued have been handled.
+  void Release();
+
+  // A key typed in the form: fires the menu item with that shortcut.
+  bool IsShortCut(WORD Key, TShiftState Shift);
+
+  bool KeyPreview = false;
+  TModalResult ModalResult = mrNone;
+  bool Scaled = true;
+  int32_t PixelsPerInch = 96;
+  int32_t TextHeight = 12;
+  bool OldCreateOrder = false;
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnDestroy;
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TCloseEvent OnClose;
+  TCloseQueryEvent OnCloseQuery;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+  void HandleCreated() override;
+  void HandleDestroying() override;
+  void WndProc(TMessage& Message) override;
+  void Notification(TComponent* component, TOperation operation) override;
+  void VisibleChanged() override;
+  virtual bool CloseQuery();
+  void DoCreate();
+  void DoDestroy();
+
+ private:
+  void ApplyClientSize();
+  void PlaceOnScreen();
+  void ApplyTopMost();
+
+  TFormBorderStyle borderStyle_ = bsSizeable;
+  TBorderIcons borderIcons_{biSystemMenu, biMinimize, biMaximize};
+  TPosition position_ = poDesigned;
+  TFormStyle formStyle_ = fsNormal;
+  TWindowState windowState_ = wsNormal;
+  TMainMenu* menu_ = nullptr;
+  int32_t clientWidth_ = -1, clientHeight_ = -1;  // asked for before the window existed
+  bool active_ = false;
+  bool modal_ = false;
+  bool placed_ = false;
+  bool destroyed_ = false;
+};
+
+// Makes a form in two phases: construction, then its stored form and OnCreate.
+template <typename T>
+T* NewForm(TComponent* owner) {
+  T* form = new T(owner);
+  try {
+    form->AfterConstruction();
+  } catch (...) {
+    delete form;
+    throw;
+  }
+  return form;
+}
+
+using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
+using TExceptionEvent = std::function<void(TObject* Sender, Exception& E)>;
+// Sees a message of the application's window before the application does; true
+// keeps it from going further.
+using TWindowHook = std::function<bool(TMessage& Message)>;
+
+class TApplication : public TComponent {
+  VANTIR_CLASS(TApplication)
+ public:
+  explicit TApplication(TComponent* owner);
+  ~TApplication() override;
+
+  void Initialize() { Handle(); }
+  // The application's own window: hidden, the target of its activation notices.
+  HWND Handle();
+  bool HandleAllocated() const { return handle_ != nullptr; }
+
+  const std::string& Title() const { return title_; }
+  void SetTitle(const std::string& value);
+  std::string HelpFile;
+
+  // Makes a form owned by the application; the first one made is the main form.
+  template <typename T>
+  void CreateForm(T*& Reference) {
+    Handle();  // activation notices need the window from the start
+    T* form = new T(this);
+    Reference = form;
+    try {
+      form->AfterConstruction();
+    } catch (...) {
+      Reference = nullptr;
+      delete form;
+      throw;
+    }
+    if (!mainForm_) {
+      form->HandleNeeded();
+      mainForm_ = form;
+    }
+  }
+  TForm* MainForm() const { return mainForm_; }
+
+  // Shows the main form and handles messages until the application terminates.
+  void Run();
+  // Ends the message loop once the queue reaches the quit message.
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+  // Handles every message now queued, without idle processing.
+  void ProcessMessages();
+  // Handles one message, or when there is none runs the idle handler and then waits:
+  // for the next message when Done stays true, until the next tick when not.
+  void HandleMessage();
+
+  // One replaceable idle handler; the loop sets Done true before each call.
+  TIdleEvent OnIdle;
+  TExceptionEvent OnException;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TNotifyEvent OnMinimize;
+  TNotifyEvent OnRestore;
+
+  // Hooks are kept by key, one per key, and see messages in the order hooked.
+  void HookMainWindow(const void* Key, TWindowHook Hook);
+  void UnhookMainWindow(const void* Key);
+
+  // True while one of the application's windows is in the foreground.
+  bool Active() const { return active_; }
+  void Minimize();
+  void Restore();
+
+  // Reports the exception being handled (call from a catch block): OnException when
+  // assigned, else the standard error message. The program keeps running.
+  void HandleException(TObject* Sender);
+  void ShowException(const Exception& E);
+  int MessageBox(const std::string& Text, const std::string& Caption, UINT Flags);
+
+  int FormCount() const { return static_cast<int>(forms_.size()); }
+  TForm* Forms(int index) const { return forms_.at(static_cast<size_t>(index)); }
+  bool HasForm(const TForm* form) const;
+
+ private:
+  friend class TForm;
+  void WndProc(TMessage& Message);
+  bool ProcessMessage(MSG& msg);
+  void Idle();
+  void AddForm(TForm* form) { forms_.push_back(form); }
+  void RemoveForm(TForm* form);
+
+  HWND handle_ = nullptr;
+  std::string title_;
+  TForm* mainForm_ = nullptr;
+  bool terminated_ = false;
+  bool active_ = false;
+  std::vector<std::pair<const void*, TWindowHook>> hooks_;
+  std::vector<TForm*> forms_;
+  std::vector<TForm*> minimized_;
+};
+
+extern TApplication* Application;
+
+VANTIR_ENUM_NAMES(TFormBorderStyle, "bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow",
+                  "bsSizeToolWin")
+VANTIR_ENUM_NAMES(TBorderIcon, "biSystemMenu", "biMinimize", "biMaximize", "biHelp")
+VANTIR_ENUM_NAMES(TPosition, "poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly",
+                  "poScreenCenter", "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter")
+VANTIR_ENUM_NAMES(TFormStyle, "fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop")
+VANTIR_ENUM_NAMES(TWindowState, "wsNormal", "wsMinimized", "wsMaximized")

@@ -1,0 +1,86 @@
+#include "platform/headless/HeadlessHost.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/Keyboard.h"
+#include "platform/WindowHost.h"
+#include "platform/WindowInternal.h"
+
+void THeadlessHost::KeyDown(HWND window, BYTE vk, BYTE scan) {
+  Post([window, vk, scan] {
+    bool extended = false;
+    const BYTE code = scan ? scan : ScanCodeOfVirtualKey(vk, extended);
+    HostKeyEvent(window, vk, code, extended, true);
+  });
+}
+
+void THeadlessHost::KeyUp(HWND window, BYTE vk, BYTE scan) {
+  Post([window, vk, scan] {
+    bool extended = false;
+    const BYTE code = scan ? scan : ScanCodeOfVirtualKey(vk, extended);
+    HostKeyEvent(window, vk, code, extended, false);
+  });
+}
+
+void THeadlessHost::PressKey(HWND window, BYTE vk, BYTE scan) {
+  KeyDown(window, vk, scan);
+  KeyUp(window, vk, scan);
+}
+
+void THeadlessHost::Activate(HWND window) {
+  Post([window] { HostActivate(window); });
+}
+
+void THeadlessHost::Close(HWND window) {
+  Post([window] { HostClose(window); });
+}
+
+void THeadlessHost::Minimize(HWND window, bool minimized) {
+  Post([window, minimized] { HostMinimized(window, minimized); });
+}
+
+void THeadlessHost::ChooseMenuItem(HWND window, UINT id) {
+  Post([window, id] { HostMenuCommand(window, id); });
+}
+
+bool THeadlessHost::ProcessEvents(uint32_t timeoutMs) {
+  if (events_.empty() && timeoutMs != 0 && OnWait) OnWait();
+  if (events_.empty()) {
+    if (timeoutMs == 0xFFFFFFFFu)
+      throw std::logic_error("headless host: the program waits for an event nobody scripted");
+    now_ += timeoutMs;
+    return false;
+  }
+  // Only what was pending when processing began, as a desktop host would.
+  std::deque<std::function<void()>> pending;
+  pending.swap(events_);
+  for (auto& event : pending) event();
+  return true;
+}
+
+int THeadlessHost::MessageBox(HWND owner, const std::string& text, const std::string& caption,
+                              UINT type) {
+  boxes_.push_back(TMessageBoxRecord{owner, text, caption, type});
+  if (!answers_.empty()) {
+    const int answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+  }
+  return THost::MessageBox(owner, text, caption, type);
+}
+
+void THeadlessHost::SetScreen(int width, int height, TScreenFormat format) {
+  width_ = width;
+  height_ = height;
+  format_ = format;
+  platform_internal::ScreenChanged();
+}
+
+int THeadlessHost::PresentCount(HWND window) const {
+  return static_cast<int>(std::count(presents_.begin(), presents_.end(), window));
+}
+
+void THeadlessHost::DestroyNativeWindow(HWND window) {
+  presents_.erase(std::remove(presents_.begin(), presents_.end(), window), presents_.end());
+}

@@ -1,0 +1,689 @@
+#include "platform/qt/QtHost.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFont>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <strings.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/Fonts.h"
+#include "platform/Keyboard.h"
+#include "platform/Pixels.h"
+#include "platform/Screen.h"
+#include "platform/SystemClock.h"
+#include "platform/WindowHost.h"
+
+namespace {
+
+bool IsClass(HWND w, const char* name) { return strcasecmp(GetClassNameA(w).c_str(), name) == 0; }
+bool IsChildWindow(HWND w) { return (GetWindowLongA(w, GWL_STYLE) & WS_CHILD) != 0; }
+
+QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// The platform's line breaks are CR LF; Qt's are LF.
+QString ToQtText(const std::string& s) { return FromUtf8(s).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+std::string FromQtText(const QString& s, bool multiLine) {
+  QString t = s;
+  if (multiLine) t.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+  return t.toUtf8().toStdString();
+}
+
+// Qt keys to virtual keys, for events that carry no native scan code.
+BYTE VirtualKeyOf(int key) {
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<BYTE>('A' + (key - Qt::Key_A));
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<BYTE>('0' + (key - Qt::Key_0));
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return static_cast<BYTE>(VK_F1 + (key - Qt::Key_F1));
+  switch (key) {
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab: return VK_TAB;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_Comma: return 0xBC;
+    case Qt::Key_Minus: return 0xBD;
+    case Qt::Key_Period: return 0xBE;
+    case Qt::Key_Slash: return 0xBF;
+    case Qt::Key_Semicolon: return 0xBA;
+    case Qt::Key_Apostrophe: return 0xDE;
+    case Qt::Key_BracketLeft: return 0xDB;
+    case Qt::Key_BracketRight: return 0xDD;
+    case Qt::Key_Backslash: return 0xDC;
+    case Qt::Key_Equal: return 0xBB;
+    default: return 0;
+  }
+}
+
+// X11 key codes are evdev codes + 8; evdev codes of the main block are set-1 codes.
+bool ScanCodeOfNative(quint32 native, BYTE& scan, bool& extended) {
+  if (native < 9) return false;
+  const quint32 code = native - 8;
+  extended = false;
+  if (code < 0x59) {
+    scan = static_cast<BYTE>(code);
+    return true;
+  }
+  extended = true;
+  switch (code) {
+    case 96: scan = 0x1C; return true;   // keypad Enter
+    case 97: scan = 0x1D; return true;   // right Ctrl
+    case 98: scan = 0x35; return true;   // keypad /
+    case 100: scan = 0x38; return true;  // right Alt
+    case 102: scan = 0x47; return true;
+    case 103: scan = 0x48; return true;
+    case 104: scan = 0x49; return true;
+    case 105: scan = 0x4B; return true;
+    case 106: scan = 0x4D; return true;
+    case 107: scan = 0x4F; return true;
+    case 108: scan = 0x50; return true;
+    case 109: scan = 0x51; return true;
+    case 110: scan = 0x52; return true;
+    case 111: scan = 0x53; return true;
+    case 119: scan = 0x45; extended = false; return true;  // Pause
+    default: return false;
+  }
+}
+
+// Virtual key of a scan code on the usual keyboard (the inverse of ScanCodeOfVirtualKey).
+BYTE VirtualKeyOfScan(BYTE scan, bool extended) {
+  static const auto table = [] {
+    std::array<std::array<BYTE, 128>, 2> t{};
+    for (int vk = 255; vk > 0; --vk) {
+      bool ext = false;
+      const BYTE s = ScanCodeOfVirtualKey(static_cast<BYTE>(vk), ext);
+      if (s) t[ext ? 1 : 0][s & 0x7F] = static_cast<BYTE>(vk);
+    }
+    return t;
+  }();
+  return table[extended ? 1 : 0][scan & 0x7F];
+}
+
+}  // namespace
+
+// ---- widgets ----
+
+struct TQtHost::TImpl {
+  struct TNative {
+    QPointer<QWidget> widget;  // the top-level window or the child widget
+    QPointer<QWidget> client;  // where the client pixels / children go
+  };
+  std::unordered_map<HWND, TNative> natives;
+  std::unordered_map<const QWidget*, HWND> owners;  // widget -> window
+  QTimer wake;
+  int delivered = 0;  // platform calls made from native events
+  int handlerDepth = 0;
+  HWND pendingActivation = nullptr;
+  bool cursorHidden = false;
+  std::unique_ptr<QApplication> ownApplication;
+  QObject* filter = nullptr;
+  // Key events already passed on (Qt offers one event to each parent in turn).
+  const QEvent* lastKey = nullptr;
+  ulong lastKeyTime = 0;
+  int lastKeyCode = 0;
+  int lastKeyType = 0;
+
+  HWND WindowOf(const QObject* object) const {
+    for (auto* w = qobject_cast<const QWidget*>(object); w; w = w->parentWidget()) {
+      auto it = owners.find(w);
+      if (it != owners.end()) return it->second;
+    }
+    return nullptr;
+  }
+  HWND TopLevelWindowOf(HWND w) const {
+    while (w && IsChildWindow(w)) w = GetParent(w);
+    return w;
+  }
+  QWidget* Widget(HWND w) const {
+    auto it = natives.find(w);
+    return it == natives.end() ? nullptr : it->second.widget.data();
+  }
+  QWidget* Client(HWND w) const {
+    auto it = natives.find(w);
+    return it == natives.end() ? nullptr : it->second.client.data();
+  }
+
+  void ApplyBounds(HWND w);
+  void ApplyVisibility(HWND w);
+  void ApplyStyle(HWND w);
+  void ApplyCaption(HWND w);
+  void ApplyFont(HWND w);
+  void ApplyColors(HWND w);
+  void BuildMenu(HWND w);
+  void ApplyCursor(HWND w);
+};
+
+namespace {
+
+TQtHost::TImpl* g_impl = nullptr;
+
+// Runs a platform call made from a Qt event handler. Counted, so that waiting knows
+// something arrived, and marked, so that widgets are not deleted under a handler.
+template <typename F>
+void Deliver(F call) {
+  if (!g_impl) return;
+  ++g_impl->delivered;
+  ++g_impl->handlerDepth;
+  call();
+  if (g_impl) --g_impl->handlerDepth;
+}
+
+// A window's client area showing its pixel buffer.
+class TPixelWidget : public QWidget {
+ public:
+  TPixelWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!IsWindow(hwnd_)) return;
+    TPixelView view;
+    if (!GetWindowPixels(hwnd_, view)) return;
+    QImage image = Wrap(view);
+    if (image.isNull()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // The buffer is in device-independent pixels; a whole-factor ratio keeps it crisp.
+    painter.drawImage(QRect(0, 0, view.width, view.height), image);
+  }
+
+ private:
+  QImage Wrap(const TPixelView& view) {
+    const TPixelView v = WithDefaultMasks(view);
+    const auto* bits = static_cast<const uchar*>(v.bits);
+    if (v.bitCount == 32 && v.redMask == 0xFF0000 && v.greenMask == 0xFF00 && v.blueMask == 0xFF)
+      return QImage(bits, v.width, v.height, v.pitch, QImage::Format_RGB32);
+    if (v.bitCount == 16 && v.redMask == 0xF800 && v.greenMask == 0x07E0 && v.blueMask == 0x1F)
+      return QImage(bits, v.width, v.height, v.pitch, QImage::Format_RGB16);
+    if (v.bitCount == 16 && v.redMask == 0x7C00 && v.greenMask == 0x03E0 && v.blueMask == 0x1F)
+      return QImage(bits, v.width, v.height, v.pitch, QImage::Format_RGB555);
+    // Anything else goes through a 32-bit copy.
+    converted_ = TPixelBuffer(v.width, v.height, 32);
+    CopyPixels(converted_.View(), RECT{0, 0, v.width, v.height}, v, RECT{0, 0, v.width, v.height});
+    const TPixelView& c = converted_.View();
+    return QImage(static_cast<const uchar*>(c.bits), c.width, c.height, c.pitch, QImage::Format_RGB32);
+  }
+
+  HWND hwnd_;
+  TPixelBuffer converted_;
+};
+
+// A top-level window: the menu bar and the client area.
+class TTopLevelWidget : public QMainWindow {
+ public:
+  TTopLevelWidget(HWND hwnd, QWidget* owner, Qt::WindowFlags flags) : QMainWindow(owner, flags), hwnd_(hwnd) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    // The program decides: WM_CLOSE, whose default handling destroys the window.
+    event->ignore();
+    const HWND hwnd = hwnd_;
+    Deliver([hwnd] { HostClose(hwnd); });
+  }
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::WindowStateChange && IsWindow(hwnd_)) {
+      const bool minimized = (windowState() & Qt::WindowMinimized) != 0;
+      if (minimized != (IsIconic(hwnd_) != 0)) {
+        const HWND hwnd = hwnd_;
+        Deliver([hwnd, minimized] { HostMinimized(hwnd, minimized); });
+      }
+    } else if (event->type() == QEvent::ActivationChange && g_impl && IsWindow(hwnd_)) {
+      if (isActiveWindow()) {
+        if (!g_impl->pendingActivation || g_impl->pendingActivation == hwnd_) {
+          g_impl->pendingActivation = nullptr;
+          if (GetActiveWindow() != hwnd_ || !GetForegroundWindow()) {
+            const HWND hwnd = hwnd_;
+            Deliver([hwnd] { HostActivate(hwnd); });
+          }
+        }
+      }
+    }
+    QMainWindow::changeEvent(event);
+  }
+
+ private:
+  HWND hwnd_;
+};
+
+class TEventFilter : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!g_impl) return false;
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Qt offers an unaccepted key to each parent in turn: pass it on once.
+    if (g_impl->lastKey == event && g_impl->lastKeyTime == key->timestamp() &&
+        g_impl->lastKeyCode == key->key() && g_impl->lastKeyType == event->type())
+      return false;
+    HWND hwnd = g_impl->WindowOf(watched);
+    if (!hwnd) return false;
+    g_impl->lastKey = event;
+    g_impl->lastKeyTime = key->timestamp();
+    g_impl->lastKeyCode = key->key();
+    g_impl->lastKeyType = event->type();
+    const bool down = event->type() == QEvent::KeyPress;
+    if (!down && key->isAutoRepeat()) return false;
+    BYTE scan = 0, vk = 0;
+    bool extended = false;
+    if (ScanCodeOfNative(key->nativeScanCode(), scan, extended)) vk = VirtualKeyOfScan(scan, extended);
+    if (!vk) {
+      vk = VirtualKeyOf(key->key());
+      if (!vk) return false;
+      scan = ScanCodeOfVirtualKey(vk, extended);
+    }
+    Deliver([=] { HostKeyEvent(hwnd, vk, scan, extended, down); });
+    return false;
+  }
+};
+
+}  // namespace
+
+void TQtHost::TImpl::ApplyBounds(HWND w) {
+  RECT r;
+  if (!GetWindowRect(w, r)) return;
+  if (IsChildWindow(w)) {
+    if (QWidget* widget = Widget(w)) widget->setGeometry(r.left, r.top, RectWidth(r), RectHeight(r));
+    return;
+  }
+  QWidget* top = Widget(w);
+  QWidget* client = Client(w);
+  if (!top || !client) return;
+  client->setFixedSize(RectWidth(r), RectHeight(r));
+  top->adjustSize();
+  top->move(r.left, r.top);
+}
+
+void TQtHost::TImpl::ApplyVisibility(HWND w) {
+  QWidget* widget = Widget(w);
+  if (!widget) return;
+  const bool visible = (GetWindowLongA(w, GWL_STYLE) & WS_VISIBLE) != 0;
+  if (IsChildWindow(w)) {
+    widget->setVisible(visible);
+    return;
+  }
+  if (!visible) {
+    widget->hide();
+  } else if (IsIconic(w)) {
+    widget->showMinimized();
+  } else {
+    if (widget->windowState() & Qt::WindowMinimized) widget->showNormal();
+    else widget->show();
+  }
+}
+
+void TQtHost::TImpl::ApplyStyle(HWND w) {
+  QWidget* widget = Widget(w);
+  if (!widget) return;
+  const DWORD style = static_cast<DWORD>(GetWindowLongA(w, GWL_STYLE));
+  widget->setEnabled(!(style & WS_DISABLED));
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setReadOnly(style & ES_READONLY);
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) memo->setReadOnly(style & ES_READONLY);
+  if (!IsChildWindow(w)) {
+    const bool topmost = (GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    if (topmost != widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+      const bool shown = widget->isVisible();
+      widget->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
+      if (shown) widget->show();
+    }
+    if (topmost && widget->isVisible()) widget->raise();
+  }
+  ApplyColors(w);
+}
+
+void TQtHost::TImpl::ApplyCaption(HWND w) {
+  QWidget* widget = Widget(w);
+  if (!widget) return;
+  const std::string text = GetWindowTextA(w);
+  if (!IsChildWindow(w)) {
+    widget->setWindowTitle(FromUtf8(text));
+  } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    if (edit->text() != FromUtf8(text)) {
+      QSignalBlocker block(edit);
+      edit->setText(FromUtf8(text));
+    }
+  } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
+    if (FromQtText(memo->toPlainText(), true) != text) {
+      QSignalBlocker block(memo);
+      memo->setPlainText(ToQtText(text));
+    }
+  } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+    button->setText(FromUtf8(text));
+  } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+    label->setText(ToQtText(text));
+  }
+}
+
+void TQtHost::TImpl::ApplyFont(HWND w) {
+  QWidget* widget = Widget(w);
+  if (!widget || !IsChildWindow(w)) return;
+  TResolvedFont font;
+  if (!ResolveFont(GetWindowFont(w), font)) return;
+  QFont qfont(FromUtf8(font.family));
+  qfont.setPixelSize(std::max(1, font.pixelSize));
+  qfont.setBold(font.bold);
+  qfont.setItalic(font.italic);
+  widget->setFont(qfont);
+}
+
+void TQtHost::TImpl::ApplyColors(HWND w) {
+  QWidget* widget = Widget(w);
+  if (!widget || !IsChildWindow(w)) return;
+  if (!IsClass(w, "EDIT") && !IsClass(w, "STATIC") && !IsClass(w, "BUTTON")) return;
+  COLORREF text, back;
+  GetControlColors(w, text, back);
+  const QColor fg(GetRValue(text), GetGValue(text), GetBValue(text));
+  const QColor bg(GetRValue(back), GetGValue(back), GetBValue(back));
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Base, bg);
+  palette.setColor(QPalette::Window, bg);
+  palette.setColor(QPalette::Button, bg);
+  palette.setColor(QPalette::Text, fg);
+  palette.setColor(QPalette::WindowText, fg);
+  palette.setColor(QPalette::ButtonText, fg);
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
+void TQtHost::TImpl::ApplyCursor(HWND w) {
+  QWidget* client = Client(w);
+  if (!client) return;
+  Qt::CursorShape shape = Qt::ArrowCursor;
+  switch (CursorId(GetWindowCursor(w))) {
+    case 0: shape = Qt::BlankCursor; break;
+    case IDC_IBEAM: shape = Qt::IBeamCursor; break;
+    case IDC_WAIT: shape = Qt::WaitCursor; break;
+    case IDC_CROSS: shape = Qt::CrossCursor; break;
+    case IDC_HAND: shape = Qt::PointingHandCursor; break;
+    default: break;
+  }
+  if (shape == Qt::ArrowCursor) client->unsetCursor();
+  else client->setCursor(shape);
+}
+
+void TQtHost::TImpl::BuildMenu(HWND w) {
+  auto* top = qobject_cast<QMainWindow*>(Widget(w));
+  if (!top) return;
+  QMenuBar* bar = top->menuBar();
+  bar->clear();
+  HMENU menu = GetMenu(w);
+  bar->setVisible(menu != nullptr);
+  if (!menu) return;
+  std::function<void(HMENU, QWidget*)> fill = [&](HMENU m, QWidget* into) {
+    for (int i = 0; i < GetMenuItemCount(m); ++i) {
+      const UINT state = GetMenuState(m, static_cast<UINT>(i), MF_BYPOSITION);
+      const QString text = FromUtf8(GetMenuStringA(m, static_cast<UINT>(i), MF_BYPOSITION));
+      if (state & MF_SEPARATOR) {
+        if (auto* qmenu = qobject_cast<QMenu*>(into)) qmenu->addSeparator();
+        continue;
+      }
+      if (HMENU sub = GetSubMenu(m, i)) {
+        auto* qmenu = new QMenu(text, into);
+        qmenu->setEnabled(!(state & (MF_GRAYED | MF_DISABLED)));
+        QObject::connect(qmenu, &QMenu::aboutToShow, qmenu,
+                         [w, sub] { Deliver([=] { HostMenuOpening(w, sub); }); });
+        fill(sub, qmenu);
+        if (auto* parentMenu = qobject_cast<QMenu*>(into)) parentMenu->addMenu(qmenu);
+        else if (auto* parentBar = qobject_cast<QMenuBar*>(into)) parentBar->addMenu(qmenu);
+        continue;
+      }
+      // Text after a tab is the shortcut's name, shown beside the caption; the program
+      // handles the key itself.
+      auto* action = new QAction(text, into);
+      action->setEnabled(!(state & (MF_GRAYED | MF_DISABLED)));
+      if (state & MF_CHECKED) {
+        action->setCheckable(true);
+        action->setChecked(true);
+      }
+      const UINT id = GetMenuItemID(m, i);
+      QObject::connect(action, &QAction::triggered, action,
+                       [w, id] { Deliver([=] { HostMenuCommand(w, id); }); });
+      into->addAction(action);
+    }
+  };
+  fill(menu, bar);
+}
+
+// ---- the host ----
+
+TQtHost::TQtHost(int& argc, char** argv) : impl_(std::make_unique<TImpl>()) {
+  if (!QApplication::instance()) {
+    // Pixels shown 1:1 need whole scale factors.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    impl_->ownApplication = std::make_unique<QApplication>(argc, argv);
+  }
+  impl_->wake.setSingleShot(true);
+  impl_->filter = new TEventFilter(qApp);
+  qApp->installEventFilter(impl_->filter);
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, impl_->filter,
+                   [](Qt::ApplicationState state) {
+                     if (!g_impl || state == Qt::ApplicationActive) return;
+                     if (!GetForegroundWindow()) return;
+                     // Another program took the foreground.
+                     g_impl->pendingActivation = nullptr;
+                     Deliver([] {
+                       HostReleaseAllKeys();
+                       HostActivate(nullptr);
+                     });
+                   });
+  g_impl = impl_.get();
+}
+
+TQtHost::~TQtHost() {
+  if (impl_->cursorHidden) QGuiApplication::restoreOverrideCursor();
+  qApp->removeEventFilter(impl_->filter);
+  delete impl_->filter;
+  for (auto& [hwnd, native] : impl_->natives)
+    if (native.widget && !IsChildWindow(hwnd)) delete native.widget.data();
+  impl_->natives.clear();
+  g_impl = nullptr;
+}
+
+uint32_t TQtHost::TickCount() { return SystemTickCount(); }
+void TQtHost::Sleep(uint32_t ms) { SystemSleep(ms); }
+void TQtHost::YieldUntilNextTick() { SystemYieldUntilNextTick(); }
+
+bool TQtHost::ProcessEvents(uint32_t timeoutMs) {
+  const int before = impl_->delivered;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  // Destroyed windows' widgets go once no Qt handler of theirs is running.
+  if (impl_->handlerDepth == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (impl_->delivered == before && timeoutMs != 0) {
+    // Sleep in the event loop until something happens or the time is up.
+    if (timeoutMs != 0xFFFFFFFFu) impl_->wake.start(static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF)));
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    impl_->wake.stop();
+  }
+  return impl_->delivered != before;
+}
+
+void TQtHost::CreateNativeWindow(HWND w) {
+  TImpl::TNative native;
+  const DWORD style = static_cast<DWORD>(GetWindowLongA(w, GWL_STYLE));
+  const DWORD exStyle = static_cast<DWORD>(GetWindowLongA(w, GWL_EXSTYLE));
+  if (!(style & WS_CHILD)) {
+    QWidget* owner = GetParent(w) ? impl_->Widget(GetParent(w)) : nullptr;
+    Qt::WindowFlags flags = owner ? Qt::Dialog : Qt::Window;
+    if (exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
+    if (exStyle & WS_EX_TOOLWINDOW) flags |= Qt::Tool;
+    if (!(style & WS_MAXIMIZEBOX)) flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+    auto* top = new TTopLevelWidget(w, owner, flags);
+    auto* client = new TPixelWidget(w, top);
+    top->setCentralWidget(client);
+    top->menuBar()->setVisible(false);
+    top->setAttribute(Qt::WA_DeleteOnClose, false);
+    native.widget = top;
+    native.client = client;
+    impl_->owners[top] = w;
+    impl_->owners[client] = w;
+  } else {
+    QWidget* parent = impl_->Client(GetParent(w));
+    QWidget* widget = nullptr;
+    if (IsClass(w, "EDIT")) {
+      if (style & ES_MULTILINE) {
+        auto* memo = new QPlainTextEdit(parent);
+        memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+        QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [w, memo] {
+          Deliver([=] { HostControlTextChanged(w, FromQtText(memo->toPlainText(), true)); });
+        });
+        widget = memo;
+      } else {
+        auto* edit = new QLineEdit(parent);
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [w](const QString& text) {
+          Deliver([=] { HostControlTextChanged(w, FromQtText(text, false)); });
+        });
+        widget = edit;
+      }
+    } else if (IsClass(w, "BUTTON")) {
+      auto* button = new QPushButton(parent);
+      button->setDefault(style & BS_DEFPUSHBUTTON);
+      QObject::connect(button, &QPushButton::clicked, button,
+                       [w] { Deliver([=] { HostButtonClicked(w); }); });
+      widget = button;
+    } else if (IsClass(w, "STATIC")) {
+      widget = new QLabel(parent);
+    } else {
+      widget = new TPixelWidget(w, parent);
+    }
+    native.widget = widget;
+    native.client = widget;
+    impl_->owners[widget] = w;
+  }
+  impl_->natives[w] = native;
+  impl_->ApplyCaption(w);
+  impl_->ApplyBounds(w);
+  impl_->ApplyStyle(w);
+  impl_->ApplyFont(w);
+  impl_->ApplyCursor(w);
+  if (style & WS_CHILD) impl_->ApplyVisibility(w);
+}
+
+void TQtHost::DestroyNativeWindow(HWND w) {
+  auto it = impl_->natives.find(w);
+  if (it == impl_->natives.end()) return;
+  QPointer<QWidget> widget = it->second.widget;
+  QPointer<QWidget> client = it->second.client;
+  impl_->owners.erase(widget.data());
+  impl_->owners.erase(client.data());
+  impl_->natives.erase(it);
+  if (impl_->pendingActivation == w) impl_->pendingActivation = nullptr;
+  if (widget) {
+    widget->hide();
+    // The window may be going away inside one of its own event handlers.
+    widget->deleteLater();
+  }
+}
+
+void TQtHost::NativeWindowChanged(HWND w, TNativeChange change) {
+  switch (change) {
+    case TNativeChange::Visibility: impl_->ApplyVisibility(w); break;
+    case TNativeChange::Caption: impl_->ApplyCaption(w); break;
+    case TNativeChange::Bounds: impl_->ApplyBounds(w); break;
+    case TNativeChange::Style: impl_->ApplyStyle(w); break;
+    case TNativeChange::Menu: impl_->BuildMenu(w); break;
+    case TNativeChange::Font: impl_->ApplyFont(w); break;
+    case TNativeChange::Cursor: impl_->ApplyCursor(w); break;
+  }
+}
+
+void TQtHost::ActivateNativeWindow(HWND w) {
+  QWidget* widget = impl_->Widget(w);
+  if (!widget || !widget->isVisible()) return;
+  if (widget->isActiveWindow()) return;
+  impl_->pendingActivation = w;
+  widget->raise();
+  widget->activateWindow();
+}
+
+void TQtHost::FocusNativeWindow(HWND w) {
+  if (QWidget* client = impl_->Client(w)) client->setFocus(Qt::OtherFocusReason);
+}
+
+void TQtHost::PresentWindow(HWND w, const RECT& rect) {
+  if (QWidget* client = impl_->Client(w))
+    client->update(rect.left, rect.top, RectWidth(rect), RectHeight(rect));
+}
+
+int TQtHost::MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+  QWidget* parent = owner ? impl_->Widget(impl_->TopLevelWindowOf(owner)) : nullptr;
+  QMessageBox box(parent);
+  box.setWindowTitle(FromUtf8(caption));
+  box.setText(ToQtText(text));
+  switch (type & 0xF0) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+  }
+  switch (type & 0xF) {
+    case MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    default: box.setStandardButtons(QMessageBox::Ok); break;
+  }
+  switch (box.exec()) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    case QMessageBox::Cancel: return IDCANCEL;
+    default: return (type & 0xF) == MB_YESNO ? IDNO : ((type & 0xF) == MB_OK ? IDOK : IDCANCEL);
+  }
+}
+
+void TQtHost::SetCursorVisible(bool visible) {
+  if (visible == !impl_->cursorHidden) return;
+  impl_->cursorHidden = !visible;
+  if (visible) QGuiApplication::restoreOverrideCursor();
+  else QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+}
+
+TScreenFormat TQtHost::ScreenFormat() { return TScreenFormat{}; }
+
+int TQtHost::ScreenWidth() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().width() : 1280;
+}
+
+int TQtHost::ScreenHeight() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().height() : 1024;
+}
+
+void* TQtHost::NativeWidget(HWND w) const { return impl_->Widget(w); }
+void* TQtHost::ClientWidget(HWND w) const { return impl_->Client(w); }

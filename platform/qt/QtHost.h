@@ -1,0 +1,53 @@
+#pragma once
+// The desktop host: a Qt top-level window per top-level platform window (its menu as
+// a native menu bar), "EDIT", "BUTTON" and "STATIC" children as Qt widgets, any other
+// window showing its client pixels 1:1 (whole-factor scaled on high-DPI screens); Qt's
+// keys, activation, minimising and closing turned into the platform's messages; Qt
+// message boxes; the real clock. No Qt header here, so that the program's start-up can
+// include it.
+//
+// Positions are the platform's: a window is placed where the program puts it, and
+// moving it on the desktop does not change the program's coordinates.
+#include <cstdint>
+#include <memory>
+
+#include "platform/Host.h"
+
+class TQtHost : public THost {
+ public:
+  // Makes the Qt application unless one exists.
+  TQtHost(int& argc, char** argv);
+  ~TQtHost() override;
+  TQtHost(const TQtHost&) = delete;
+  TQtHost& operator=(const TQtHost&) = delete;
+
+  uint32_t TickCount() override;
+  void Sleep(uint32_t ms) override;
+  void YieldUntilNextTick() override;
+  bool ProcessEvents(uint32_t timeoutMs) override;
+
+  void CreateNativeWindow(HWND window) override;
+  void DestroyNativeWindow(HWND window) override;
+  void NativeWindowChanged(HWND window, TNativeChange change) override;
+  void ActivateNativeWindow(HWND window) override;
+  void FocusNativeWindow(HWND window) override;
+  void PresentWindow(HWND window, const RECT& rect) override;
+
+  int MessageBox(HWND owner, const std::string& text, const std::string& caption,
+                 UINT type) override;
+  void SetCursorVisible(bool visible) override;
+
+  TScreenFormat ScreenFormat() override;
+  int ScreenWidth() override;
+  int ScreenHeight() override;
+
+  // The QWidget of a window (the top-level Qt window for top-level windows), for tests.
+  void* NativeWidget(HWND window) const;
+  // The widget showing the window's client area.
+  void* ClientWidget(HWND window) const;
+
+  struct TImpl;
+
+ private:
+  std::unique_ptr<TImpl> impl_;
+};

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/Forms.h"
+#include "platform/Host.h"
+#include "platform/headless/HeadlessHost.h"
+
+namespace {
+
+class ApplicationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetHost(&host_);
+    Application->ProcessMessages();
+  }
+  void TearDown() override {
+    Application->OnIdle = nullptr;
+    Application->OnException = nullptr;
+    Application->ProcessMessages();
+    SetHost(nullptr);
+  }
+  THeadlessHost host_;
+};
+
+// While the handler keeps Done false it is called at every empty queue, and the
+// loop yields only until the next tick in between.
+TEST_F(ApplicationTest, IdleHandlerIsCalledAgainWhileDoneStaysFalse) {
+  int calls = 0;
+  Application->OnIdle = [&](TObject* sender, bool& done) {
+    EXPECT_EQ(sender, Application);
+    EXPECT_TRUE(done);  // the loop sets it before every call
+    ++calls;
+    done = false;
+  };
+  const uint32_t start = host_.TickCount();
+  for (int i = 0; i < 5; ++i) Application->HandleMessage();
+  EXPECT_EQ(calls, 5);
+  EXPECT_EQ(host_.TickCount() - start, 5u);
+}
+
+TEST_F(ApplicationTest, QueuedMessagesComeBeforeIdleProcessing) {
+  int calls = 0;
+  std::vector<UINT> order;
+  Application->OnIdle = [&](TObject*, bool& done) {
+    ++calls;
+    done = false;
+  };
+  Application->HookMainWindow(this, [&](TMessage& m) {
+    if (m.Msg == WM_USER + 7) order.push_back(m.Msg);
+    return false;
+  });
+  PostMessageA(Application->Handle(), WM_USER + 7, 0, 0);
+  Application->HandleMessage();
+  EXPECT_EQ(order.size(), 1u);
+  EXPECT_EQ(calls, 0);
+  Application->HandleMessage();
+  EXPECT_EQ(calls, 1);
+  Application->UnhookMainWindow(this);
+}
+
+// The handler may clear or replace the one slot while it runs.
+TEST_F(ApplicationTest, IdleHandlerMayReplaceItself) {
+  int first = 0, second = 0;
+  Application->OnIdle = [&](TObject*, bool& done) {
+    ++first;
+    done = false;
+    Application->OnIdle = [&](TObject*, bool& d) {
+      ++second;
+      d = false;
+    };
+  };
+  Application->HandleMessage();
+  Application->HandleMessage();
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 1);
+}
+
+// Active is updated first; the hooks hear of it afterwards, through the queue.
+TEST_F(ApplicationTest, ActivationUpdatesActiveThenPostsTheNotice) {
+  struct TSeen {
+    UINT Msg;
+    bool ActiveThen;
+  };
+  std::vector<TSeen> seen;
+  Application->HookMainWindow(this, [&](TMessage& m) {
+    if (m.Msg == CM_ACTIVATE || m.Msg == CM_DEACTIVATE || m.Msg == WM_ACTIVATEAPP)
+      seen.push_back({m.Msg, Application->Active()});
+    return false;
+  });
+  for (const bool active : {true, false}) {
+    seen.clear();
+    SendMessageA(Application->Handle(), WM_ACTIVATEAPP, active ? 1 : 0, 0);
+    EXPECT_EQ(Application->Active(), active);
+    ASSERT_EQ(seen.size(), 1u);  // only the platform's message so far
+    EXPECT_EQ(seen[0].Msg, WM_ACTIVATEAPP);
+    EXPECT_EQ(seen[0].ActiveThen, !active);
+    Application->ProcessMessages();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].Msg, active ? CM_ACTIVATE : CM_DEACTIVATE);
+    EXPECT_TRUE(seen[1].ActiveThen == active);
+  }
+  Application->UnhookMainWindow(this);
+}
+
+TEST_F(ApplicationTest, AHookThatReturnsTrueStopsTheMessage) {
+  int activations = 0;
+  Application->OnActivate = [&](TObject*) { ++activations; };
+  Application->HookMainWindow(this, [](TMessage& m) { return m.Msg == CM_ACTIVATE; });
+  PostMessageA(Application->Handle(), CM_ACTIVATE, 0, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(activations, 0);
+  Application->UnhookMainWindow(this);
+  PostMessageA(Application->Handle(), CM_ACTIVATE, 0, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(activations, 1);
+  Application->OnActivate = nullptr;
+}
+
+// An exception that reaches the application is reported and the loop goes on.
+TEST_F(ApplicationTest, ExceptionsInIdleAndMessagesAreReportedAndTheLoopGoesOn) {
+  std::vector<std::string> reported;
+  Application->OnException = [&](TObject*, Exception& e) { reported.push_back(e.Message); };
+  int calls = 0;
+  Application->OnIdle = [&](TObject*, bool& done) {
+    done = false;
+    if (++calls == 1) throw EInOutError("書き込めません", 5);
+  };
+  Application->HookMainWindow(this, [](TMessage& m) {
+    if (m.Msg == WM_USER + 1) throw Exception("フォームが見つかりません");
+    return false;
+  });
+  Application->HandleMessage();
+  Application->HandleMessage();
+  PostMessageA(Application->Handle(), WM_USER + 1, 0, 0);
+  Application->HandleMessage();
+  Application->HandleMessage();
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(reported, (std::vector<std::string>{"書き込めません", "フォームが見つかりません"}));
+  Application->UnhookMainWindow(this);
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/Fonts.h"
+#include "platform/Pixels.h"
+#include "platform/WinGdi.h"
+#include "tests/platform/HeadlessFixture.h"
+
+namespace {
+
+using Text = HeadlessTest;
+
+// A white 32-bit canvas with a font selected.
+struct TCanvasFixture {
+  HDC dc;
+  HBITMAP bitmap;
+  HGDIOBJ oldBitmap;
+  HFONT font = nullptr;
+  HGDIOBJ oldFont = nullptr;
+  int width, height;
+
+  TCanvasFixture(int w, int h, int bitCount = 32) : width(w), height(h) {
+    BITMAPINFO info{};
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biBitCount = static_cast<WORD>(bitCount);
+    if (bitCount == 8)
+      for (int i = 0; i < 256; ++i)
+        info.bmiColors[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+    info.bmiColors[1] = RGBQUAD{0, 0, 255, 0};  // red for 8 bits
+    void* bits;
+    bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    dc = CreateCompatibleDC(nullptr);
+    oldBitmap = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, w, h, WHITENESS);
+  }
+  void Use(const std::string& face, LONG height, LONG weight = FW_NORMAL) {
+    LOGFONTA lf;
+    lf.lfFaceName = face;
+    lf.lfHeight = height;
+    lf.lfWeight = weight;
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    HFONT next = CreateFontIndirectA(&lf);
+    HGDIOBJ previous = SelectObject(dc, next);
+    if (!oldFont) oldFont = previous;
+    if (font) DeleteObject(font);
+    font = next;
+  }
+  ~TCanvasFixture() {
+    SelectObject(dc, oldFont);
+    if (font) DeleteObject(font);
+    SelectObject(dc, oldBitmap);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+  // The bounding box of pixels that are not white, and how many are pure text colour.
+  RECT Ink(COLORREF text, int& exact) const {
+    RECT box{width, height, 0, 0};
+    exact = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const COLORREF c = GetPixel(dc, x, y);
+        if (c == RGB(255, 255, 255)) continue;
+        if (c == text) ++exact;
+        box.left = std::min<LONG>(box.left, x);
+        box.top = std::min<LONG>(box.top, y);
+        box.right = std::max<LONG>(box.right, x + 1);
+        box.bottom = std::max<LONG>(box.bottom, y + 1);
+      }
+    return box;
+  }
+  std::vector<bool> Mask() const {
+    std::vector<bool> mask;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) mask.push_back(GetPixel(dc, x, y) != RGB(255, 255, 255));
+    return mask;
+  }
+};
+
+TEST_F(Text, DesignFacesMapToTheInstalledJapaneseFonts) {
+  EXPECT_EQ(SubstituteFontFamily("ＭＳ Ｐゴシック"), "IPAPGothic");
+  EXPECT_EQ(SubstituteFontFamily("ＭＳ ゴシック"), "IPAGothic");
+  for (auto [face, family] : {std::pair{"ＭＳ Ｐゴシック", "IPAPGothic"}, std::pair{"ＭＳ ゴシック", "IPAGothic"}}) {
+    LOGFONTA lf;
+    lf.lfFaceName = face;
+    lf.lfHeight = -12;
+    HFONT font = CreateFontIndirectA(&lf);
+    TResolvedFont resolved;
+    ASSERT_TRUE(ResolveFont(font, resolved));
+    EXPECT_EQ(resolved.family, family);
+    EXPECT_EQ(resolved.pixelSize, 12);
+    DeleteObject(font);
+  }
+  // The default face writes Japanese too.
+  TResolvedFont fallback;
+  ASSERT_TRUE(ResolveFont(nullptr, fallback));
+  TCanvasFixture canvas(40, 30);
+  canvas.Use("", -20);
+  SetBkMode(canvas.dc, TRANSPARENT);
+  TextOutA(canvas.dc, 2, 2, "ゲ");
+  int exact;
+  EXPECT_FALSE(IsRectEmpty(canvas.Ink(0, exact))) << fallback.family;
+}
+
+TEST_F(Text, GlyphsLandInTheTextColourInsideTheExtent) {
+  TCanvasFixture canvas(200, 40);
+  canvas.Use("ＭＳ Ｐゴシック", -24);
+  SetTextColor(canvas.dc, RGB(255, 0, 0));
+  SetBkMode(canvas.dc, TRANSPARENT);
+  const std::string text = "ゲームオーバー";
+  SIZE extent;
+  ASSERT_TRUE(GetTextExtentPoint32A(canvas.dc, text, extent));
+  EXPECT_GT(extent.cx, 24 * 5) << "seven full-width characters";
+  TEXTMETRICA tm;
+  ASSERT_TRUE(GetTextMetricsA(canvas.dc, tm));
+  EXPECT_GE(tm.tmHeight, 24);
+  EXPECT_EQ(extent.cy, tm.tmHeight);
+  EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
+
+  ASSERT_TRUE(TextOutA(canvas.dc, 10, 5, text));
+  int exact = 0;
+  const RECT ink = canvas.Ink(RGB(255, 0, 0), exact);
+  EXPECT_GT(exact, 100) << "solid glyph cores in the text colour";
+  EXPECT_GE(ink.left, 10);
+  EXPECT_LE(ink.right, 10 + extent.cx + 2);
+  EXPECT_GE(ink.top, 5);
+  EXPECT_LE(ink.bottom, 5 + tm.tmHeight);
+  EXPECT_GT(RectWidth(ink), extent.cx * 3 / 4);
+  // Anti-aliased edges are blends of red on white, never another hue.
+  for (int y = ink.top; y < ink.bottom; ++y)
+    for (int x = ink.left; x < ink.right; ++x) {
+      const COLORREF c = GetPixel(canvas.dc, x, y);
+      EXPECT_EQ(GetRValue(c), 255);
+      EXPECT_EQ(GetGValue(c), GetBValue(c));
+    }
+}
+
+TEST_F(Text, DifferentCharactersDrawDifferentShapes) {
+  // Missing glyphs would all draw the same box.
+  std::vector<std::vector<bool>> masks;
+  for (const char* ch : {"漢", "字", "ラ", "A"}) {
+    TCanvasFixture canvas(32, 32);
+    canvas.Use("ＭＳ ゴシック", -24);
+    TextOutA(canvas.dc, 2, 2, ch);
+    masks.push_back(canvas.Mask());
+  }
+  for (size_t i = 0; i < masks.size(); ++i)
+    for (size_t j = i + 1; j < masks.size(); ++j) EXPECT_NE(masks[i], masks[j]) << i << " " << j;
+}
+
+TEST_F(Text, FixedPitchFaceAndPositiveCellHeight) {
+  TCanvasFixture canvas(10, 10);
+  canvas.Use("ＭＳ ゴシック", -12);
+  SIZE narrow, wide, kanji;
+  GetTextExtentPoint32A(canvas.dc, "iiii", narrow);
+  GetTextExtentPoint32A(canvas.dc, "WWWW", wide);
+  GetTextExtentPoint32A(canvas.dc, "漢字", kanji);
+  EXPECT_EQ(narrow.cx, wide.cx) << "fixed pitch";
+  EXPECT_EQ(kanji.cx, wide.cx) << "a full-width character is two half-width cells";
+  canvas.Use("ＭＳ Ｐゴシック", -12);
+  GetTextExtentPoint32A(canvas.dc, "iiii", narrow);
+  GetTextExtentPoint32A(canvas.dc, "WWWW", wide);
+  EXPECT_LT(narrow.cx, wide.cx) << "proportional";
+
+  // A positive height is the whole cell.
+  canvas.Use("ＭＳ Ｐゴシック", 20);
+  TEXTMETRICA tm;
+  GetTextMetricsA(canvas.dc, tm);
+  EXPECT_NEAR(tm.tmHeight, 20, 1);
+}
+
+TEST_F(Text, OpaqueBackgroundFillsTheCell) {
+  TCanvasFixture canvas(100, 30);
+  canvas.Use("ＭＳ Ｐゴシック", -12);
+  SetBkColor(canvas.dc, RGB(0, 0, 255));
+  SetTextColor(canvas.dc, RGB(255, 255, 0));
+  EXPECT_EQ(GetBkMode(canvas.dc), OPAQUE) << "the default";
+  TextOutA(canvas.dc, 5, 5, "得点 120");
+  SIZE extent;
+  GetTextExtentPoint32A(canvas.dc, "得点 120", extent);
+  EXPECT_EQ(GetPixel(canvas.dc, 5, 5), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(canvas.dc, 5 + extent.cx - 1, 5 + extent.cy - 1), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(canvas.dc, 5 + extent.cx, 5), RGB(255, 255, 255));
+  // Bold draws more ink than regular.
+  auto inkOf = [](LONG weight) {
+    TCanvasFixture c(100, 30);
+    c.Use("ＭＳ Ｐゴシック", -16, weight);
+    TextOutA(c.dc, 0, 0, "ハイスコア");
+    int n = 0;
+    for (bool b : c.Mask()) n += b;
+    return n;
+  };
+  EXPECT_GT(inkOf(FW_BOLD), inkOf(FW_NORMAL));
+}
+
+TEST_F(Text, PaletteCanvasesTakeTheTextIndex) {
+  TCanvasFixture canvas(40, 30, 8);
+  canvas.Use("ＭＳ Ｐゴシック", -20);
+  SetTextColor(canvas.dc, RGB(255, 0, 0));
+  SetBkMode(canvas.dc, TRANSPARENT);
+  TextOutA(canvas.dc, 2, 2, "字");
+  TPixelView view;
+  ASSERT_TRUE(GetPixelView(canvas.dc, view));
+  int red = 0, other = 0;
+  for (int y = 0; y < view.height; ++y)
+    for (int x = 0; x < view.width; ++x) {
+      const uint8_t index = static_cast<uint8_t*>(view.bits)[y * view.pitch + x];
+      if (index == 1) ++red;
+      else if (index != 255) ++other;
+    }
+  EXPECT_GT(red, 20);
+  EXPECT_EQ(other, 0) << "no blended colours on a palette";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Text, DrawTextMeasuresBreaksAndAligns) {
+  TCanvasFixture canvas(120, 80);
+  canvas.Use("ＭＳ Ｐゴシック", -12);
+  SetBkMode(canvas.dc, TRANSPARENT);
+  SIZE one;
+  GetTextExtentPoint32A(canvas.dc, "名前", one);
+  RECT measure{0, 0, 0, 0};
+  EXPECT_EQ(DrawTextA(canvas.dc, "名前\r\n&&入力", measure, DT_CALCRECT), 2 * one.cy);
+  EXPECT_EQ(RectHeight(measure), 2 * one.cy);
+  SIZE second;
+  GetTextExtentPoint32A(canvas.dc, "&入力", second);
+  EXPECT_EQ(RectWidth(measure), std::max(one.cx, second.cx)) << "&& shows one &";
+
+  // Japanese text breaks between characters to stay inside the rectangle.
+  RECT narrow{0, 0, one.cx + 2, 0};
+  EXPECT_EQ(DrawTextA(canvas.dc, "名前名前名前", narrow, DT_CALCRECT | DT_WORDBREAK), 3 * one.cy);
+
+  RECT box{0, 0, 120, 40};
+  DrawTextA(canvas.dc, "名前", box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  int exact;
+  const RECT ink = canvas.Ink(0, exact);
+  EXPECT_NEAR((ink.left + ink.right) / 2, 60, 3);
+  EXPECT_NEAR((ink.top + ink.bottom) / 2, 20, 4);
+}
+
+}  // namespace

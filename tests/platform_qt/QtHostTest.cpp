@@ -1,0 +1,243 @@
+// The desktop host on a real X display (Xvfb in ./test).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/SystemClock.h"
+#include "platform/WinGdi.h"
+#include "platform/WindowHost.h"
+#include "platform/qt/QtHost.h"
+
+namespace {
+
+TQtHost* g_host = nullptr;
+
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
+    host_ = std::make_unique<TQtHost>(argc_, argv_);
+    g_host = host_.get();
+    SetHost(g_host);
+  }
+  void TearDown() override {
+    for (HWND w : GetTopLevelWindows()) DestroyWindow(w);
+    SetHost(nullptr);
+    g_host = nullptr;
+    host_.reset();
+  }
+
+ private:
+  int argc_ = 1;
+  char name_[32] = "test_platform_qt";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<TQtHost> host_;
+};
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// Runs the program's side (messages) and Qt's until done() or two seconds pass.
+template <typename F>
+bool PumpUntil(F done) {
+  const uint32_t start = SystemTickCount();
+  while (SystemTickCount() - start < 2000) {
+    MSG m;
+    while (PeekMessageA(m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(m);
+      DispatchMessageA(m);
+    }
+    if (done()) return true;
+    WaitMessageTimeout(10);
+  }
+  return done();
+}
+
+class QtHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!g_host) GTEST_SKIP() << "no display";
+  }
+  void TearDown() override {
+    for (HWND w : GetTopLevelWindows()) {
+      SetWindowProc(w, DefWindowProcA);
+      for (HWND c : GetChildWindows(w)) SetWindowProc(c, DefWindowProcA);
+      DestroyWindow(w);
+    }
+    PumpUntil([] { return true; });
+  }
+  QWidget* Native(HWND w) { return static_cast<QWidget*>(g_host->NativeWidget(w)); }
+  QWidget* Client(HWND w) { return static_cast<QWidget*>(g_host->ClientWidget(w)); }
+};
+
+LRESULT PaintForm(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m != WM_PAINT) return DefWindowProcA(h, m, wp, lp);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, ps);
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(dc, RECT{0, 0, 200, 150}, blue);
+  FillRect(dc, RECT{20, 30, 60, 70}, red);
+  DeleteObject(blue);
+  DeleteObject(red);
+  EndPaint(h, ps);
+  return 0;
+}
+
+LRESULT PaintPane(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m != WM_PAINT) return DefWindowProcA(h, m, wp, lp);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, ps);
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  FillRect(dc, RECT{0, 0, 50, 50}, green);
+  DeleteObject(green);
+  EndPaint(h, ps);
+  return 0;
+}
+
+QColor ScreenColor(QWidget* widget, int x, int y) {
+  // What the X server shows, not what the widget would paint.
+  const QPoint global = widget->mapToGlobal(QPoint(x, y));
+  const QPixmap shot = widget->screen()->grabWindow(0, global.x(), global.y(), 1, 1);
+  return shot.toImage().pixelColor(0, 0);
+}
+
+TEST_F(QtHost, PaintedPixelsShowAtTheirPlaceOnTheScreen) {
+  HWND form = CreateWindowExA(0, "Form", "Vantir", WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 40, 40,
+                              200, 150, nullptr, nullptr, PaintForm);
+  HWND pane = CreateWindowExA(0, "Pane", "", WS_CHILD | WS_VISIBLE, 100, 40, 50, 50, form, nullptr,
+                              PaintPane);
+  ASSERT_TRUE(form && pane);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Native(form)));
+  QWidget* client = Client(form);
+  EXPECT_EQ(client->size(), QSize(200, 150));
+  EXPECT_EQ(Native(form)->windowTitle(), QString("Vantir"));
+  EXPECT_TRUE(PumpUntil([&] { return ScreenColor(client, 30, 40) == QColor(255, 0, 0); }));
+  EXPECT_EQ(ScreenColor(client, 5, 5), QColor(0, 0, 255));
+  EXPECT_EQ(ScreenColor(client, 59, 69), QColor(255, 0, 0));
+  EXPECT_EQ(ScreenColor(client, 60, 70), QColor(0, 0, 255));
+  EXPECT_EQ(ScreenColor(client, 110, 50), QColor(0, 255, 0)) << "the child over its parent";
+  EXPECT_EQ(ScreenColor(client, 99, 50), QColor(0, 0, 255));
+}
+
+TEST_F(QtHost, MenuBarShowsJapaneseCaptionsAndSendsCommands) {
+  std::vector<WPARAM> commands;
+  HWND form = CreateWindowExA(0, "Form", "メニュー", WS_CAPTION, 40, 40, 200, 100, nullptr, nullptr,
+                              [&](HWND h, UINT m, WPARAM wp, LPARAM lp) {
+                                if (m == WM_COMMAND) commands.push_back(wp);
+                                return DefWindowProcA(h, m, wp, lp);
+                              });
+  HMENU bar = CreateMenu();
+  HMENU game = CreatePopupMenu();
+  AppendMenuA(game, MF_STRING, 101, "開始\tF1");
+  AppendMenuA(game, MF_STRING | MF_GRAYED, 102, "一時停止\tF2");
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<uintptr_t>(game), "ゲーム");
+  SetMenu(form, bar);
+  ShowWindow(form, SW_SHOW);
+  auto* window = qobject_cast<QMainWindow*>(Native(form));
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QMenuBar* menuBar = window->menuBar();
+  ASSERT_TRUE(menuBar->isVisible());
+  ASSERT_EQ(menuBar->actions().size(), 1);
+  QAction* top = menuBar->actions().first();
+  EXPECT_EQ(top->text(), QString("ゲーム"));
+  ASSERT_NE(top->menu(), nullptr);
+  const auto items = top->menu()->actions();
+  ASSERT_EQ(items.size(), 2);
+  EXPECT_EQ(items[0]->text(), QString("開始\tF1"));
+  EXPECT_FALSE(items[1]->isEnabled());
+  EXPECT_TRUE(QFontMetrics(menuBar->font()).inFontUcs4(U'ゲ')) << "the caption's font has the glyphs";
+
+  items[0]->trigger();
+  EXPECT_TRUE(PumpUntil([&] { return !commands.empty(); }));
+  EXPECT_EQ(commands, (std::vector<WPARAM>{101}));
+
+  // Changing the menu rebuilds the bar.
+  CheckMenuItem(bar, 101, MF_CHECKED);
+  EXPECT_TRUE(menuBar->actions().first()->menu()->actions()[0]->isChecked());
+}
+
+TEST_F(QtHost, KeysSentToTheWindowArriveAsKeyMessages) {
+  std::vector<std::pair<UINT, WPARAM>> keys;
+  HWND form = CreateWindowExA(0, "Form", "Keys", WS_VISIBLE | WS_CAPTION, 40, 40, 120, 80, nullptr,
+                              nullptr, [&](HWND h, UINT m, WPARAM wp, LPARAM lp) {
+                                if (m == WM_KEYDOWN || m == WM_KEYUP) keys.emplace_back(m, wp);
+                                return DefWindowProcA(h, m, wp, lp);
+                              });
+  QWidget* window = Native(form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  PumpUntil([] { return false; });
+  keys.clear();
+  QTest::keyClick(window->windowHandle(), Qt::Key_F1);
+  QTest::keyPress(window->windowHandle(), Qt::Key_Left);
+  EXPECT_TRUE(PumpUntil([&] { return keys.size() >= 3; }));
+  std::array<BYTE, 256> state{};
+  GetKeyboardState(state);
+  EXPECT_TRUE(state[VK_LEFT] & 0x80) << "held down";
+  QTest::keyRelease(window->windowHandle(), Qt::Key_Left);
+  EXPECT_TRUE(PumpUntil([&] { return keys.size() >= 4; }));
+  EXPECT_EQ(keys, (std::vector<std::pair<UINT, WPARAM>>{
+                      {WM_KEYDOWN, VK_F1}, {WM_KEYUP, VK_F1}, {WM_KEYDOWN, VK_LEFT}, {WM_KEYUP, VK_LEFT}}));
+  GetKeyboardState(state);
+  EXPECT_FALSE(state[VK_LEFT] & 0x80);
+  EXPECT_EQ(GetForegroundWindow(), form);
+}
+
+TEST_F(QtHost, EditControlsAreNativeAndReportTheirText) {
+  HWND form = CreateWindowExA(0, "Form", "名前", WS_VISIBLE | WS_CAPTION, 40, 40, 200, 60, nullptr,
+                              nullptr, nullptr);
+  HWND edit = CreateWindowExA(0, "EDIT", "匿名", WS_CHILD | WS_VISIBLE, 10, 10, 150, 24, form,
+                              reinterpret_cast<HMENU>(1), nullptr);
+  auto* line = qobject_cast<QLineEdit*>(Native(edit));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->text(), QString("匿名"));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Native(form)));
+  SetFocus(edit);
+  line->selectAll();
+  QTest::keyClicks(line, "abc");
+  PumpUntil([&] { return GetWindowTextA(edit) == "abc"; });
+  EXPECT_EQ(GetWindowTextA(edit), "abc");
+  SetWindowTextA(edit, "たろう");
+  EXPECT_EQ(line->text(), QString("たろう"));
+  SendMessageA(edit, EM_SETREADONLY, TRUE, 0);
+  EXPECT_TRUE(line->isReadOnly());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QtHost, ClosingTopmostAndCursorReachTheNativeWindow) {
+  int closes = 0;
+  HWND dialog = CreateWindowExA(WS_EX_TOPMOST, "Form", "ランキング", WS_VISIBLE | WS_CAPTION, 60, 60,
+                                120, 80, nullptr, nullptr, [&](HWND h, UINT m, WPARAM wp, LPARAM lp) {
+                                  if (m == WM_CLOSE) ++closes;
+                                  return DefWindowProcA(h, m, wp, lp);
+                                });
+  HWND pane = CreateWindowExA(0, "Pane", "", WS_CHILD | WS_VISIBLE, 0, 0, 40, 40, dialog, nullptr, nullptr);
+  QWidget* window = static_cast<QWidget*>(g_host->NativeWidget(dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  auto* paneWidget = static_cast<QWidget*>(g_host->ClientWidget(pane));
+  SetWindowCursor(pane, nullptr);
+  EXPECT_EQ(paneWidget->cursor().shape(), Qt::BlankCursor);
+  SetWindowCursor(pane, LoadCursorA(nullptr, IDC_ARROW));
+  EXPECT_EQ(paneWidget->cursor().shape(), Qt::ArrowCursor);
+
+  window->close();
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(dialog); }));
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(g_host->NativeWidget(dialog), nullptr);
+}
+
+}  // namespace
