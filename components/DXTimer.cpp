@@ -16,12 +16,6 @@ VANTIR_DEFINE_CLASS(TDXTimer, TCustomDXTimer, [](auto& c) {
   c.Property("OnTimer", &TDXTimer::OnTimer);
 })
 
-namespace {
-// The activation notices the application posts to its own window.
-constexpr UINT kAppActivated = 0xB000;
-constexpr UINT kAppDeactivated = 0xB001;
-}  // namespace
-
 TCustomDXTimer::TCustomDXTimer(TComponent* owner) : TComponent(owner) {
   SetInterval(1000);
   Application->HookMainWindow(this, [this](TMessage& m) { return ActivationHook(m); });
@@ -111,10 +105,10 @@ void TCustomDXTimer::IdleStep(TObject*, bool& Done) {
 }
 
 bool TCustomDXTimer::ActivationHook(TMessage& Message) {
-  if (Message.Msg == kAppActivated) {
+  if (Message.Msg == CM_ACTIVATE) {
     NotifyActivate();
     if (running_ && activeOnly_) AttachIdle();
-  } else if (Message.Msg == kAppDeactivated) {
+  } else if (Message.Msg == CM_DEACTIVATE) {
     NotifyDeactivate();
     if (running_ && activeOnly_) DetachIdle();
   }

@@ -8,7 +8,6 @@
 #include "framework/Classes.h"
 #include "framework/Forms.h"
 
-using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TDXTimerEvent = std::function<void(TObject* Sender, int32_t LagCount)>;
 
 class TCustomDXTimer : public TComponent {
