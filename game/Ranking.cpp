@@ -52,6 +52,15 @@ void StoreRankingName(RankingRow& row, const std::string& answer) {
   std::memcpy(row.NameBytes, sjis.data(), n);
 }
 
+int EnterResult(TRankingTable& table, int32_t points, int32_t blocks, int32_t bestChain,
+                double today, const TAskName& askName) {
+  const int k = PlaceResult(table, points, blocks, bestChain, today);
+  if (k <= kRankedRows)
+    StoreRankingName(table[k],
+                     askName(RankingPromptCaption(k), kRankingPrompt, kRankingDefaultName));
+  return k;
+}
+
 std::string RankingPromptCaption(int row) { return std::to_string(row) + "位入賞"; }
 
 std::string RankingLine(int row, const RankingRow& r, const std::string& dateText) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct RankingRow {
@@ -56,6 +57,25 @@ void StoreRankingName(RankingRow& row, const std::string& answer);
 std::string RankingPromptCaption(int row);
 constexpr const char* kRankingPrompt = "お名前を教えてください";
 constexpr const char* kRankingDefaultName = "匿名";
+
+// Asks the player's name: caption, prompt and default text in, the answer out (the
+// default when the player closes without confirming).
+using TAskName = std::function<std::string(const std::string& caption, const std::string& prompt,
+                                           const std::string& defaultName)>;
+
+// Places a finished game's result and, when it made the top ten, asks the name for
+// its row. Returns the row, 11 when it did not place.
+int EnterResult(TRankingTable& table, int32_t points, int32_t blocks, int32_t bestChain,
+                double today, const TAskName& askName);
+
+// Fills the defaults, then reads the ten rows of the ranking file when it exists. A
+// file that cannot be read raises EInOutError; the rows read before keep the file's
+// values, the others their defaults.
+void LoadRanking(TRankingTable& table, double today,
+                 const std::string& fileName = kRankingFileName);
+// Writes rows 1 to 10. The new file is written beside the old one and replaces it
+// only when complete, so a failed save (EInOutError) keeps the old table.
+void SaveRanking(TRankingTable& table, const std::string& fileName = kRankingFileName);
 
 // The ranking window's lines (UTF-8): the header, then one per row, widths counted
 // in bytes of the Shift-JIS text.
