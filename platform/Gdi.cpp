@@ -346,6 +346,17 @@ COLORREF ResolveColor(HDC dc, COLORREF color) {
 
 bool GetPixelView(HDC dc, TPixelView& view) { return ContextView(dc, view); }
 
+int MulDiv(int number, int numerator, int denominator) {
+  if (denominator == 0) return -1;
+  const int64_t product = static_cast<int64_t>(number) * numerator;
+  const int64_t half = std::abs(static_cast<int64_t>(denominator)) / 2;
+  const int64_t rounded = ((product < 0) != (denominator < 0) ? product - (product < 0 ? half : -half)
+                                                              : product + (product < 0 ? -half : half)) /
+                          denominator;
+  if (rounded > INT32_MAX || rounded < INT32_MIN) return -1;
+  return static_cast<int>(rounded);
+}
+
 // ---- contexts ----
 
 HDC GetDC(HWND hwnd) {
@@ -388,8 +399,6 @@ HDC CreateDCOverPixels(void* bits, int width, int height, int pitch, int bitCoun
   if (bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) return nullptr;
   if (std::abs(pitch) < width * (bitCount / 8)) return nullptr;
   HDC dc = NewContext(HDC__::Pixels);
-  --dc->bitmap->selections;
-  dc->bitmap = nullptr;
   dc->colors.assign(256, RGBQUAD{});
   dc->view.bits = bits;
   dc->view.width = width;

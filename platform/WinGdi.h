@@ -191,6 +191,10 @@ struct TEXTMETRICA {
   LONG tmMaxCharWidth = 0;
 };
 
+// number * numerator / denominator rounded to nearest (-1 when denominator is 0); turns
+// points into pixels: lfHeight = -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72).
+int MulDiv(int number, int numerator, int denominator);
+
 // Device contexts. A window's context draws into its client pixels, shown when the
 // context is released; the screen's (nullptr) holds what the windows show and writes
 // it back on release (platform/Screen.h).

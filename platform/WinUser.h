@@ -80,6 +80,7 @@ constexpr WPARAM SIZE_MINIMIZED = 1;
 // Edit control messages and notifications (WM_COMMAND's high word of wParam).
 constexpr UINT EM_LIMITTEXT = 0x00C5;
 constexpr UINT EM_SETREADONLY = 0x00CF;
+constexpr UINT EM_GETLIMITTEXT = 0x00D5;  // in characters here; 0: no limit
 constexpr WORD EN_CHANGE = 0x0300;
 constexpr WORD BN_CLICKED = 0;
 
@@ -276,7 +277,7 @@ TWndProc GetWindowProc(HWND hwnd);
 // The platform's own handling: WM_SYSCOMMAND (low four bits ignored) SC_MINIMIZE
 // minimises, SC_RESTORE restores, SC_CLOSE sends WM_CLOSE; WM_CLOSE destroys;
 // WM_SETTEXT / WM_GETTEXT / WM_GETTEXTLENGTH the caption; WM_SETFONT / WM_GETFONT;
-// EM_SETREADONLY / EM_LIMITTEXT for edits; WM_PAINT validates; WM_ACTIVATE focuses the
+// EM_SETREADONLY / EM_LIMITTEXT / EM_GETLIMITTEXT for edits; WM_PAINT validates; WM_ACTIVATE focuses the
 // window; WM_WINDOWPOSCHANGED sends WM_MOVE / WM_SIZE.
 LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 std::string GetClassNameA(HWND hwnd);

@@ -260,8 +260,11 @@ void WindowPainted(HWND w, const RECT& rect) {
 }
 
 void ScreenChanged() {
+  const TScreenFormat f = GetScreenFormat();
   for (HWND w : System().windows) {
-    if (w->pixels && w->pixels->View().bitCount != GetScreenFormat().bitCount) {
+    const TPixelView& v = w->pixels ? w->pixels->View() : TPixelView{};
+    if (w->pixels && (v.bitCount != f.bitCount || v.redMask != f.redMask ||
+                      v.greenMask != f.greenMask || v.blueMask != f.blueMask)) {
       ResizeBuffer(w);
       InvalidateTree(w);
     }
@@ -416,9 +419,10 @@ LRESULT DefWindowProcA(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
       Notify(w, TNativeChange::Style);
       return TRUE;
     case EM_LIMITTEXT:
-      w->textLimit = static_cast<int>(wParam);
+      w->textLimit = static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF));
       Notify(w, TNativeChange::Style);
       return 0;
+    case EM_GETLIMITTEXT: return w->textLimit;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       BeginPaint(w, ps);
@@ -649,15 +653,17 @@ HWND SetFocus(HWND w) {
   if (w && !IsLiveWindow(w)) return nullptr;
   if (w == previous) return previous;
   if (w && TopLevelOf(w) != s.active) {
+    // Focus comes with activation, which may already focus the top-level window.
     MoveActivation(TopLevelOf(w));
     if (s.focus == w) return previous;
   }
+  const HWND losing = s.focus;
   s.focus = w;
-  if (previous && IsLiveWindow(previous))
-    SendMessageA(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(w), 0);
+  if (losing && IsLiveWindow(losing))
+    SendMessageA(losing, WM_KILLFOCUS, reinterpret_cast<WPARAM>(w), 0);
   if (w && IsLiveWindow(w) && s.focus == w) {
     Host().FocusNativeWindow(w);
-    SendMessageA(w, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    SendMessageA(w, WM_SETFOCUS, reinterpret_cast<WPARAM>(losing), 0);
   }
   return previous;
 }

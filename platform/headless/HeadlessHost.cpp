@@ -44,6 +44,18 @@ void THeadlessHost::ChooseMenuItem(HWND window, UINT id) {
   Post([window, id] { HostMenuCommand(window, id); });
 }
 
+void THeadlessHost::OpenMenu(HWND window, HMENU menu) {
+  Post([window, menu] { HostMenuOpening(window, menu); });
+}
+
+void THeadlessHost::EditText(HWND control, std::string text) {
+  Post([control, text = std::move(text)] { HostControlTextChanged(control, text); });
+}
+
+void THeadlessHost::ClickButton(HWND control) {
+  Post([control] { HostButtonClicked(control); });
+}
+
 bool THeadlessHost::ProcessEvents(uint32_t timeoutMs) {
   if (events_.empty() && timeoutMs != 0 && OnWait) OnWait();
   if (events_.empty()) {

@@ -32,6 +32,10 @@ class THeadlessHost : public THost {
   void Close(HWND window);
   void Minimize(HWND window, bool minimized = true);
   void ChooseMenuItem(HWND window, UINT id);
+  void OpenMenu(HWND window, HMENU menu);
+  // The user typed into an "EDIT" (its whole new text) or clicked a "BUTTON".
+  void EditText(HWND control, std::string text);
+  void ClickButton(HWND control);
   // Runs when the program waits with no event pending (a modal loop waiting for the
   // user, say); it may post events. Without one, an unlimited wait is a test fault.
   std::function<void()> OnWait;

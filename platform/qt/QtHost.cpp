@@ -285,6 +285,15 @@ class TEventFilter : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (!g_impl) return false;
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+      // The user put the keyboard on a control (clicked it, tabbed to it).
+      auto found = g_impl->owners.find(static_cast<QWidget*>(watched));
+      if (found != g_impl->owners.end() && IsWindow(found->second) && GetFocus() != found->second) {
+        const HWND hwnd = found->second;
+        Deliver([hwnd] { SetFocus(hwnd); });
+      }
+      return false;
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     // Qt offers an unaccepted key to each parent in turn: pass it on once.
@@ -352,7 +361,11 @@ void TQtHost::TImpl::ApplyStyle(HWND w) {
   if (!widget) return;
   const DWORD style = static_cast<DWORD>(GetWindowLongA(w, GWL_STYLE));
   widget->setEnabled(!(style & WS_DISABLED));
-  if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setReadOnly(style & ES_READONLY);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    edit->setReadOnly(style & ES_READONLY);
+    const LRESULT limit = SendMessageA(w, EM_GETLIMITTEXT, 0, 0);
+    edit->setMaxLength(limit > 0 ? static_cast<int>(std::min<LRESULT>(limit, 32767)) : 32767);
+  }
   if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) memo->setReadOnly(style & ES_READONLY);
   if (!IsChildWindow(w)) {
     const bool topmost = (GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
@@ -544,7 +557,15 @@ void TQtHost::CreateNativeWindow(HWND w) {
     if (!(style & WS_MAXIMIZEBOX)) flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
-    auto* top = new TTopLevelWidget(w, owner, flags);
+    // Owned windows are not Qt children: disabling the owner for a modal dialog must
+    // leave the dialog usable. The owner is only the native transient parent.
+    auto* top = new TTopLevelWidget(w, nullptr, flags);
+    if (owner) {
+      top->winId();
+      owner->winId();
+      if (top->windowHandle() && owner->windowHandle())
+        top->windowHandle()->setTransientParent(owner->windowHandle());
+    }
     auto* client = new TPixelWidget(w, top);
     top->setCentralWidget(client);
     top->menuBar()->setVisible(false);
@@ -643,7 +664,14 @@ void TQtHost::PresentWindow(HWND w, const RECT& rect) {
 
 int TQtHost::MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
   QWidget* parent = owner ? impl_->Widget(impl_->TopLevelWindowOf(owner)) : nullptr;
-  QMessageBox box(parent);
+  // Not a Qt child: an owner disabled by a modal loop would disable the box too.
+  QMessageBox box;
+  if (parent) {
+    box.winId();
+    parent->winId();
+    if (box.windowHandle() && parent->windowHandle())
+      box.windowHandle()->setTransientParent(parent->windowHandle());
+  }
   box.setWindowTitle(FromUtf8(caption));
   box.setText(ToQtText(text));
   switch (type & 0xF0) {

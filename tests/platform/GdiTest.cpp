@@ -279,3 +279,36 @@ TEST_F(Gdi, PalettesAndTheSystemPalette) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Gdi, ContextsOverForeignPixels) {
+  // An 8-bit surface of someone else's, with its palette given afterwards.
+  std::vector<uint8_t> surface(16 * 4, 0);
+  HDC dc = CreateDCOverPixels(surface.data(), 10, 4, 16, 8, 0, 0, 0);
+  ASSERT_NE(dc, nullptr);
+  const RGBQUAD colors[3] = {{0, 0, 0, 0}, {0, 255, 0, 0}, {0, 0, 255, 0}};
+  EXPECT_EQ(SetDIBColorTable(dc, 0, 3, colors), 3u);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(dc, RECT{2, 1, 4, 3}, red);
+  DeleteObject(red);
+  EXPECT_EQ(surface[16 + 2], 2) << "nearest entry of the table";
+  EXPECT_EQ(surface[16 * 3 + 9], 0);
+
+  // Copied out into a 32-bit surface with a negative pitch (bottom-up memory).
+  std::vector<uint32_t> target(10 * 4, 0);
+  HDC out = CreateDCOverPixels(target.data() + 30, 10, 4, -40, 32, 0, 0, 0);
+  ASSERT_NE(out, nullptr);
+  BitBlt(out, 0, 0, 10, 4, dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(target[20 + 2], 0xFF0000u) << "row 1 from the top is row 2 in memory";
+  EXPECT_EQ(GetPixel(out, 3, 2), RGB(255, 0, 0));
+  EXPECT_EQ(CreateDCOverPixels(target.data(), 10, 4, 8, 32, 0, 0, 0), nullptr) << "pitch too small";
+  DeleteDC(out);
+  DeleteDC(dc);
+
+  EXPECT_EQ(MulDiv(9, 96, 72), 12);
+  EXPECT_EQ(MulDiv(-9, 96, 72), -12);
+  EXPECT_EQ(MulDiv(1, 1, 0), -1);
+}
+
+}  // namespace

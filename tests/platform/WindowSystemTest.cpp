@@ -364,8 +364,10 @@ TEST_F(WindowSystem, ControlsReportEditsAndClicksToTheirParent) {
                                 reinterpret_cast<HMENU>(8), nullptr);
   TPixelView view;
   EXPECT_FALSE(GetWindowPixels(edit, view)) << "standard controls have no pixels of their own";
-  HostControlTextChanged(edit, "たろう");
-  HostButtonClicked(button);
+  host.EditText(edit, "たろう");
+  host.ClickButton(button);
+  MSG m;
+  PeekMessageA(m, nullptr, 0, 0, PM_NOREMOVE);
   EXPECT_EQ(GetWindowTextA(edit), "たろう");
   std::vector<std::pair<WORD, WORD>> commands;
   for (auto& e : log.entries)
@@ -376,6 +378,28 @@ TEST_F(WindowSystem, ControlsReportEditsAndClicksToTheirParent) {
   char buffer[4];
   EXPECT_EQ(SendMessageA(edit, WM_GETTEXT, sizeof(buffer), reinterpret_cast<LPARAM>(buffer)), 3);
   EXPECT_STREQ(buffer, "\xE3\x81\x9F") << "cut to the buffer";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowSystem, FocusingAChildOfAnInactiveWindowActivatesIt) {
+  TMessageLog log;
+  HWND a = CreateWindowExA(0, "Form", "", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, log.Proc());
+  HWND b = CreateWindowExA(0, "Form", "", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, log.Proc());
+  HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, a, nullptr, log.Proc());
+  ASSERT_EQ(GetFocus(), b);
+  log.Clear();
+  EXPECT_EQ(SetFocus(edit), b);
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_EQ(GetFocus(), edit);
+  // Each window loses the focus once and gains it once.
+  std::vector<std::pair<HWND, UINT>> focus;
+  for (auto& e : log.entries)
+    if (e.message == WM_SETFOCUS || e.message == WM_KILLFOCUS) focus.emplace_back(e.hwnd, e.message);
+  EXPECT_EQ(focus, (std::vector<std::pair<HWND, UINT>>{
+                       {b, WM_KILLFOCUS}, {a, WM_SETFOCUS}, {a, WM_KILLFOCUS}, {edit, WM_SETFOCUS}}));
 }
 
 }  // namespace
