@@ -89,7 +89,10 @@ void TCustomDXTimer::IdleStep(TObject*, bool& Done) {
   Done = false;
   const uint32_t now = timeGetTime();
   const uint32_t elapsed = now - lastFrameTime_;
-  if (elapsed < static_cast<uint32_t>(interval_)) return;
+  if (elapsed < static_cast<uint32_t>(interval_)) {
+    Application->IdleUntil(lastFrameTime_ + static_cast<uint32_t>(interval_));
+    return;
+  }
   lastFrameTime_ = now;
   // Late frames are not made up: the next interval counts from now.
   const int32_t lagCount = static_cast<int32_t>(std::max<uint32_t>(elapsed / lagDivisor_, 1));
@@ -101,6 +104,7 @@ void TCustomDXTimer::IdleStep(TObject*, bool& Done) {
     windowFrames_ = 0;
     rateWindowStart_ = now;
   }
+  Application->IdleUntil(now + static_cast<uint32_t>(interval_));
   NotifyTimer(lagCount);
 }
 

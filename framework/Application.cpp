@@ -6,6 +6,7 @@
 #include "framework/Consts.h"
 #include "framework/Forms.h"
 #include "platform/Host.h"
+#include "platform/MMSystem.h"
 
 namespace {
 
@@ -146,8 +147,14 @@ void TApplication::HandleMessage() {
   if (!ProcessMessage(msg)) Idle();
 }
 
+void TApplication::IdleUntil(uint32_t tick) {
+  hasIdleWake_ = true;
+  idleWake_ = tick;
+}
+
 void TApplication::Idle() {
   bool done = true;
+  hasIdleWake_ = false;
   try {
     // A copy: the handler may replace or clear the slot while it runs.
     TIdleEvent handler = OnIdle;
@@ -159,7 +166,19 @@ void TApplication::Idle() {
   if (done)
     WaitMessageTimeout(INFINITE_WAIT);
   else
-    Host().YieldUntilNextTick();
+    YieldAfterIdle();
+}
+
+void TApplication::YieldAfterIdle() {
+  if (hasIdleWake_) {
+    // Wake a tick early: the host's timers may be late by a fraction of one.
+    const auto ahead = static_cast<int32_t>(idleWake_ - timeGetTime());
+    if (ahead > 1) {
+      WaitMessageTimeout(static_cast<DWORD>(ahead - 1));
+      return;
+    }
+  }
+  Host().YieldUntilNextTick();
 }
 
 void TApplication::Minimize() {

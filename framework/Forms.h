@@ -185,6 +185,11 @@ class TApplication : public TComponent {
 
   // One replaceable idle handler; the loop sets Done true before each call.
   TIdleEvent OnIdle;
+  // A handler that leaves Done false may add when it next has work to do (a tick of
+  // timeGetTime): until shortly before then the loop waits for messages instead of
+  // waking every millisecond. Nothing observable happens earlier, and any message
+  // still ends the wait at once. Forgotten after every idle call.
+  void IdleUntil(uint32_t tick);
   TExceptionEvent OnException;
   TNotifyEvent OnActivate;
   TNotifyEvent OnDeactivate;
@@ -215,6 +220,7 @@ class TApplication : public TComponent {
   void WndProc(TMessage& Message);
   bool ProcessMessage(MSG& msg);
   void Idle();
+  void YieldAfterIdle();
   void AddForm(TForm* form) { forms_.push_back(form); }
   void RemoveForm(TForm* form);
 
@@ -223,6 +229,8 @@ class TApplication : public TComponent {
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;
   bool active_ = false;
+  bool hasIdleWake_ = false;
+  uint32_t idleWake_ = 0;
   std::vector<std::pair<const void*, TWindowHook>> hooks_;
   std::vector<TForm*> forms_;
   std::vector<TForm*> minimized_;

@@ -518,6 +518,8 @@ TQtHost::TQtHost(int& argc, char** argv) : impl_(std::make_unique<TImpl>()) {
     impl_->ownApplication = std::make_unique<QApplication>(argc, argv);
   }
   impl_->wake.setSingleShot(true);
+  // Idle waits end a tick before a frame is due; a coarse timer could miss it.
+  impl_->wake.setTimerType(Qt::PreciseTimer);
   impl_->filter = new TEventFilter(qApp);
   qApp->installEventFilter(impl_->filter);
   QObject::connect(qApp, &QGuiApplication::applicationStateChanged, impl_->filter,

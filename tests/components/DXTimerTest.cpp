@@ -127,6 +127,22 @@ TEST_F(DXTimerTest, LateFramesAreNotMadeUp) {
   EXPECT_EQ(lags_, (std::vector<int32_t>{2, 1}));
 }
 
+// Between frames the loop sleeps until a tick before the next one is due, and the
+// frame still comes on time.
+TEST_F(DXTimerTest, TheRunningLoopSleepsBetweenFramesWithoutDelayingThem) {
+  std::vector<uint32_t> frameTimes;
+  timer_->OnTimer = [&](TObject*, int32_t) { frameTimes.push_back(host_.TickCount()); };
+  Start(16);
+  const uint32_t start = host_.TickCount();
+  int idleCalls = 0;
+  while (frameTimes.size() < 3 && idleCalls < 100) {
+    Application->HandleMessage();
+    ++idleCalls;
+  }
+  EXPECT_EQ(frameTimes, (std::vector<uint32_t>{start + 16, start + 32, start + 48}));
+  EXPECT_LE(idleCalls, 2 * 3 + 1) << "two wake-ups a frame, not one a millisecond";
+}
+
 TEST_F(DXTimerTest, NegativeIntervalBecomesZero) {
   timer_->SetInterval(-5);
   EXPECT_EQ(timer_->Interval(), 0);

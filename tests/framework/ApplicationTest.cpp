@@ -60,6 +60,30 @@ TEST_F(ApplicationTest, QueuedMessagesComeBeforeIdleProcessing) {
   Application->UnhookMainWindow(this);
 }
 
+// A handler that says when it next has work lets the loop wait until a tick before
+// then; a message ends the wait at once, and the hint lasts one call only.
+TEST_F(ApplicationTest, IdleUntilWaitsForMessagesUntilShortlyBeforeTheWork) {
+  uint32_t wakeIn = 0;
+  Application->OnIdle = [&](TObject*, bool& done) {
+    done = false;
+    if (wakeIn) Application->IdleUntil(host_.TickCount() + wakeIn);
+  };
+  struct TCase {
+    uint32_t wakeIn;
+    bool messageArrives;
+    uint32_t expectedTicks;
+  } cases[] = {{10, false, 9}, {2, false, 1}, {1, false, 1}, {0, false, 1}, {10, true, 0}};
+  for (const auto& c : cases) {
+    wakeIn = c.wakeIn;
+    if (c.messageArrives)
+      host_.Post([] { PostMessageA(Application->Handle(), WM_USER + 3, 0, 0); });
+    const uint32_t start = host_.TickCount();
+    Application->HandleMessage();
+    EXPECT_EQ(host_.TickCount() - start, c.expectedTicks) << c.wakeIn << " " << c.messageArrives;
+    Application->ProcessMessages();
+  }
+}
+
 // The handler may clear or replace the one slot while it runs.
 TEST_F(ApplicationTest, IdleHandlerMayReplaceItself) {
   int first = 0, second = 0;
