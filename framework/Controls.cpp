@@ -27,25 +27,16 @@ constexpr TCursorName kCursors[] = {
     {crDrag, "crDrag"},       {crHandPoint, "crHandPoint"},
 };
 
-// Showing controls whose cursor is crNone: the pointer is hidden over the program's
-// windows while there is one, and the platform's count moves by one at most.
-std::vector<const TWinControl*>& CursorHiders() {
-  static std::vector<const TWinControl*> hiders;
-  return hiders;
-}
-bool pointerHidden = false;
-
-void UpdatePointer() {
-  const bool hide = !CursorHiders().empty();
-  if (hide == pointerHidden) return;
-  pointerHidden = hide;
-  ShowCursor(hide ? FALSE : TRUE);
-}
-
-void ForgetCursor(const TWinControl* control) {
-  auto& h = CursorHiders();
-  h.erase(std::remove(h.begin(), h.end(), control), h.end());
-  UpdatePointer();
+// The platform's shape for a cursor; nullptr shows none.
+HCURSOR CursorHandle(TCursor cursor) {
+  switch (cursor) {
+    case crNone: return nullptr;
+    case crIBeam: return LoadCursorA(nullptr, IDC_IBEAM);
+    case crHourGlass: return LoadCursorA(nullptr, IDC_WAIT);
+    case crCross: return LoadCursorA(nullptr, IDC_CROSS);
+    case crHandPoint: return LoadCursorA(nullptr, IDC_HAND);
+    default: return LoadCursorA(nullptr, IDC_ARROW);
+  }
 }
 
 }  // namespace
@@ -288,7 +279,6 @@ void TControl::DefaultHandler(TMessage&) {}
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl() {
-  ForgetCursor(this);
   DestroyHandle();
   for (TControl* c : controls_) c->parent_ = nullptr;
   controls_.clear();
@@ -365,6 +355,7 @@ void TWinControl::CreateWnd() {
   handle_ = h;
   HandleMap()[h] = this;
   SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_->Handle()), 0);
+  ApplyCursor();
   SyncBounds();
   HandleCreated();
   for (TControl* c : controls_)
@@ -586,7 +577,6 @@ void TWinControl::TextChanged() {
 void TWinControl::VisibleChanged() {
   if (visible_ && parent_ && parent_->HandleAllocated()) HandleNeeded();
   if (handle_) ShowWindow(handle_, visible_ ? SW_SHOW : SW_HIDE);
-  ApplyCursor();
 }
 
 void TWinControl::EnabledChanged() {
@@ -596,10 +586,7 @@ void TWinControl::EnabledChanged() {
 void TWinControl::CursorChanged() { ApplyCursor(); }
 
 void TWinControl::ApplyCursor() {
-  auto& h = CursorHiders();
-  h.erase(std::remove(h.begin(), h.end(), this), h.end());
-  if (Cursor() == crNone && Showing() && !IsDestroying()) h.push_back(this);
-  UpdatePointer();
+  if (handle_) SetWindowCursor(handle_, CursorHandle(Cursor()));
 }
 
 // A key goes first to the form's menu shortcuts, then to the form when it previews
@@ -677,7 +664,23 @@ TCustomControl::~TCustomControl() {
   canvas_ = nullptr;
 }
 
+void TWinControl::EraseBackground(TMessage& Message) {
+  HDC dc = reinterpret_cast<HDC>(Message.WParam);
+  if (!dc) return;
+  HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
+  ::FillRect(dc, ClientRect(), brush);
+  DeleteObject(brush);
+  Message.Result = 1;
+}
+
 void TCustomControl::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_ERASEBKGND) {
+    if (Opaque)
+      Message.Result = 1;
+    else
+      EraseBackground(Message);
+    return;
+  }
   if (Message.Msg == WM_PAINT && HandleAllocated()) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(Handle(), ps);

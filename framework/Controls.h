@@ -263,7 +263,9 @@ class TWinControl : public TControl {
   // A WM_COMMAND a parent passed on to the standard control that sent it.
   virtual void CommandNotify(WORD Code) { (void)Code; }
   virtual void PaintWindow(HDC dc) { (void)dc; }
-  // The pointer hides while a showing control asks for crNone.
+  // Fills the background with Color (WM_ERASEBKGND of a window the program paints).
+  void EraseBackground(TMessage& Message);
+  // The window shows the control's cursor (none for crNone) while the pointer is over it.
   void ApplyCursor();
 
  private:
@@ -297,6 +299,8 @@ class TCustomControl : public TWinControl {
   explicit TCustomControl(TComponent* owner);
   ~TCustomControl() override;
   TCanvas* Canvas() const { return canvas_; }
+  // A control that paints every pixel itself needs no background first.
+  bool Opaque = false;
 
  protected:
   virtual void Paint() {}

@@ -156,6 +156,7 @@ struct TClipFormat {
 struct TGraphicRegistry {
   std::vector<TFileFormat> files;
   std::vector<TClipFormat> clips;
+  std::vector<TGraphicClass> others;
 };
 TGraphicRegistry& Registry() {
   static TGraphicRegistry registry;
@@ -188,8 +189,13 @@ void TPicture::RegisterClipboardFormat(UINT format, const TGraphicClass& graphic
   Registry().clips.push_back({format, graphicClass});
 }
 
+void TPicture::RegisterGraphicClass(const TGraphicClass& graphicClass) {
+  Registry().others.push_back(graphicClass);
+}
+
 void TPicture::UnregisterGraphicClass(const TClassInfo& info) {
   auto& r = Registry();
+  std::erase_if(r.others, [&](const TGraphicClass& c) { return c.Info == &info; });
   std::erase_if(r.files, [&](const TFileFormat& f) { return f.Class.Info == &info; });
   std::erase_if(r.clips, [&](const TClipFormat& f) { return f.Class.Info == &info; });
 }
@@ -199,6 +205,8 @@ const TGraphicClass* TPicture::FindGraphicClass(const std::string& className) {
     if (strcasecmp(f.Class.Info->Name.c_str(), className.c_str()) == 0) return &f.Class;
   for (const auto& f : Registry().clips)
     if (strcasecmp(f.Class.Info->Name.c_str(), className.c_str()) == 0) return &f.Class;
+  for (const auto& c : Registry().others)
+    if (strcasecmp(c.Info->Name.c_str(), className.c_str()) == 0) return &c;
   return nullptr;
 }
 
@@ -207,6 +215,11 @@ bool TPicture::SupportsClipboardFormat(UINT format) {
     if (f.Format == format) return true;
   return false;
 }
+
+namespace {
+[[maybe_unused]] const bool bitmapRegistered =
+    (TPicture::RegisterGraphicClass(GraphicClassOf<TBitmap>()), true);
+}  // namespace
 
 TPicture::~TPicture() = default;
 

@@ -162,6 +162,9 @@ class TPicture : public TPersistent {
   static void RegisterFileFormat(const std::string& extension, const std::string& description,
                                  const TGraphicClass& graphicClass);
   static void RegisterClipboardFormat(UINT format, const TGraphicClass& graphicClass);
+  // Known by name only (a picture can hold and store it, but no file or clipboard
+  // format leads to it).
+  static void RegisterGraphicClass(const TGraphicClass& graphicClass);
   static void UnregisterGraphicClass(const TClassInfo& info);
   static const TGraphicClass* FindGraphicClass(const std::string& className);
   static bool SupportsClipboardFormat(UINT format);

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include "platform/Fonts.h"
 #include "platform/WindowInternal.h"
@@ -23,8 +25,23 @@ struct TFaceEntry {
   int index = 0;
 };
 
+// A rendered glyph: coverage rows (0..255) and where they go from the pen.
+struct TGlyph {
+  bool ok = false;
+  long advance = 0;  // 26.6
+  int left = 0;      // from the pen
+  int top = 0;       // above the baseline
+  int width = 0;
+  int rows = 0;
+  std::vector<uint8_t> coverage;
+};
+
 class TFontLibrary {
  public:
+  // Rendered glyphs by face, size, synthesis and code point; dropped wholesale when
+  // the cache grows large.
+  std::map<std::tuple<const void*, int, int, char32_t>, TGlyph> glyphs;
+
   TFontLibrary() {
     if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
   }
@@ -168,6 +185,38 @@ struct TSizedFont {
       return nullptr;
     return slot;
   }
+
+  // The glyph of a code point, rendered once and kept.
+  const TGlyph& Glyph(char32_t code) const {
+    auto& cache = Fonts().glyphs;
+    const auto key = std::make_tuple(static_cast<const void*>(entry), pixelSize,
+                                     (embolden ? 1 : 0) | (oblique ? 2 : 0), code);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    if (cache.size() > 8192) cache.clear();
+    TGlyph glyph;
+    if (FT_GlyphSlot slot = Load(code, true)) {
+      const FT_Bitmap& bitmap = slot->bitmap;
+      glyph.ok = true;
+      glyph.advance = slot->advance.x;
+      glyph.left = slot->bitmap_left;
+      glyph.top = slot->bitmap_top;
+      if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO || bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+        glyph.width = static_cast<int>(bitmap.width);
+        glyph.rows = static_cast<int>(bitmap.rows);
+        glyph.coverage.resize(static_cast<size_t>(glyph.width) * glyph.rows);
+        for (int row = 0; row < glyph.rows; ++row) {
+          const unsigned char* line = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+          for (int col = 0; col < glyph.width; ++col)
+            glyph.coverage[static_cast<size_t>(row) * glyph.width + col] =
+                bitmap.pixel_mode == FT_PIXEL_MODE_MONO
+                    ? ((line[col >> 3] & (0x80 >> (col & 7))) ? 255 : 0)
+                    : line[col];
+        }
+      }
+    }
+    return cache.emplace(key, std::move(glyph)).first->second;
+  }
 };
 
 // UTF-8 to code points; invalid bytes become U+FFFD.
@@ -200,7 +249,7 @@ long Advance(const TSizedFont& font, const std::u32string& text) {
   long total = 0;
   for (char32_t c : text) {
     if (c < 0x20) continue;
-    if (FT_GlyphSlot slot = font.Load(c, false)) total += slot->advance.x;
+    total += font.Glyph(c).advance;
   }
   return total;
 }
@@ -298,26 +347,14 @@ BOOL TextOutA(HDC dc, int x, int y, const std::string& text) {
   const int baseline = y + font.ascent;
   for (char32_t c : codes) {
     if (c < 0x20) continue;
-    FT_GlyphSlot slot = font.Load(c, true);
-    if (!slot) continue;
-    const FT_Bitmap& bitmap = slot->bitmap;
-    const int left = static_cast<int>((pen + 32) >> 6) + slot->bitmap_left;
-    const int top = baseline - slot->bitmap_top;
-    for (unsigned row = 0; row < bitmap.rows; ++row) {
-      const unsigned char* line = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
-      for (unsigned col = 0; col < bitmap.width; ++col) {
-        int coverage;
-        if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
-          coverage = (line[col >> 3] & (0x80 >> (col & 7))) ? 255 : 0;
-        } else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-          coverage = line[col];
-        } else {
-          continue;
-        }
-        plot(left + static_cast<int>(col), top + static_cast<int>(row), coverage);
-      }
-    }
-    pen += slot->advance.x;
+    const TGlyph& glyph = font.Glyph(c);
+    if (!glyph.ok) continue;
+    const int left = static_cast<int>((pen + 32) >> 6) + glyph.left;
+    const int top = baseline - glyph.top;
+    for (int row = 0; row < glyph.rows; ++row)
+      for (int col = 0; col < glyph.width; ++col)
+        plot(left + col, top + row, glyph.coverage[static_cast<size_t>(row) * glyph.width + col]);
+    pen += glyph.advance;
   }
   const int thickness = std::max(1, font.pixelSize / 14);
   for (int t = 0; t < thickness; ++t) {

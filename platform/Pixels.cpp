@@ -64,15 +64,18 @@ TPixelFormat::Channel TPixelFormat::MakeChannel(uint32_t mask) {
     c.shift = std::countr_zero(mask);
     c.bits = std::popcount(mask);
   }
+  if (c.bits > 0 && c.bits <= 8) {
+    const uint32_t max = (1u << c.bits) - 1;
+    for (uint32_t v = 0; v <= max; ++v) c.expand[v] = static_cast<uint8_t>((v * 255 + max / 2) / max);
+  }
   return c;
 }
 
 uint8_t TPixelFormat::Expand(const Channel& c, uint32_t raw) {
   if (c.bits == 0) return 0;
   const uint32_t v = (raw & c.mask) >> c.shift;
-  if (c.bits >= 8) return static_cast<uint8_t>(v >> (c.bits - 8));
-  const uint32_t max = (1u << c.bits) - 1;
-  return static_cast<uint8_t>((v * 255 + max / 2) / max);
+  if (c.bits > 8) return static_cast<uint8_t>(v >> (c.bits - 8));
+  return c.expand[v];
 }
 
 TPixelFormat::TPixelFormat(const TPixelView& view) {
@@ -246,15 +249,59 @@ void CopyPixels(const TPixelView& dst, RECT dstRect, const TPixelView& src, RECT
     return;
   }
 
+  // Source columns once for all rows; -1 where the source has none.
+  std::vector<LONG> columns(static_cast<size_t>(RectWidth(area)));
+  for (LONG x = area.left; x < area.right; ++x) {
+    const LONG sx = sourceX(x);
+    columns[static_cast<size_t>(x - area.left)] = sx >= 0 && sx < src.width ? sx : -1;
+  }
+  // Indexed sources convert through a table of destination values.
+  std::vector<uint32_t> lookup;
+  if (sf.Indexed() && !rawCopy && !NeedsDest(rop) && rop != BLACKNESS && rop != WHITENESS) {
+    lookup.resize(size_t{1} << sf.BitCount());
+    for (size_t i = 0; i < lookup.size(); ++i)
+      lookup[i] = df.Encode(sf.Decode(static_cast<uint32_t>(i)) & 0xFFFFFF);
+  }
+  const bool wide32 = df.BitCount() == 32;
+  // Runs of one colour are common: remember the last conversion.
+  uint32_t lastSource = 0, lastResult = df.Encode(sf.Decode(0) & 0xFFFFFF);
   for (LONG y = area.top; y < area.bottom; ++y) {
     const LONG sy = sourceY(y);
     if (sy < 0 || sy >= src.height) continue;
+    const uint8_t* srcRow = Row(src, sy);
+    uint8_t* dstRow = Row(dst, y);
+    if (rawCopy && wide32) {
+      for (LONG x = area.left; x < area.right; ++x) {
+        const LONG sx = columns[static_cast<size_t>(x - area.left)];
+        if (sx >= 0) std::memcpy(dstRow + x * 4, srcRow + sx * 4, 4);
+      }
+      continue;
+    }
+    if (!lookup.empty() && sf.BitCount() == 8 && wide32) {
+      for (LONG x = area.left; x < area.right; ++x) {
+        const LONG sx = columns[static_cast<size_t>(x - area.left)];
+        if (sx >= 0) std::memcpy(dstRow + x * 4, &lookup[srcRow[sx]], 4);
+      }
+      continue;
+    }
     for (LONG x = area.left; x < area.right; ++x) {
-      const LONG sx = sourceX(x);
-      if (sx < 0 || sx >= src.width) continue;
+      const LONG sx = columns[static_cast<size_t>(x - area.left)];
+      if (sx < 0) continue;
       const uint32_t s = sf.Read(src, sx, sy);
       if (rawCopy) {
         df.Write(dst, x, y, s);
+        continue;
+      }
+      if (!lookup.empty()) {
+        df.Write(dst, x, y, lookup[s]);
+        continue;
+      }
+      if (rop == SRCCOPY) {
+        if (s != lastSource) {
+          lastSource = s;
+          lastResult = df.Encode(sf.Decode(s) & 0xFFFFFF);
+        }
+        df.Write(dst, x, y, lastResult);
         continue;
       }
       COLORREF c = sf.Decode(s);

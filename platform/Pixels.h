@@ -29,6 +29,7 @@ class TPixelFormat {
     uint32_t mask = 0;
     int shift = 0;
     int bits = 0;
+    uint8_t expand[256] = {};  // channel value to 8 bits, for channels up to 8 bits
   };
   static Channel MakeChannel(uint32_t mask);
   static uint8_t Expand(const Channel& c, uint32_t raw);

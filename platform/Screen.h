@@ -9,8 +9,10 @@
 //
 // Writing to the screen (PutScreenPixels) therefore puts pixels into those buffers and
 // presents them; reading it (GetScreenPixels) composes them back. Standard controls
-// ("EDIT", "BUTTON", "STATIC") cover their area without taking pixels.
-#include <array>
+// ("EDIT", "BUTTON", "STATIC") cover their area without taking pixels. A window's own
+// buffer is GetWindowPixels (platform/WindowHost.h). Parts of windows beyond the
+// display's edges still take pixels: they show once the window is moved into view.
+#include <vector>
 
 #include "platform/Host.h"
 #include "platform/WinGdi.h"

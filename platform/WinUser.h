@@ -73,6 +73,14 @@ constexpr UINT WM_PALETTECHANGED = 0x0311;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 
+// Mouse messages: wParam the buttons down (MK_), lParam the client position
+// (MAKELPARAM(x, y)).
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_RBUTTON = 0x0002;
+constexpr WPARAM MK_SHIFT = 0x0004;
+constexpr WPARAM MK_CONTROL = 0x0008;
+constexpr BYTE VK_RBUTTON = 0x02;
+
 // WM_SIZE wParam.
 constexpr WPARAM SIZE_RESTORED = 0;
 constexpr WPARAM SIZE_MINIMIZED = 1;
@@ -277,8 +285,8 @@ TWndProc GetWindowProc(HWND hwnd);
 // The platform's own handling: WM_SYSCOMMAND (low four bits ignored) SC_MINIMIZE
 // minimises, SC_RESTORE restores, SC_CLOSE sends WM_CLOSE; WM_CLOSE destroys;
 // WM_SETTEXT / WM_GETTEXT / WM_GETTEXTLENGTH the caption; WM_SETFONT / WM_GETFONT;
-// EM_SETREADONLY / EM_LIMITTEXT / EM_GETLIMITTEXT for edits; WM_PAINT validates; WM_ACTIVATE focuses the
-// window; WM_WINDOWPOSCHANGED sends WM_MOVE / WM_SIZE.
+// EM_SETREADONLY / EM_LIMITTEXT / EM_GETLIMITTEXT for edits; WM_PAINT validates;
+// WM_ACTIVATE focuses the window; WM_WINDOWPOSCHANGED sends WM_MOVE / WM_SIZE.
 LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 std::string GetClassNameA(HWND hwnd);
 HWND GetParent(HWND hwnd);
@@ -298,12 +306,22 @@ BOOL ClientToScreen(HWND hwnd, POINT& point);
 BOOL ScreenToClient(HWND hwnd, POINT& point);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+// Activation: while the program has the foreground one of its top-level windows is
+// active (GetForegroundWindow is nullptr while another program has it). When activation
+// moves, the window losing it gets WM_ACTIVATE (WA_INACTIVE, lParam the new one); if
+// the program loses the foreground, every top-level window then gets WM_ACTIVATEAPP
+// FALSE; if it gains it, every top-level window gets WM_ACTIVATEAPP TRUE first; then the
+// new window gets WM_ACTIVATE (WA_ACTIVE, lParam the old one), whose default handling
+// focuses it. Showing a top-level window activates it; hiding, minimising or destroying
+// the active one passes activation to its owner or the topmost other visible window,
+// else away from the program.
 HWND SetForegroundWindow(HWND hwnd);
 HWND GetForegroundWindow();
 HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
+// rect nullptr: the whole client area; hwnd nullptr: every window.
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 BOOL UpdateWindow(HWND hwnd);
 int GetSystemMetrics(int index);

@@ -260,8 +260,11 @@ void WindowPainted(HWND w, const RECT& rect) {
 }
 
 void ScreenChanged() {
+  const TScreenFormat f = GetScreenFormat();
   for (HWND w : System().windows) {
-    if (w->pixels && w->pixels->View().bitCount != GetScreenFormat().bitCount) {
+    const TPixelView& v = w->pixels ? w->pixels->View() : TPixelView{};
+    if (w->pixels && (v.bitCount != f.bitCount || v.redMask != f.redMask ||
+                      v.greenMask != f.greenMask || v.blueMask != f.blueMask)) {
       ResizeBuffer(w);
       InvalidateTree(w);
     }
@@ -650,15 +653,17 @@ HWND SetFocus(HWND w) {
   if (w && !IsLiveWindow(w)) return nullptr;
   if (w == previous) return previous;
   if (w && TopLevelOf(w) != s.active) {
+    // Focus comes with activation, which may already focus the top-level window.
     MoveActivation(TopLevelOf(w));
     if (s.focus == w) return previous;
   }
+  const HWND losing = s.focus;
   s.focus = w;
-  if (previous && IsLiveWindow(previous))
-    SendMessageA(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(w), 0);
+  if (losing && IsLiveWindow(losing))
+    SendMessageA(losing, WM_KILLFOCUS, reinterpret_cast<WPARAM>(w), 0);
   if (w && IsLiveWindow(w) && s.focus == w) {
     Host().FocusNativeWindow(w);
-    SendMessageA(w, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    SendMessageA(w, WM_SETFOCUS, reinterpret_cast<WPARAM>(losing), 0);
   }
   return previous;
 }
@@ -1086,6 +1091,35 @@ void HostKeyEvent(HWND window, BYTE vk, BYTE scan, bool extended, bool down) {
                    ((s.keys[VK_MENU] & 0x80) && !(s.keys[VK_CONTROL] & 0x80));
   const UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
   PostMessageA(target, message, vk, KeyLParam(scan, extended, down ? wasDown : true, down));
+}
+
+void HostMouseEvent(HWND window, UINT message, int x, int y) {
+  TWindowSystem& s = System();
+  if (!IsLiveWindow(window) || (window->style & WS_DISABLED)) return;
+  auto set = [&](BYTE key, bool down) {
+    BYTE& k = s.keys[key];
+    if (down && !(k & 0x80)) k ^= 1;
+    k = static_cast<BYTE>(down ? (k | 0x80) : (k & ~0x80));
+  };
+  switch (message) {
+    case WM_LBUTTONDOWN: set(VK_LBUTTON, true); break;
+    case WM_LBUTTONUP: set(VK_LBUTTON, false); break;
+    case WM_RBUTTONDOWN: set(VK_RBUTTON, true); break;
+    case WM_RBUTTONUP: set(VK_RBUTTON, false); break;
+    case WM_MOUSEMOVE: break;
+    default: return;
+  }
+  WPARAM buttons = 0;
+  if (s.keys[VK_LBUTTON] & 0x80) buttons |= MK_LBUTTON;
+  if (s.keys[VK_RBUTTON] & 0x80) buttons |= MK_RBUTTON;
+  if (s.keys[VK_SHIFT] & 0x80) buttons |= MK_SHIFT;
+  if (s.keys[VK_CONTROL] & 0x80) buttons |= MK_CONTROL;
+  // Moves without a button in between collapse into the latest, as on the desktop.
+  if (message == WM_MOUSEMOVE && !s.queue.empty() && s.queue.back().hwnd == window &&
+      s.queue.back().message == WM_MOUSEMOVE)
+    s.queue.pop_back();
+  PostMessageA(window, message, buttons,
+               MAKELPARAM(static_cast<WORD>(static_cast<int16_t>(x)), static_cast<WORD>(static_cast<int16_t>(y))));
 }
 
 void HostReleaseAllKeys() {

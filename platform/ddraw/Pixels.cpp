@@ -115,16 +115,27 @@ struct Lane<4> {
 
 // Sixteen bytes at a time: where the source equals the key the destination stays.
 template <int B>
-int KeyedVectors(uint8_t* __restrict d, const uint8_t* __restrict s, int count, DWORD key) {
+[[gnu::always_inline]] inline int KeyedVectors(uint8_t* __restrict d, const uint8_t* __restrict s, int count, DWORD key) {
   if constexpr (B == 3) {
     return 0;
   } else {
     using T = typename Lane<B>::T;
     using V = typename Lane<B>::V;
     constexpr int kLanes = 16 / B;
-    V k;
-    for (int j = 0; j < kLanes; ++j) k[j] = static_cast<T>(key);
+    const V k = V{} + static_cast<T>(key);
     int i = 0;
+    for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
+      V s0, s1, d0, d1;
+      std::memcpy(&s0, s + i * B, 16);
+      std::memcpy(&s1, s + i * B + 16, 16);
+      std::memcpy(&d0, d + i * B, 16);
+      std::memcpy(&d1, d + i * B + 16, 16);
+      const V keep0 = reinterpret_cast<V>(s0 == k), keep1 = reinterpret_cast<V>(s1 == k);
+      d0 = (d0 & keep0) | (s0 & ~keep0);
+      d1 = (d1 & keep1) | (s1 & ~keep1);
+      std::memcpy(d + i * B, &d0, 16);
+      std::memcpy(d + i * B + 16, &d1, 16);
+    }
     for (; i + kLanes <= count; i += kLanes) {
       V sv, dv;
       std::memcpy(&sv, s + i * B, 16);
@@ -138,7 +149,7 @@ int KeyedVectors(uint8_t* __restrict d, const uint8_t* __restrict s, int count, 
 }
 
 template <int B>
-void KeyedRow(uint8_t* d, const uint8_t* s, int count, DWORD low, DWORD high) {
+[[gnu::always_inline]] inline void KeyedRow(uint8_t* d, const uint8_t* s, int count, DWORD low, DWORD high) {
   if (low == high) {
     const int done = KeyedVectors<B>(d, s, count, low);
     d += done * B;
@@ -163,6 +174,23 @@ void CopyRows(TPixelMemory& dest, const TPixelMemory& source, const TCopyRequest
   const bool stretchX = wD != wS, stretchY = hD != hS;
   const int count = RectWidth(r.Clip);
   const bool plain = !stretchX && !r.MirrorX && !r.DestKey.Enabled;
+
+  if (plain && !stretchY && !r.MirrorY) {
+    // The sprite path: rows in step, everything worked out once.
+    const ptrdiff_t dPitch = dest.Pitch, sPitch = source.Pitch;
+    const int rows = RectHeight(r.Clip);
+    uint8_t* d = dest.At(r.Clip.left, r.Clip.top);
+    const uint8_t* s = source.At(r.Src.left + (r.Clip.left - r.Dest.left),
+                                 r.Src.top + (r.Clip.top - r.Dest.top));
+    if (!r.SrcKey.Enabled) {
+      const size_t bytes = static_cast<size_t>(count) * B;
+      for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch) std::memmove(d, s, bytes);
+    } else {
+      const DWORD low = r.SrcKey.Low, high = r.SrcKey.High;
+      for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch) KeyedRow<B>(d, s, count, low, high);
+    }
+    return;
+  }
 
   for (int dy = r.Clip.top; dy < r.Clip.bottom; ++dy) {
     int ry = dy - r.Dest.top;

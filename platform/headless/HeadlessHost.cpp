@@ -28,6 +28,14 @@ void THeadlessHost::PressKey(HWND window, BYTE vk, BYTE scan) {
   KeyUp(window, vk, scan);
 }
 
+void THeadlessHost::Click(HWND window, int x, int y) {
+  Post([window, x, y] {
+    HostMouseEvent(window, WM_MOUSEMOVE, x, y);
+    HostMouseEvent(window, WM_LBUTTONDOWN, x, y);
+    HostMouseEvent(window, WM_LBUTTONUP, x, y);
+  });
+}
+
 void THeadlessHost::Activate(HWND window) {
   Post([window] { HostActivate(window); });
 }
@@ -42,6 +50,18 @@ void THeadlessHost::Minimize(HWND window, bool minimized) {
 
 void THeadlessHost::ChooseMenuItem(HWND window, UINT id) {
   Post([window, id] { HostMenuCommand(window, id); });
+}
+
+void THeadlessHost::OpenMenu(HWND window, HMENU menu) {
+  Post([window, menu] { HostMenuOpening(window, menu); });
+}
+
+void THeadlessHost::EditText(HWND control, std::string text) {
+  Post([control, text = std::move(text)] { HostControlTextChanged(control, text); });
+}
+
+void THeadlessHost::ClickButton(HWND control) {
+  Post([control] { HostButtonClicked(control); });
 }
 
 bool THeadlessHost::ProcessEvents(uint32_t timeoutMs) {
@@ -78,9 +98,8 @@ void THeadlessHost::SetScreen(int width, int height, TScreenFormat format) {
 }
 
 int THeadlessHost::PresentCount(HWND window) const {
-  return static_cast<int>(std::count(presents_.begin(), presents_.end(), window));
+  auto it = presents_.find(window);
+  return it == presents_.end() ? 0 : it->second;
 }
 
-void THeadlessHost::DestroyNativeWindow(HWND window) {
-  presents_.erase(std::remove(presents_.begin(), presents_.end(), window), presents_.end());
-}
+void THeadlessHost::DestroyNativeWindow(HWND window) { presents_.erase(window); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,16 @@ class THeadlessHost : public THost {
   void KeyDown(HWND window, BYTE virtualKey, BYTE scanCode = 0);
   void KeyUp(HWND window, BYTE virtualKey, BYTE scanCode = 0);
   void PressKey(HWND window, BYTE virtualKey, BYTE scanCode = 0);  // down, then up
+  // A left click at (x, y) of the window's client area.
+  void Click(HWND window, int x, int y);
   void Activate(HWND window);  // nullptr: another program takes the foreground
   void Close(HWND window);
   void Minimize(HWND window, bool minimized = true);
   void ChooseMenuItem(HWND window, UINT id);
+  void OpenMenu(HWND window, HMENU menu);
+  // The user typed into an "EDIT" (its whole new text) or clicked a "BUTTON".
+  void EditText(HWND control, std::string text);
+  void ClickButton(HWND control);
   // Runs when the program waits with no event pending (a modal loop waiting for the
   // user, say); it may post events. Without one, an unlimited wait is a test fault.
   std::function<void()> OnWait;
@@ -61,7 +68,7 @@ class THeadlessHost : public THost {
 
   // How often each window's pixels were presented.
   int PresentCount(HWND window) const;
-  void PresentWindow(HWND window, const RECT&) override { presents_.push_back(window); }
+  void PresentWindow(HWND window, const RECT&) override { ++presents_[window]; }
   void DestroyNativeWindow(HWND window) override;
 
  private:
@@ -73,5 +80,5 @@ class THeadlessHost : public THost {
   TScreenFormat format_;
   int width_ = 1280;
   int height_ = 1024;
-  std::vector<HWND> presents_;
+  std::map<HWND, int> presents_;
 };

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -205,9 +206,25 @@ class TPixelWidget : public QWidget {
   TPixelWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
   }
 
  protected:
+  void mouseMoveEvent(QMouseEvent* event) override { Mouse(WM_MOUSEMOVE, event); }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) Mouse(WM_LBUTTONDOWN, event);
+    if (event->button() == Qt::RightButton) Mouse(WM_RBUTTONDOWN, event);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) Mouse(WM_LBUTTONUP, event);
+    if (event->button() == Qt::RightButton) Mouse(WM_RBUTTONUP, event);
+  }
+  void Mouse(UINT message, QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    const HWND hwnd = hwnd_;
+    Deliver([=] { HostMouseEvent(hwnd, message, p.x(), p.y()); });
+  }
+
   void paintEvent(QPaintEvent*) override {
     if (!IsWindow(hwnd_)) return;
     TPixelView view;
@@ -557,7 +574,15 @@ void TQtHost::CreateNativeWindow(HWND w) {
     if (!(style & WS_MAXIMIZEBOX)) flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
-    auto* top = new TTopLevelWidget(w, owner, flags);
+    // Owned windows are not Qt children: disabling the owner for a modal dialog must
+    // leave the dialog usable. The owner is only the native transient parent.
+    auto* top = new TTopLevelWidget(w, nullptr, flags);
+    if (owner) {
+      top->winId();
+      owner->winId();
+      if (top->windowHandle() && owner->windowHandle())
+        top->windowHandle()->setTransientParent(owner->windowHandle());
+    }
     auto* client = new TPixelWidget(w, top);
     top->setCentralWidget(client);
     top->menuBar()->setVisible(false);
@@ -656,7 +681,14 @@ void TQtHost::PresentWindow(HWND w, const RECT& rect) {
 
 int TQtHost::MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
   QWidget* parent = owner ? impl_->Widget(impl_->TopLevelWindowOf(owner)) : nullptr;
-  QMessageBox box(parent);
+  // Not a Qt child: an owner disabled by a modal loop would disable the box too.
+  QMessageBox box;
+  if (parent) {
+    box.winId();
+    parent->winId();
+    if (box.windowHandle() && parent->windowHandle())
+      box.windowHandle()->setTransientParent(parent->windowHandle());
+  }
   box.setWindowTitle(FromUtf8(caption));
   box.setText(ToQtText(text));
   switch (type & 0xF0) {

@@ -190,6 +190,15 @@ TEST(DIBDraw, TakesPlatformBitmaps) {
     EXPECT_EQ(v, white);
     std::memcpy(&v, dib.TopRow(), static_cast<size_t>(c.bits / 8));
     EXPECT_EQ(v, 0u);
+    // A picture keeps a copy of a platform bitmap, drawn at the screen's depth.
+    TPicture picture;
+    picture.SetGraphic(&bitmap);
+    ASSERT_NE(dynamic_cast<TBitmap*>(picture.Graphic()), nullptr);
+    EXPECT_NE(static_cast<TBitmap*>(picture.Graphic())->Handle(), handle);
+    TDIB viaPicture;
+    viaPicture.Assign(&picture);
+    EXPECT_EQ(viaPicture.Width(), 3);
+    EXPECT_EQ(viaPicture.Height(), 2);
   }
 }
 

@@ -312,6 +312,35 @@ TEST_P(Surface32, PicturesLoadAndCopyBack) {
   }
 }
 
+TEST_P(Surface32, LoadGraphicRectTakesAPartAndStretchesIt) {
+  TDIB dib;
+  dib.Resize(8, 8, 24);
+  dib.PixelBuffer();  // its own, writable rows
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      uint8_t* p = dib.TopRow() + y * dib.RowStep() + 3 * x;  // blue, green, red
+      p[0] = 0x40;
+      p[1] = static_cast<uint8_t>(y * 0x10);
+      p[2] = static_cast<uint8_t>(x * 0x10);
+    }
+  auto* s = new TDirectDrawSurface(dd.get());
+  s->LoadGraphicRect(&dib, RECT{2, 1, 6, 5}, 0, 0);
+  ASSERT_EQ(s->Width(), 4);
+  ASSERT_EQ(s->Height(), 4);
+  EXPECT_EQ(s->ReadPixel(0, 0) & 0xFFFFFF, 0x201040u);
+  EXPECT_EQ(s->ReadPixel(3, 3) & 0xFFFFFF, 0x504040u);
+  s->LoadGraphicRect(&dib, RECT{2, 1, 6, 5}, 8, 8);
+  ASSERT_EQ(s->Width(), 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      ASSERT_EQ(s->ReadPixel(x, y) & 0xFFFFFF, static_cast<DWORD>((2 + x / 2) * 0x10 << 16 | (1 + y / 2) * 0x10 << 8 | 0x40))
+          << x << "," << y;
+  EXPECT_EQ(s->LockCount(), 0);
+  DDSURFACEDESC d;
+  EXPECT_TRUE(s->LockPixels(nullptr, d)) << "the canvas was released";
+  s->UnlockPixels();
+}
+
 INSTANTIATE_TEST_SUITE_P(Depth, Surface32, ::testing::Values(kDepths[4]),
                          [](const auto&) { return std::string("d32"); });
 

@@ -10,6 +10,7 @@
 #include "framework/Resources.h"
 #include "framework/StdCtrls.h"
 #include "platform/Host.h"
+#include "platform/WindowHost.h"
 #include "platform/headless/HeadlessHost.h"
 
 namespace {
@@ -194,6 +195,15 @@ TEST_F(FormsTest, ChoosingAMenuItemFiresIt) {
   PostMessageA(form->Handle(), WM_COMMAND, n8->Command(), 0);
   Application->ProcessMessages();
   EXPECT_EQ(form->log, (std::vector<std::string>{"N8 500"}));
+
+  // Changes show in the window's menu at once.
+  n8->SetChecked(true);
+  n8->SetCaption("最高速");
+  HMENU bar = GetMenu(form->Handle());
+  EXPECT_NE(GetMenuState(bar, n8->Command(), MF_BYCOMMAND) & MF_CHECKED, 0u);
+  EXPECT_EQ(GetMenuStringA(bar, n8->Command(), MF_BYCOMMAND), "最高速\t3");
+  TMenuItem* n9 = form->MainMenu1->Items()->Items(2);
+  EXPECT_NE(GetMenuState(bar, n9->Command(), MF_BYCOMMAND) & MF_GRAYED, 0u);
 }
 
 // The input box is modal: the test acts from the idle processing of its loop.
@@ -302,23 +312,52 @@ TEST_F(FormsTest, AnErrorInOnCreateIsReportedAndTheFormStands) {
   EXPECT_EQ(host_.MessageBoxes()[0].text, "読み込めません");
 }
 
-TEST_F(FormsTest, PointerHidesWhileAShowingControlAsksForNoCursor) {
+// The desktop asks a standard control's parent for its colours; the control answers.
+TEST_F(FormsTest, StandardControlsShowTheirOwnColours) {
+  std::unique_ptr<TStoredForm> form(NewForm<TStoredForm>(nullptr));
+  form->Memo1->Font()->SetColor(clMaroon);
+  form->Memo1->SetColor(clAqua);
+  form->Show();
+  COLORREF text = 0, background = 0;
+  GetControlColors(form->Memo1->Handle(), text, background);
+  EXPECT_EQ(text, ColorToRGB(clMaroon));
+  EXPECT_EQ(background, ColorToRGB(clAqua));
+}
+
+// Activation through the desktop: the form hears WM_ACTIVATE, the application its
+// notices once the queue is handled.
+TEST_F(FormsTest, ActivationThroughTheDesktopReachesFormAndApplication) {
+  std::unique_ptr<TStoredForm> form(NewForm<TStoredForm>(nullptr));
+  std::vector<std::string> heard;  // a form being freed tells its handlers nothing
+  form->Show();
+  Application->ProcessMessages();
+  form->OnDeactivate = [&](TObject*) { heard.push_back("form off"); };
+  form->OnActivate = [&](TObject*) { heard.push_back("form on"); };
+  Application->OnDeactivate = [&](TObject*) { heard.push_back("app off"); };
+  Application->OnActivate = [&](TObject*) { heard.push_back("app on"); };
+  host_.Activate(nullptr);
+  Application->ProcessMessages();
+  EXPECT_FALSE(Application->Active());
+  host_.Activate(form->Handle());
+  Application->ProcessMessages();
+  EXPECT_TRUE(Application->Active());
+  EXPECT_EQ(heard, (std::vector<std::string>{"form off", "app off", "form on", "app on"}));
+  Application->OnActivate = Application->OnDeactivate = nullptr;
+}
+
+TEST_F(FormsTest, ControlsShowTheirCursorOverTheirWindow) {
   std::unique_ptr<TForm> form(NewForm<TForm>(nullptr));
   auto* display = new TCustomControl(form.get());
   display->SetParent(form.get());
+  display->SetCursor(crNone);  // before the window exists
   form->Show();
-  EXPECT_TRUE(host_.CursorVisible());
-  display->SetCursor(crNone);
-  EXPECT_FALSE(host_.CursorVisible());
-  display->Hide();
-  EXPECT_TRUE(host_.CursorVisible());
-  display->Show();
-  EXPECT_FALSE(host_.CursorVisible());
+  EXPECT_EQ(GetWindowCursor(display->Handle()), nullptr);
+  EXPECT_EQ(CursorId(GetWindowCursor(form->Handle())), IDC_ARROW);
   display->SetCursor(crDefault);
-  EXPECT_TRUE(host_.CursorVisible());
+  EXPECT_EQ(CursorId(GetWindowCursor(display->Handle())), IDC_ARROW);
   display->SetCursor(crNone);
-  form.reset();
-  EXPECT_TRUE(host_.CursorVisible());
+  display->RecreateWnd();
+  EXPECT_EQ(GetWindowCursor(display->Handle()), nullptr);
 }
 
 }  // namespace

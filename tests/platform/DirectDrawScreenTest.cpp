@@ -84,6 +84,25 @@ TEST_F(DirectDrawScreen, PrimaryTakesTheScreensModeAndShowsInWindows) {
   EXPECT_EQ(ClientPixel(a, 0, 0), 0x00FF00u);
 }
 
+TEST_F(DirectDrawScreen, ASmallerModeFillsTheScreen) {
+  HWND whole = Window(0, 0, 200, 150);
+  DDrawSetDisplayModes({{100, 75, 32}});
+  ASSERT_EQ(dd->SetCooperativeLevel(whole, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+  ASSERT_EQ(dd->SetDisplayMode(100, 75, 32), DD_OK);
+  DDSURFACEDESC desc;
+  desc.dwSize = sizeof(desc);
+  desc.dwFlags = DDSD_CAPS;
+  desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+  IDirectDrawSurface* small = nullptr;
+  ASSERT_EQ(dd->CreateSurface(&desc, &small, nullptr), DD_OK);
+  Fill(small, 0x00ABCDEF);
+  POINT origin;
+  ClientToScreen(whole, origin);
+  EXPECT_EQ(ClientPixel(whole, 199 - origin.x, 149 - origin.y), 0xABCDEFu);
+  small->Release();
+  dd->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
+}
+
 TEST_F(DirectDrawScreen, WindowClipperKeepsCopiesInsideTheVisibleClientArea) {
   HWND a = Window(10, 10, 60, 40);
   HWND cover = Window(40, 10, 60, 40);  // on top of a's right half

@@ -112,6 +112,15 @@ TEST_F(DirectDraw, ModuleAndInterfaces) {
   auto create = reinterpret_cast<decltype(&DirectDrawCreate)>(GetProcAddress(lib, "DirectDrawCreate"));
   ASSERT_EQ(create, &DirectDrawCreate);
   EXPECT_NE(GetProcAddress(lib, "DirectDrawEnumerateA"), nullptr);
+  int drivers = 0;
+  DirectDrawEnumerateA(
+      [](GUID* guid, const char*, const char*, void* count) -> BOOL {
+        EXPECT_EQ(guid, nullptr) << "the display driver";
+        ++*static_cast<int*>(count);
+        return TRUE;
+      },
+      &drivers);
+  EXPECT_EQ(drivers, 1);
   FreeLibrary(lib);
 
   IDirectDraw4* dd4 = nullptr;
@@ -204,6 +213,24 @@ TEST_P(DirectDrawDepth, OpaqueAndKeyedFastCopies) {
   }
   RECT tooFar{0, 0, 6, 4};
   EXPECT_EQ(dst->BltFast(3, 5, src, &tooFar, DDBLTFAST_WAIT), DDERR_INVALIDRECT) << "the fast copy never clips";
+}
+
+TEST_P(DirectDrawDepth, WideKeyedRowsKeepEveryKeyPixel) {
+  // Wide enough for whole groups of pixels and a remainder in every depth.
+  const Depth d = GetParam();
+  const int w = 37;
+  IDirectDrawSurface* src = Make(w, 2, d);
+  IDirectDrawSurface* dst = Make(w, 2, d);
+  const DWORD key = 0x5A5A5A5Au & Mask(d.bits), background = 0x11223344u & Mask(d.bits);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < w; ++x) Put(src, x, y, (x + y) % 3 == 0 ? key : Pattern(x, y, d.bits));
+  DDCOLORKEY ck{key, key};
+  ASSERT_EQ(src->SetColorKey(DDCKEY_SRCBLT, &ck), DD_OK);
+  Clear(dst, background);
+  ASSERT_EQ(dst->BltFast(0, 0, src, nullptr, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT), DD_OK);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < w; ++x)
+      ASSERT_EQ(Get(dst, x, y), (x + y) % 3 == 0 ? background : Pattern(x, y, d.bits)) << x << "," << y;
 }
 
 TEST_P(DirectDrawDepth, MirroredAndStretchedCopies) {

@@ -364,8 +364,10 @@ TEST_F(WindowSystem, ControlsReportEditsAndClicksToTheirParent) {
                                 reinterpret_cast<HMENU>(8), nullptr);
   TPixelView view;
   EXPECT_FALSE(GetWindowPixels(edit, view)) << "standard controls have no pixels of their own";
-  HostControlTextChanged(edit, "たろう");
-  HostButtonClicked(button);
+  host.EditText(edit, "たろう");
+  host.ClickButton(button);
+  MSG m;
+  PeekMessageA(m, nullptr, 0, 0, PM_NOREMOVE);
   EXPECT_EQ(GetWindowTextA(edit), "たろう");
   std::vector<std::pair<WORD, WORD>> commands;
   for (auto& e : log.entries)
@@ -376,6 +378,72 @@ TEST_F(WindowSystem, ControlsReportEditsAndClicksToTheirParent) {
   char buffer[4];
   EXPECT_EQ(SendMessageA(edit, WM_GETTEXT, sizeof(buffer), reinterpret_cast<LPARAM>(buffer)), 3);
   EXPECT_STREQ(buffer, "\xE3\x81\x9F") << "cut to the buffer";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowSystem, FocusingAChildOfAnInactiveWindowActivatesIt) {
+  TMessageLog log;
+  HWND a = CreateWindowExA(0, "Form", "", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, log.Proc());
+  HWND b = CreateWindowExA(0, "Form", "", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, log.Proc());
+  HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, a, nullptr, log.Proc());
+  ASSERT_EQ(GetFocus(), b);
+  log.Clear();
+  EXPECT_EQ(SetFocus(edit), b);
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_EQ(GetFocus(), edit);
+  // Each window loses the focus once and gains it once.
+  std::vector<std::pair<HWND, UINT>> focus;
+  for (auto& e : log.entries)
+    if (e.message == WM_SETFOCUS || e.message == WM_KILLFOCUS) focus.emplace_back(e.hwnd, e.message);
+  EXPECT_EQ(focus, (std::vector<std::pair<HWND, UINT>>{
+                       {b, WM_KILLFOCUS}, {a, WM_SETFOCUS}, {a, WM_KILLFOCUS}, {edit, WM_SETFOCUS}}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowSystem, MouseClicksReachTheWindowUnderThem) {
+  TMessageLog log;
+  HWND w = CreateWindowExA(0, "Form", "", WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, log.Proc());
+  log.Clear();
+  host.Click(w, 12, 34);
+  MSG m;
+  while (PeekMessageA(m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(m);
+  std::vector<UINT> mouse = log.Only({WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP});
+  EXPECT_EQ(mouse, (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  const auto down = std::find_if(log.entries.begin(), log.entries.end(),
+                                 [](auto& e) { return e.message == WM_LBUTTONDOWN; });
+  EXPECT_EQ(down->wParam, MK_LBUTTON);
+  EXPECT_EQ(LOWORD(down->lParam), 12);
+  EXPECT_EQ(HIWORD(down->lParam), 34);
+  EXPECT_FALSE(GetKeyState(VK_LBUTTON) < 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowSystem, OwnedWindowsGoFirstAndActivationReturnsToTheOwner) {
+  TMessageLog log;
+  HWND owner = CreateWindowExA(0, "Form", "", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, log.Proc());
+  HWND dialog = CreateWindowExA(0, "Form", "", WS_VISIBLE, 0, 0, 10, 10, owner, nullptr, log.Proc());
+  HWND other = CreateWindowExA(0, "Form", "", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, log.Proc());
+  SetActiveWindow(dialog);
+  DestroyWindow(dialog);
+  EXPECT_EQ(GetActiveWindow(), owner) << "not the topmost other window";
+
+  dialog = CreateWindowExA(0, "Form", "", WS_VISIBLE, 0, 0, 10, 10, owner, nullptr, log.Proc());
+  log.Clear();
+  DestroyWindow(owner);
+  std::vector<HWND> destroyed;
+  for (auto& e : log.entries)
+    if (e.message == WM_DESTROY) destroyed.push_back(e.hwnd);
+  EXPECT_EQ(destroyed, (std::vector<HWND>{dialog, owner}));
+  EXPECT_EQ(GetActiveWindow(), other);
 }
 
 }  // namespace

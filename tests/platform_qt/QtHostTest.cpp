@@ -6,6 +6,10 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -13,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/Keyboard.h"
 #include "platform/SystemClock.h"
 #include "platform/WinGdi.h"
 #include "platform/WindowHost.h"
@@ -246,6 +251,138 @@ TEST_F(QtHost, ClosingTopmostAndCursorReachTheNativeWindow) {
   EXPECT_TRUE(PumpUntil([&] { return !IsWindow(dialog); }));
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(g_host->NativeWidget(dialog), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QtHost, AnOwnedDialogStaysUsableWhileItsOwnerIsDisabled) {
+  HWND form = CreateWindowExA(0, "Form", "Vantir", WS_VISIBLE | WS_CAPTION, 40, 40, 200, 150, nullptr,
+                              nullptr, nullptr);
+  HWND dialog = CreateWindowExA(WS_EX_TOPMOST, "Form", "名前", WS_CAPTION, 60, 60, 150, 60, form, nullptr,
+                                nullptr);
+  HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 5, 5, 100, 24, dialog, nullptr, nullptr);
+  EnableWindow(form, FALSE);
+  ShowWindow(dialog, SW_SHOW);
+  auto* dialogWidget = static_cast<QWidget*>(g_host->NativeWidget(dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialogWidget));
+  EXPECT_FALSE(static_cast<QWidget*>(g_host->NativeWidget(form))->isEnabled());
+  EXPECT_TRUE(dialogWidget->isEnabled());
+  EXPECT_TRUE(static_cast<QWidget*>(g_host->NativeWidget(edit))->isEnabled());
+  EXPECT_EQ(dialogWidget->windowHandle()->transientParent(),
+            static_cast<QWidget*>(g_host->NativeWidget(form))->windowHandle());
+  EXPECT_EQ(GetActiveWindow(), dialog);
+
+  // A message box over the disabled owner can still be answered.
+  QString shown;
+  bool enabled = false;
+  QTimer::singleShot(300, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    shown = box->text();
+    enabled = box->isEnabled();
+    box->button(QMessageBox::No)->click();
+  });
+  EXPECT_EQ(MessageBoxA(form, "続けますか", "Vantir", MB_YESNO), IDNO);
+  EXPECT_EQ(shown, QString("続けますか"));
+  EXPECT_TRUE(enabled);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QtHost, ReadOnlyMemoTakesTheFixedJapaneseFontAndItsParentsColours) {
+  HBRUSH face = CreateSolidBrush(RGB(0xC0, 0xC0, 0xC0));
+  HWND form = CreateWindowExA(0, "Form", "ランキング", WS_VISIBLE | WS_CAPTION, 40, 40, 376, 142, nullptr,
+                              nullptr, [face](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                                if (m == WM_CTLCOLORSTATIC) {
+                                  SetTextColor(reinterpret_cast<HDC>(wp), RGB(0, 0, 128));
+                                  return reinterpret_cast<LRESULT>(face);
+                                }
+                                return DefWindowProcA(h, m, wp, lp);
+                              });
+  HWND memo = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY, 0, 0,
+                              376, 142, form, nullptr, nullptr);
+  LOGFONTA lf;
+  lf.lfFaceName = "ＭＳ ゴシック";
+  lf.lfHeight = -12;
+  lf.lfPitchAndFamily = FIXED_PITCH;
+  HFONT font = CreateFontIndirectA(&lf);
+  SendMessageA(memo, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  SetWindowTextA(memo, " 1位 12345 たろう\r\n 2位 999 匿名");
+  auto* widget = qobject_cast<QPlainTextEdit*>(static_cast<QWidget*>(g_host->NativeWidget(memo)));
+  ASSERT_NE(widget, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(static_cast<QWidget*>(g_host->NativeWidget(form))));
+  EXPECT_TRUE(widget->isReadOnly());
+  EXPECT_EQ(widget->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_EQ(widget->toPlainText(), QString(" 1位 12345 たろう\n 2位 999 匿名"));
+  EXPECT_EQ(QFontInfo(widget->font()).family(), QString("IPAGothic"));
+  EXPECT_EQ(widget->font().pixelSize(), 12);
+  EXPECT_EQ(widget->palette().color(QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
+  EXPECT_EQ(widget->palette().color(QPalette::Text), QColor(0, 0, 128));
+  EXPECT_EQ(GetWindowTextA(memo), " 1位 12345 たろう\r\n 2位 999 匿名");
+  DestroyWindow(form);
+  DeleteObject(font);
+  DeleteObject(face);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QtHost, MouseClicksOnAPaintedControlArriveWithTheirPosition) {
+  std::vector<std::pair<UINT, LPARAM>> clicks;
+  HWND form = CreateWindowExA(0, "Form", "Mouse", WS_VISIBLE | WS_CAPTION, 40, 40, 120, 80, nullptr,
+                              nullptr, nullptr);
+  HWND pane = CreateWindowExA(0, "Pane", "", WS_CHILD | WS_VISIBLE, 20, 10, 60, 40, form, nullptr,
+                              [&](HWND h, UINT m, WPARAM wp, LPARAM lp) {
+                                if (m == WM_LBUTTONDOWN || m == WM_LBUTTONUP) clicks.emplace_back(m, lp);
+                                return DefWindowProcA(h, m, wp, lp);
+                              });
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(static_cast<QWidget*>(g_host->NativeWidget(form))));
+  QTest::mouseClick(static_cast<QWidget*>(g_host->ClientWidget(pane)), Qt::LeftButton, {}, QPoint(7, 9));
+  EXPECT_TRUE(PumpUntil([&] { return clicks.size() >= 2; }));
+  EXPECT_EQ(clicks, (std::vector<std::pair<UINT, LPARAM>>{{WM_LBUTTONDOWN, MAKELPARAM(7, 9)},
+                                                          {WM_LBUTTONUP, MAKELPARAM(7, 9)}}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QtHost, NativeKeyCodesGiveLayoutFreeKeysAndScanCodes) {
+  std::vector<std::pair<WPARAM, DWORD>> downs;
+  HWND form = CreateWindowExA(0, "Form", "Keys", WS_VISIBLE | WS_CAPTION, 40, 40, 120, 80, nullptr,
+                              nullptr, [&](HWND h, UINT m, WPARAM wp, LPARAM lp) {
+                                if (m == WM_KEYDOWN) downs.emplace_back(wp, static_cast<DWORD>(lp));
+                                return DefWindowProcA(h, m, wp, lp);
+                              });
+  QWidget* client = static_cast<QWidget*>(g_host->ClientWidget(form));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(static_cast<QWidget*>(g_host->NativeWidget(form))));
+  // X key codes are evdev codes + 8: Shift+1 types "!" but is the key '1'; Up is extended.
+  QKeyEvent bang(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier, 2 + 8, 0, 0, "!");
+  QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, 103 + 8, 0, 0);
+  QApplication::sendEvent(client, &bang);
+  QApplication::sendEvent(client, &up);
+  EXPECT_TRUE(PumpUntil([&] { return downs.size() >= 2; }));
+  ASSERT_EQ(downs.size(), 2u);
+  EXPECT_EQ(downs[0].first, static_cast<WPARAM>('1'));
+  EXPECT_EQ((downs[0].second >> 16) & 0xFF, 0x02u);
+  EXPECT_EQ(downs[1].first, VK_UP);
+  EXPECT_TRUE(downs[1].second & (1u << 24));
+  std::array<BYTE, 256> scans{};
+  GetScanCodeState(scans);
+  EXPECT_TRUE(scans[0x02] & 0x80);
+  EXPECT_TRUE(scans[0xC8] & 0x80) << "Up at 0x48 + 0x80";
+  QKeyEvent bangUp(QEvent::KeyRelease, Qt::Key_Exclam, Qt::ShiftModifier, 2 + 8, 0, 0, "!");
+  QKeyEvent upUp(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier, 103 + 8, 0, 0);
+  QApplication::sendEvent(client, &bangUp);
+  QApplication::sendEvent(client, &upUp);
+  PumpUntil([] { return true; });
+  GetScanCodeState(scans);
+  EXPECT_FALSE(scans[0xC8] & 0x80);
 }
 
 }  // namespace

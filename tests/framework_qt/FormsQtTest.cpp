@@ -1,0 +1,269 @@
+// The framework on a real X display (Xvfb in ./test): a form with a Japanese menu
+// bar and a painted control, keys typed into the real window, the input box, and an
+// always-on-top dialog with a read-only memo in the fixed-pitch Japanese font.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/Dialogs.h"
+#include "framework/Forms.h"
+#include "framework/StdCtrls.h"
+#include "platform/SystemClock.h"
+#include "platform/WindowHost.h"
+#include "platform/qt/QtHost.h"
+
+namespace {
+
+TQtHost* g_host = nullptr;
+
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
+    host_ = std::make_unique<TQtHost>(argc_, argv_);
+    g_host = host_.get();
+    SetHost(g_host);
+  }
+  void TearDown() override {
+    SetHost(nullptr);
+    g_host = nullptr;
+    host_.reset();
+  }
+
+ private:
+  int argc_ = 1;
+  char name_[32] = "test_framework_qt";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<TQtHost> host_;
+};
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// Runs the application's messages and Qt's events until done() or two seconds pass.
+template <typename F>
+bool PumpUntil(F done) {
+  const uint32_t start = SystemTickCount();
+  while (SystemTickCount() - start < 2000) {
+    Application->ProcessMessages();
+    if (done()) return true;
+    WaitMessageTimeout(10);
+  }
+  return done();
+}
+
+QWidget* Native(HWND w) { return static_cast<QWidget*>(g_host->NativeWidget(w)); }
+QWidget* Client(HWND w) { return static_cast<QWidget*>(g_host->ClientWidget(w)); }
+
+// What the X server shows at a point of a widget.
+QImage Capture(QWidget* widget, const QRect& area) {
+  const QPoint global = widget->mapToGlobal(area.topLeft());
+  return widget->screen()->grabWindow(0, global.x(), global.y(), area.width(), area.height()).toImage();
+}
+QColor ScreenColor(QWidget* widget, int x, int y) {
+  return Capture(widget, QRect(x, y, 1, 1)).pixelColor(0, 0);
+}
+
+// Paints a red box on blue.
+class TPaintedControl : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+
+ protected:
+  void Paint() override {
+    Canvas()->Brush()->SetColor(clBlue);
+    Canvas()->FillRect(ClientRect());
+    Canvas()->Brush()->SetColor(clRed);
+    Canvas()->FillRect(RECT{20, 10, 60, 40});
+  }
+};
+
+class FormsQt : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!g_host) GTEST_SKIP() << "no display";
+    form_.reset(NewForm<TForm>(nullptr));
+    form_->SetCaption("Vantir");
+    form_->SetBorderStyle(bsSingle);
+    form_->SetBounds(40, 40, 300, 200);
+    form_->SetClientWidth(320);
+    form_->SetClientHeight(200);
+    form_->KeyPreview = true;
+
+    auto* menu = new TMainMenu(form_.get());
+    auto* game = new TMenuItem(form_.get());
+    game->SetCaption("ゲーム");
+    menu->Items()->Add(game);
+    auto* start = new TMenuItem(form_.get());
+    start->SetCaption("開始");
+    start->SetShortCut(VK_F1);
+    start->OnClick = [this](TObject*) { log_.push_back("start"); };
+    game->Add(start);
+    auto* ranking = new TMenuItem(form_.get());
+    ranking->SetCaption("ランキング");
+    ranking->SetShortCut(VK_F4);
+    ranking->OnClick = [this](TObject*) {
+      log_.push_back(InputBox("1位入賞", "お名前を教えてください", "匿名"));
+    };
+    menu->Items()->Add(ranking);
+    form_->SetMenu(menu);
+
+    painted_ = new TPaintedControl(form_.get());
+    painted_->SetParent(form_.get());
+    painted_->SetBounds(100, 40, 100, 80);
+    form_->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Native(form_->Handle())));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Native(form_->Handle())));
+  }
+  void TearDown() override {
+    Application->OnIdle = nullptr;
+    form_.reset();
+    PumpUntil([] { return true; });
+  }
+
+  std::unique_ptr<TForm> form_;
+  TPaintedControl* painted_ = nullptr;
+  std::vector<std::string> log_;
+};
+
+TEST_F(FormsQt, MenuBarIsJapaneseAndKeysFireItsItems) {
+  auto* window = qobject_cast<QMainWindow*>(Native(form_->Handle()));
+  ASSERT_NE(window, nullptr);
+  const auto top = window->menuBar()->actions();
+  ASSERT_EQ(top.size(), 2);
+  EXPECT_EQ(top[0]->text(), QString("ゲーム"));
+  EXPECT_EQ(top[1]->text(), QString("ランキング\tF4"));
+  ASSERT_NE(top[0]->menu(), nullptr);
+  EXPECT_EQ(top[0]->menu()->actions()[0]->text(), QString("開始\tF1"));
+
+  QTest::keyClick(window->windowHandle(), Qt::Key_F1);
+  EXPECT_TRUE(PumpUntil([&] { return !log_.empty(); }));
+  EXPECT_EQ(log_, (std::vector<std::string>{"start"}));
+}
+
+// F4 opens the input box; typing a name and Enter confirms it, Esc gives the default.
+TEST_F(FormsQt, KeysOpenTheInputBoxAndAnswerIt) {
+  struct TCase {
+    QString Typed;
+    Qt::Key Finish;
+    std::string Expected;
+  };
+  const TCase cases[] = {{"ABC", Qt::Key_Return, "匿名ABC"}, {"XYZ", Qt::Key_Escape, "匿名"}};
+  for (const TCase& c : cases) {
+    log_.clear();
+    bool typed = false;
+    const uint32_t start = SystemTickCount();
+    Application->OnIdle = [&](TObject*, bool& done) {
+      done = false;
+      TForm* box = Application->Forms(Application->FormCount() - 1);
+      if (box == form_.get()) return;
+      if (SystemTickCount() - start > 5000) {
+        ADD_FAILURE() << "the input box did not answer";
+        box->ModalResult = mrAbort;
+        return;
+      }
+      if (typed) return;
+      TEdit* edit = nullptr;
+      for (int i = 0; i < box->ControlCount(); ++i)
+        if (auto* e = dynamic_cast<TEdit*>(box->Controls(i))) edit = e;
+      auto* line = edit ? qobject_cast<QLineEdit*>(Native(edit->Handle())) : nullptr;
+      if (!line || !line->isVisible()) return;
+      typed = true;
+      EXPECT_EQ(Native(box->Handle())->windowTitle(), QString("1位入賞"));
+      EXPECT_EQ(line->text(), QString("匿名"));
+      QTest::keyClick(line, Qt::Key_End);
+      QTest::keyClicks(line, c.Typed);
+      QTest::keyClick(line, c.Finish);
+    };
+    QTest::keyClick(Native(form_->Handle())->windowHandle(), Qt::Key_F4);
+    EXPECT_TRUE(PumpUntil([&] { return !log_.empty(); }));
+    Application->OnIdle = nullptr;
+    EXPECT_EQ(log_, (std::vector<std::string>{c.Expected}));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Native(form_->Handle())));
+  }
+}
+
+TEST_F(FormsQt, PaintedPixelsShowAtTheirPlace) {
+  QWidget* client = Client(form_->Handle());
+  EXPECT_EQ(client->size(), QSize(320, 200));
+  EXPECT_TRUE(PumpUntil([&] { return ScreenColor(client, 100 + 30, 40 + 20) == QColor(255, 0, 0); }));
+  EXPECT_EQ(ScreenColor(client, 100 + 2, 40 + 2), QColor(0, 0, 255));
+  EXPECT_EQ(ScreenColor(client, 100 + 60, 40 + 40), QColor(0, 0, 255));
+  EXPECT_EQ(ScreenColor(client, 100 + 59, 40 + 39), QColor(255, 0, 0));
+  // The form's own background around the control is its colour.
+  const COLORREF face = ColorToRGB(clBtnFace);
+  EXPECT_EQ(ScreenColor(client, 5, 5), QColor(GetRValue(face), GetGValue(face), GetBValue(face)));
+}
+
+// The ranking window's shape: an always-on-top dialog holding a read-only memo in
+// the fixed-pitch Japanese font.
+TEST_F(FormsQt, AlwaysOnTopDialogShowsJapaneseTextInItsMemo) {
+  std::unique_ptr<TForm> dialog(NewForm<TForm>(nullptr));
+  dialog->SetCaption("ランキング");
+  dialog->SetBorderStyle(bsDialog);
+  dialog->SetFormStyle(fsStayOnTop);
+  dialog->SetBounds(192, 107, 376, 142);
+  dialog->SetClientWidth(376);
+  dialog->SetClientHeight(142);
+  auto* memo = new TMemo(dialog.get());
+  memo->SetParent(dialog.get());
+  memo->SetAlign(alClient);
+  memo->SetReadOnly(true);
+  memo->SetWordWrap(false);
+  memo->SetColor(clBtnFace);
+  memo->Font()->SetName("ＭＳ ゴシック");
+  memo->Font()->SetPitch(fpFixed);
+  memo->Font()->SetCharset(SHIFTJIS_CHARSET);
+  memo->Font()->SetHeight(-12);
+
+  // Each text drawn alone; glyphs differ from each other, missing glyphs would not.
+  const std::vector<std::string> texts = {"順位 名前", "点数 連鎖", "\uE000\uE000 \uE000\uE000"};
+  std::vector<QImage> shots;
+  Application->OnIdle = [&](TObject*, bool& done) {
+    done = false;
+    QWidget* window = Native(dialog->Handle());
+    if (!window || !window->isVisible() || !shots.empty()) return;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    QWidget* native = Native(memo->Handle());
+    ASSERT_NE(native, nullptr);
+    EXPECT_TRUE(native->property("readOnly").toBool());
+    const QFontInfo info(native->font());
+    EXPECT_EQ(info.family(), QString("IPAGothic"));
+    const QFontMetrics metrics(native->font());
+    EXPECT_EQ(metrics.horizontalAdvance('i'), metrics.horizontalAdvance('W')) << "fixed pitch";
+    EXPECT_TRUE(metrics.inFontUcs4(U'順'));
+    for (const std::string& text : texts) {
+      memo->Lines()->Clear();
+      memo->Lines()->Add(text);
+      Application->ProcessMessages();
+      QTest::qWait(200);
+      shots.push_back(Capture(native, QRect(0, 0, 120, 30)));
+    }
+    dialog->ModalResult = mrOk;
+  };
+  EXPECT_EQ(dialog->ShowModal(), mrOk);
+  Application->OnIdle = nullptr;
+  ASSERT_EQ(shots.size(), 3u);
+  int dark = 0;
+  for (int y = 0; y < shots[0].height(); ++y)
+    for (int x = 0; x < shots[0].width(); ++x) dark += shots[0].pixelColor(x, y).lightness() < 100;
+  EXPECT_GT(dark, 20) << "the text shows";
+  EXPECT_NE(shots[0], shots[1]);
+  EXPECT_NE(shots[0], shots[2]);
+  EXPECT_NE(shots[1], shots[2]);
+}
+
+}  // namespace
