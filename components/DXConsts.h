@@ -3,6 +3,9 @@
 // name of the object concerned; the names that fill them follow.
 #include "framework/Consts.h"
 
+// The bitmap's own texts (不正な DIB です, ...) are in bitmaps/DIBConsts.h: the bitmap
+// layer sits below this one.
+
 // Failures.
 inline constexpr const char* SCannotCreate = "%s を作成できません";
 inline constexpr const char* SCannotInitialize = "%s を初期化できません";
@@ -16,9 +19,6 @@ inline constexpr const char* SCannotChangeDisplayMode = "ディスプレイモ�
 inline constexpr const char* SDirectX6Required = "DirectX 6 以降が必要です";
 inline constexpr const char* SBitCountNotAllowed = "8, 16, 24, 32 のいずれかの値でなければなりません";
 inline constexpr const char* SMouseNeedsDirectInput = "マウスを使うには DirectInput が必要です";
-inline constexpr const char* SInvalidDIB = "不正な DIB です";
-inline constexpr const char* SInvalidDIBBitCount = "不正なビット数です (%d)";
-inline constexpr const char* SInvalidDIBPixelFormat = "不正なピクセルフォーマットです";
 inline constexpr const char* SInvalidWave = "不正な Wave です";
 inline constexpr const char* SInvalidWaveFormat = "Format が不正です";
 inline constexpr const char* SWaveStreamNotOpen = "ストリームは開かれていません";
@@ -30,7 +30,6 @@ inline constexpr const char* SSpriteListIndexError = SListIndexError;
 inline constexpr const char* SSurface = "サーフェース";
 inline constexpr const char* SPrimarySurface = "プライマリサーフェース";
 inline constexpr const char* SClipper = "クリッパー";
-inline constexpr const char* SDIB = "DIB";
 inline constexpr const char* SSoundBuffer = "サウンドバッファ";
 inline constexpr const char* SPrimaryBuffer = "プライマリバッファ";
 inline constexpr const char* SDirectDraw = "DirectDraw";

@@ -659,36 +659,38 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
   return bm;
 }
 
+namespace {
+// The colour table a context draws with (a palettised section, or 8-bit foreign
+// pixels) and how many entries it has; nullptr when it has none.
+std::vector<RGBQUAD>* ColorTableOf(HDC dc, UINT& size) {
+  if (dc->kind == HDC__::Memory && dc->bitmap->dib && dc->bitmap->view.bitCount <= 8) {
+    size = 1u << dc->bitmap->view.bitCount;
+    return &dc->bitmap->colors;
+  }
+  if (dc->kind == HDC__::Pixels && dc->view.bitCount == 8) {
+    size = 256;
+    return &dc->colors;
+  }
+  return nullptr;
+}
+}  // namespace
+
 UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors) {
   if (!Live(dc) || !colors) return 0;
-  std::vector<RGBQUAD>* table = nullptr;
-  int size = 0;
-  if (dc->kind == HDC__::Memory && dc->bitmap->dib && dc->bitmap->view.bitCount <= 8) {
-    table = &dc->bitmap->colors;
-    size = 1 << dc->bitmap->view.bitCount;
-  } else if (dc->kind == HDC__::Pixels && dc->view.bitCount == 8) {
-    table = &dc->colors;
-    size = 256;
-  }
-  if (!table || start >= static_cast<UINT>(size)) return 0;
-  count = std::min<UINT>(count, static_cast<UINT>(size) - start);
+  UINT size = 0;
+  std::vector<RGBQUAD>* table = ColorTableOf(dc, size);
+  if (!table || start >= size) return 0;
+  count = std::min(count, size - start);
   std::copy(colors, colors + count, table->begin() + start);
   return count;
 }
 
 UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colors) {
   if (!Live(dc) || !colors) return 0;
-  const std::vector<RGBQUAD>* table = nullptr;
-  int size = 0;
-  if (dc->kind == HDC__::Memory && dc->bitmap->dib && dc->bitmap->view.bitCount <= 8) {
-    table = &dc->bitmap->colors;
-    size = 1 << dc->bitmap->view.bitCount;
-  } else if (dc->kind == HDC__::Pixels && dc->view.bitCount == 8) {
-    table = &dc->colors;
-    size = 256;
-  }
-  if (!table || start >= static_cast<UINT>(size)) return 0;
-  count = std::min<UINT>(count, static_cast<UINT>(size) - start);
+  UINT size = 0;
+  const std::vector<RGBQUAD>* table = ColorTableOf(dc, size);
+  if (!table || start >= size) return 0;
+  count = std::min(count, size - start);
   std::copy(table->begin() + start, table->begin() + start + count, colors);
   return count;
 }

@@ -1,0 +1,116 @@
+#include "components/DXTimer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/ClassBuilder.h"
+#include "platform/MMSystem.h"
+
+VANTIR_DEFINE_CLASS(TCustomDXTimer, TComponent, [](auto&) {})
+VANTIR_DEFINE_CLASS(TDXTimer, TCustomDXTimer, [](auto& c) {
+  c.Property("ActiveOnly", &TDXTimer::ActiveOnly, &TDXTimer::SetActiveOnly);
+  c.Property("Enabled", &TDXTimer::Enabled, &TDXTimer::SetEnabled);
+  c.Property("Interval", &TDXTimer::Interval, &TDXTimer::SetInterval);
+  c.Property("OnActivate", &TDXTimer::OnActivate);
+  c.Property("OnDeactivate", &TDXTimer::OnDeactivate);
+  c.Property("OnTimer", &TDXTimer::OnTimer);
+})
+
+TCustomDXTimer::TCustomDXTimer(TComponent* owner) : TComponent(owner) {
+  SetInterval(1000);
+  Application->HookMainWindow(this, [this](TMessage& m) { return ActivationHook(m); });
+}
+
+TCustomDXTimer::~TCustomDXTimer() {
+  StopRunning();
+  Application->UnhookMainWindow(this);
+}
+
+void TCustomDXTimer::Loaded() {
+  TComponent::Loaded();
+  if (!IsDesigning() && enabled_) StartRunning();
+}
+
+void TCustomDXTimer::SetActiveOnly(bool value) {
+  if (value == activeOnly_) return;
+  activeOnly_ = value;
+  if (activeOnly_ && running_ && !Application->Active()) DetachIdle();
+}
+
+void TCustomDXTimer::SetEnabled(bool value) {
+  if (value == enabled_) return;
+  enabled_ = value;
+  if (IsLoading()) return;  // the end of loading acts on it
+  if (enabled_)
+    StartRunning();
+  else
+    StopRunning();
+}
+
+void TCustomDXTimer::SetInterval(int32_t value) {
+  if (value == interval_) return;
+  interval_ = std::max(value, 0);
+  lagDivisor_ = static_cast<uint32_t>(std::max(value, 1));
+}
+
+void TCustomDXTimer::NotifyActivate() {
+  if (OnActivate) OnActivate(this);
+}
+
+void TCustomDXTimer::NotifyDeactivate() {
+  if (OnDeactivate) OnDeactivate(this);
+}
+
+void TCustomDXTimer::NotifyTimer(int32_t LagCount) {
+  if (OnTimer) OnTimer(this, LagCount);
+}
+
+void TCustomDXTimer::StartRunning() {
+  StopRunning();
+  if (!activeOnly_ || Application->Active()) AttachIdle();
+  running_ = true;
+}
+
+void TCustomDXTimer::StopRunning() {
+  if (!running_) return;
+  DetachIdle();
+  running_ = false;
+}
+
+void TCustomDXTimer::AttachIdle() {
+  lastFrameTime_ = timeGetTime();
+  rateWindowStart_ = timeGetTime();
+  Application->OnIdle = [this](TObject* Sender, bool& Done) { IdleStep(Sender, Done); };
+}
+
+void TCustomDXTimer::DetachIdle() { Application->OnIdle = nullptr; }
+
+void TCustomDXTimer::IdleStep(TObject*, bool& Done) {
+  Done = false;
+  const uint32_t now = timeGetTime();
+  const uint32_t elapsed = now - lastFrameTime_;
+  if (elapsed < static_cast<uint32_t>(interval_)) return;
+  lastFrameTime_ = now;
+  // Late frames are not made up: the next interval counts from now.
+  const int32_t lagCount = static_cast<int32_t>(std::max<uint32_t>(elapsed / lagDivisor_, 1));
+  ++windowFrames_;
+  const int32_t window = std::max(static_cast<int32_t>(now - rateWindowStart_), 1);
+  if (window >= 1000) {
+    framesPerSecond_ = static_cast<int32_t>(
+        std::nearbyint(static_cast<double>(windowFrames_) * 1000.0 / window));
+    windowFrames_ = 0;
+    rateWindowStart_ = now;
+  }
+  NotifyTimer(lagCount);
+}
+
+bool TCustomDXTimer::ActivationHook(TMessage& Message) {
+  if (Message.Msg == CM_ACTIVATE) {
+    NotifyActivate();
+    if (running_ && activeOnly_) AttachIdle();
+  } else if (Message.Msg == CM_DEACTIVATE) {
+    NotifyDeactivate();
+    if (running_ && activeOnly_) DetachIdle();
+  }
+  return false;
+}

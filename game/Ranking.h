@@ -1,0 +1,83 @@
+#pragma once
+// The top-ten table: its 48-byte record (the same layout in memory and in the
+// ranking file), the defaults, the placing of a result and the lines the ranking
+// window lists.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct RankingRow {
+  uint8_t NameLength = 0;  // 0 to 20 when written by us; a file may hold more
+  char NameBytes[20] = {};  // Shift-JIS; bytes past the length keep what they held
+  uint8_t Filler1[3] = {};
+  int32_t Points = 0;
+  int32_t Blocks = 0;
+  int32_t BestChain = 0;
+  uint8_t Filler2[4] = {};
+  double When = 0;  // days since 30 December 1899, no time of day
+
+  // The name's bytes, never more than the 20-byte field holds.
+  std::string NameSjis() const;
+};
+static_assert(sizeof(RankingRow) == 48);
+static_assert(offsetof(RankingRow, Points) == 24);
+static_assert(offsetof(RankingRow, When) == 40);
+
+constexpr int kRankedRows = 10;
+constexpr const char* kRankingFileName = "Vantir.rnk";
+
+// Rows 1 to 11; row 11 only receives the row pushed out of the top ten.
+class TRankingTable {
+ public:
+  RankingRow& operator[](int row) { return rows_.at(static_cast<size_t>(row - 1)); }
+  const RankingRow& operator[](int row) const { return rows_.at(static_cast<size_t>(row - 1)); }
+  // Rows 1 to 10 in file order.
+  RankingRow* TopTen() { return rows_.data(); }
+
+ private:
+  std::array<RankingRow, 11> rows_{};
+};
+
+// Rows 1 to 10 become "-" with (11 - i) x 500 points on today's date.
+void FillDefaultRanking(TRankingTable& table, double today);
+
+// Moves the rows below the result down one place and fills the result's row (name
+// aside); returns the result's row, 11 when it did not make the top ten. An equal
+// score goes below the existing one.
+int PlaceResult(TRankingTable& table, int32_t points, int32_t blocks, int32_t bestChain,
+                double today);
+
+// The player's answer (UTF-8) as the row's name: trailing blanks and control
+// characters removed, in Shift-JIS, cut at the last whole character within 20 bytes.
+void StoreRankingName(RankingRow& row, const std::string& answer);
+
+// The caption of the name prompt for a result placed in that row ("1位入賞").
+std::string RankingPromptCaption(int row);
+constexpr const char* kRankingPrompt = "お名前を教えてください";
+constexpr const char* kRankingDefaultName = "匿名";
+
+// Asks the player's name: caption, prompt and default text in, the answer out (the
+// default when the player closes without confirming).
+using TAskName = std::function<std::string(const std::string& caption, const std::string& prompt,
+                                           const std::string& defaultName)>;
+
+// Places a finished game's result and, when it made the top ten, asks the name for
+// its row. Returns the row, 11 when it did not place.
+int EnterResult(TRankingTable& table, int32_t points, int32_t blocks, int32_t bestChain,
+                double today, const TAskName& askName);
+
+// Fills the defaults, then reads the ten rows of the ranking file when it exists. A
+// file that cannot be read raises EInOutError; the rows read before keep the file's
+// values, the others their defaults.
+void LoadRanking(TRankingTable& table, double today,
+                 const std::string& fileName = kRankingFileName);
+// Writes rows 1 to 10. The new file is written beside the old one and replaces it
+// only when complete, so a failed save (EInOutError) keeps the old table.
+void SaveRanking(TRankingTable& table, const std::string& fileName = kRankingFileName);
+
+// The ranking window's lines (UTF-8): the header, then one per row, widths counted
+// in bytes of the Shift-JIS text.
+extern const char* const kRankingHeader;
+std::string RankingLine(int row, const RankingRow& r, const std::string& dateText);

@@ -1,0 +1,20 @@
+#pragma once
+// The ranking window: a read-only list of the top ten in a fixed-pitch font.
+#include "framework/Forms.h"
+#include "framework/StdCtrls.h"
+#include "game/Ranking.h"
+
+class Tscoreform : public TForm {
+  VANTIR_CLASS(Tscoreform)
+ public:
+  using TForm::TForm;
+
+  TMemo* Memo1 = nullptr;
+
+  // Lists the table (header and rows 1 to 10) and shows the window modally.
+  void ShowRanking(TRankingTable& table);
+  // The lines the window lists for the table.
+  static void ListRanking(TStrings& lines, TRankingTable& table);
+};
+
+extern Tscoreform* scoreform;

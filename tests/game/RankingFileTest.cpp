@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "framework/DateTime.h"
+#include "framework/Dialogs.h"
+#include "framework/Forms.h"
+#include "game/Ranking.h"
+#include "game/rank.h"
+#include "platform/CodePage.h"
+#include "platform/Host.h"
+#include "platform/headless/HeadlessHost.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kToday = 46000;
+
+class RankingFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("vantir-ranking-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    file_ = (dir_ / "Vantir.rnk").string();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::vector<char> FileBytes() const {
+    std::ifstream in(file_, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  void WriteBytes(const std::vector<char>& bytes) const {
+    std::ofstream out(file_, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  fs::path dir_;
+  std::string file_;
+};
+
+TEST_F(RankingFileTest, MissingFileLeavesTheDefaults) {
+  TRankingTable t;
+  LoadRanking(t, kToday, file_);
+  EXPECT_EQ(t[1].Points, 5000);
+  EXPECT_EQ(t[10].Points, 500);
+}
+
+// The end of a game that did not place: no name is asked and the ten default rows
+// are written, 48 bytes each in the record's layout.
+TEST_F(RankingFileTest, AGameScoringZeroWritesTheDefaults) {
+  TRankingTable t;
+  LoadRanking(t, kToday, file_);
+  int asked = 0;
+  EXPECT_EQ(EnterResult(t, 0, 0, 0, kToday, [&](auto&, auto&, auto& d) { ++asked; return d; }), 11);
+  SaveRanking(t, file_);
+  EXPECT_EQ(asked, 0);
+  const std::vector<char> bytes = FileBytes();
+  ASSERT_EQ(bytes.size(), 480u);
+  EXPECT_EQ(bytes[0], 1);
+  EXPECT_EQ(bytes[1], '-');
+  int32_t points = 0;
+  std::memcpy(&points, &bytes[48 + 24], 4);
+  EXPECT_EQ(points, 4500);
+  double when = 0;
+  std::memcpy(&when, &bytes[40], 8);
+  EXPECT_EQ(when, kToday);
+}
+
+TEST_F(RankingFileTest, SavedTableLoadsBackByteForByte) {
+  TRankingTable t;
+  FillDefaultRanking(t, kToday);
+  EnterResult(t, 5001, 12, 3, kToday + 2, [](auto&, auto&, auto&) { return std::string("ゲーマー"); });
+  SaveRanking(t, file_);
+  const std::vector<char> first = FileBytes();
+  TRankingTable back;
+  LoadRanking(back, kToday, file_);
+  EXPECT_EQ(back[1].NameSjis(), Utf8ToCp932("ゲーマー"));
+  EXPECT_EQ(back[1].BestChain, 3);
+  SaveRanking(back, file_);
+  EXPECT_EQ(FileBytes(), first);
+}
+
+TEST_F(RankingFileTest, ShortFileKeepsTheRowsReadAndFails) {
+  TRankingTable t;
+  FillDefaultRanking(t, kToday);
+  t[1].Points = 9999;
+  t[2].Points = 8888;
+  SaveRanking(t, file_);
+  std::vector<char> bytes = FileBytes();
+  bytes.resize(48 * 2 + 10);  // two whole rows and part of a third
+  WriteBytes(bytes);
+  TRankingTable loaded;
+  EXPECT_THROW(LoadRanking(loaded, kToday, file_), EInOutError);
+  EXPECT_EQ(loaded[1].Points, 9999);
+  EXPECT_EQ(loaded[2].Points, 8888);
+  EXPECT_EQ(loaded[3].Points, 4000) << "rows not read keep their defaults";
+}
+
+TEST_F(RankingFileTest, FailedSaveRaisesAndLeavesNothingBehind) {
+  TRankingTable t;
+  FillDefaultRanking(t, kToday);
+  const std::string nowhere = (dir_ / "missing" / "Vantir.rnk").string();
+  EXPECT_THROW(SaveRanking(t, nowhere), EInOutError);
+  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+}
+
+TEST_F(RankingFileTest, EnteringAResultAsksWithThePlace) {
+  TRankingTable t;
+  FillDefaultRanking(t, kToday);
+  std::string caption, prompt;
+  const int k = EnterResult(t, 5001, 1, 1, kToday, [&](auto& c, auto& p, auto& d) {
+    caption = c;
+    prompt = p;
+    return d;  // closed without confirming
+  });
+  EXPECT_EQ(k, 1);
+  EXPECT_EQ(caption, "1位入賞");
+  EXPECT_EQ(prompt, "お名前を教えてください");
+  EXPECT_EQ(t[1].NameSjis(), Utf8ToCp932("匿名"));
+  EXPECT_EQ(t[1].NameLength, 4);
+}
+
+class RankingWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetHost(&host_); }
+  void TearDown() override {
+    Application->OnIdle = nullptr;
+    Application->ProcessMessages();
+    SetHost(nullptr);
+  }
+  THeadlessHost host_;
+};
+
+TEST_F(RankingWindowTest, ListsTheTableInItsStoredWindow) {
+  std::unique_ptr<Tscoreform> form(NewForm<Tscoreform>(nullptr));
+  EXPECT_EQ(form->Caption(), "ランキング");
+  EXPECT_EQ(form->ClientWidth(), 376);
+  EXPECT_EQ(form->ClientHeight(), 142);
+  EXPECT_EQ(form->FormStyle(), fsStayOnTop);
+  ASSERT_NE(form->Memo1, nullptr);
+  EXPECT_TRUE(form->Memo1->ReadOnly());
+  EXPECT_FALSE(form->Memo1->WordWrap());
+  EXPECT_EQ(form->Memo1->Font()->Name(), "ＭＳ ゴシック");
+
+  TRankingTable t;
+  FillDefaultRanking(t, kToday);
+  bool shownModal = false;
+  Application->OnIdle = [&](TObject*, bool& done) {
+    done = false;
+    shownModal = form->Modal();
+    form->ModalResult = mrOk;
+  };
+  form->ShowRanking(t);
+  EXPECT_TRUE(shownModal);
+  TStrings& lines = *form->Memo1->Lines();
+  ASSERT_EQ(lines.Count(), 11);
+  EXPECT_EQ(lines[0], "順位        名前             点数  ブロック 最高連鎖 日時");
+  EXPECT_EQ(lines[1], " 1位:" + std::string(19, ' ') + "-,   5000点,     0個,  0連鎖," +
+                          DateToStr(kToday));
+}
+
+// The real prompt: an input box whose caption names the place; closing it without
+// confirming stores the default name.
+TEST_F(RankingWindowTest, ClosingTheNamePromptStoresTheDefault) {
+  TRankingTable t;
+  FillDefaultRanking(t, kToday);
+  std::string caption, edited;
+  Application->OnIdle = [&](TObject*, bool& done) {
+    done = false;
+    TForm& box = *Application->Forms(Application->FormCount() - 1);
+    caption = box.Caption();
+    for (int i = 0; i < box.ControlCount(); ++i)
+      if (auto* e = dynamic_cast<TEdit*>(box.Controls(i))) edited = e->Text();
+    PostMessageA(box.Handle(), WM_CLOSE, 0, 0);
+  };
+  EnterResult(t, 5000, 0, 0, kToday,
+              [](auto& c, auto& p, auto& d) { return InputBox(c, p, d); });
+  EXPECT_EQ(caption, "2位入賞");
+  EXPECT_EQ(edited, "匿名") << "the edit starts with the default";
+  EXPECT_EQ(t[2].NameSjis(), Utf8ToCp932("匿名"));
+  EXPECT_EQ(t[1].NameSjis(), "-");
+}
+
+}  // namespace
