@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,10 @@ class DXDrawTest : public ::testing::Test {
         [this, prefix](TCustomDXDraw*, TDisplayNotice n) { log.push_back(prefix + NoticeName(n)); },
         c);
     return c;
+  }
+  void PumpMessages() {
+    MSG m;
+    while (PeekMessageA(m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(m);
   }
   void Start() {
     form->Show();
@@ -450,6 +455,73 @@ TEST_F(DXDrawTest, FormMessagesStopAndPaintPresents) {
 }
 
 int g_finalized = 0;
+
+TEST_F(DXDrawTest, PaletteFromTheTablesKeepsTheSystemColours) {
+  delete form;
+  host.SetScreen(640, 480, TScreenFormat{8, 0, 0, 0});
+  DDrawResetDriver();
+  SetUp();
+  std::array<PALETTEENTRY, 256> system;
+  GetScreenPalette(0, 256, system.data());
+  EXPECT_EQ(draw->ColorTable[250], PaletteEntryToEntry(system[250])) << "from the system palette";
+  for (int i = 0; i < 256; ++i) {
+    draw->ColorTable[i] = RGBEntry(static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), 7);
+    draw->DefaultColorTable[i] = RGBEntry(1, 2, 3);
+  }
+  auto entries = [this] {
+    std::array<PALETTEENTRY, 256> e;
+    EXPECT_EQ(draw->Palette()->IDDPalette()->GetEntries(0, 0, 256, e.data()), DD_OK);
+    return e;
+  };
+  // The restore shows the targets the default table, then the program's.
+  std::vector<BYTE> seenRed;
+  draw->OnRestoreSurface = [&](TObject*) { seenRed.push_back(entries()[100].peRed); };
+  Start();
+  EXPECT_EQ(seenRed, std::vector<BYTE>{1});
+  const auto e = entries();
+  for (int i : {0, 9, 246, 255}) {
+    EXPECT_EQ(e[i].peRed, system[i].peRed) << i;
+    EXPECT_EQ(e[i].peGreen, system[i].peGreen) << i;
+  }
+  EXPECT_EQ(e[10].peRed, 10);
+  EXPECT_EQ(e[10].peGreen, 245);
+  EXPECT_EQ(e[10].peBlue, 7);
+  EXPECT_EQ(e[10].peFlags, 0x40);
+
+  draw->ColorTable[100] = RGBEntry(200, 100, 50);
+  const uint32_t before = host.TickCount();
+  draw->ApplyPalette();
+  EXPECT_GT(host.TickCount(), before) << "in step with the vertical blank";
+  EXPECT_EQ(entries()[100].peRed, 200);
+  PALETTEENTRY shown;
+  GetScreenPalette(100, 1, &shown);
+  EXPECT_EQ(shown.peGreen, 100) << "the primary's palette is the system's";
+}
+
+TEST_F(DXDrawTest, FullScreenFlipsOnlyWhileItsFormIsActive) {
+  DDrawSetDisplayModes({{640, 480, 32}});
+  draw->SetOptions({doFullScreen, doFlip});
+  draw->Display()->SetBitCount(32);
+  Start();
+  ASSERT_TRUE(dynamic_cast<TDXDrawDriverFlip*>(draw->Driver()));
+  host.Activate(form->Handle());
+  PumpMessages();
+  ASSERT_TRUE(form->Active());
+  draw->BackSurface()->ClearSurface(0x123456);
+  draw->Present();
+  EXPECT_EQ(draw->PrimarySurface()->ReadPixel(3, 3), 0x123456u);
+
+  host.Activate(nullptr);  // another program in front
+  PumpMessages();
+  ASSERT_FALSE(form->Active());
+  draw->BackSurface()->ClearSurface(0x654321);
+  draw->Present();
+  EXPECT_EQ(draw->PrimarySurface()->ReadPixel(3, 3), 0x123456u);
+  // A running full-screen display cannot change its surface size.
+  draw->SetAutoSize(false);
+  draw->SetSurfaceWidth(100);
+  EXPECT_EQ(draw->SurfaceWidth(), 640);
+}
 
 // The game's main window, as stored.
 class TGameForm : public TForm {
