@@ -449,6 +449,7 @@ void TCustomDXDraw::NotifyEventList(TDisplayNotice NotifyType) {
 void TCustomDXDraw::AddNotifyTarget(TDXDrawNotifyEvent Handler, TComponent* Component) {
   RemoveNotifyTarget(Component);
   targets_.push_back(TNotifyTarget{Handler, Component});
+  if (Component) FreeNotification(Component);
   if (Handler) {
     Handler(this, dnSurfaceSized);
     if (initialized_) {
@@ -465,6 +466,15 @@ void TCustomDXDraw::RemoveNotifyTarget(TComponent* Component) {
   const TDXDrawNotifyEvent handler = it->Handler;
   targets_.erase(it);
   if (initialized_ && handler) handler(this, dnFinalizing);
+}
+
+void TCustomDXDraw::Notification(TComponent* component, TOperation operation) {
+  TCustomControl::Notification(component, operation);
+  if (operation != opRemove) return;
+  // Its handler would call into what is gone: no notice.
+  targets_.erase(std::remove_if(targets_.begin(), targets_.end(),
+                                [component](const TNotifyTarget& t) { return t.Component == component; }),
+                 targets_.end());
 }
 
 // ---- events -----------------------------------------------------------------------------

@@ -109,6 +109,8 @@ class TCustomDXDraw : public TCustomControl, public TDXDrawDisplayOwner {
   // Sets the palette from ColorTable, in step with the vertical blank when asked to.
   void ApplyPalette();
 
+  // Component identifies the target (one handler each); a freed component's handler is
+  // dropped without a notice.
   void AddNotifyTarget(TDXDrawNotifyEvent Handler, TComponent* Component);
   // A component has one handler here; removing it while running sends it dnFinalizing.
   void RemoveNotifyTarget(TComponent* Component);
@@ -169,6 +171,8 @@ class TCustomDXDraw : public TCustomControl, public TDXDrawDisplayOwner {
   void Loaded() override;
   void HandleCreated() override;
   void WndProc(TMessage& Message) override;
+  // A target's component freed without removing itself is dropped.
+  void Notification(TComponent* component, TOperation operation) override;
 
  private:
   friend class TDXDrawDriver;

@@ -358,6 +358,18 @@ TEST_F(DXDrawTest, TargetsMayRemoveThemselvesWhileNotified) {
   draw->RemoveNotifyTarget(first);
 }
 
+TEST_F(DXDrawTest, ATargetFreedWithoutRemovingItselfIsDropped) {
+  Start();
+  auto* gone = new TComponent(form);
+  gone->SetName("Gone");
+  draw->AddNotifyTarget([this, gone](TCustomDXDraw*, TDisplayNotice) { log.push_back(gone->Name()); },
+                        gone);
+  delete gone;
+  log.clear();
+  draw->RestoreDisplay();
+  EXPECT_EQ(log, Strings{"OnRestoreSurface"});
+}
+
 TEST_F(DXDrawTest, LostSurfacesAreRebuiltOnTheNextIsDrawable) {
   Start();
   Target();
@@ -424,6 +436,21 @@ TEST_F(DXDrawTest, FailuresToStartLeaveItStoppedAndRestartable) {
   EXPECT_TRUE(draw->IsDrawable());
 }
 
+TEST_F(DXDrawTest, AStopWhoseEventRaisesStillReachesEveryTarget) {
+  Start();
+  Target();
+  log.clear();
+  draw->OnFinalizeSurface = [](TObject*) { throw EDXDrawError("handler failed"); };
+  EXPECT_THROW(draw->FinalizeDisplay(), EDXDrawError);
+  // The targets must drop their surfaces: the DirectDraw object freed them.
+  EXPECT_EQ(log, (Strings{"dnSurfaceFinalizing", "OnFinalize", "dnFinalizing"}));
+  EXPECT_FALSE(draw->IsInitialized());
+  EXPECT_EQ(draw->DDraw(), nullptr);
+  draw->OnFinalizeSurface = nullptr;
+  draw->InitializeDisplay();
+  EXPECT_TRUE(draw->IsDrawable());
+}
+
 TEST_F(DXDrawTest, BackSurfaceFallsBackToSystemMemory) {
   DDrawSetVideoMemory(1000);
   Start();
@@ -445,13 +472,14 @@ TEST_F(DXDrawTest, FormMessagesStopAndPaintPresents) {
   draw->Present();
   EXPECT_GT(host.TickCount(), before) << "a frame waits for the blank";
 
-  // The form going away stops the display before the display itself goes.
+  // The form's window going stops the display while everything on the form is whole;
+  // the target, made after the display, is freed before it and hears no dnDestroying.
   Target();
   log.clear();
   delete form;
   form = nullptr;
   EXPECT_EQ(log, (Strings{"OnFinalizeSurface", "dnSurfaceFinalizing", "OnFinalize",
-                          "dnFinalizing", "dnDestroying"}));
+                          "dnFinalizing"}));
 }
 
 int g_finalized = 0;
