@@ -194,6 +194,19 @@ TEST_F(DXDrawTest, CentredOrStretchedIntoTheControl) {
   EXPECT_EQ(At(160, 119), RGB(0, 0, 255)) << "left from the stretched frame";
 }
 
+TEST_F(DXDrawTest, AWindowMadeAnewIsClippedToAgain) {
+  Start();
+  HWND old = draw->Handle();
+  draw->RecreateWnd();
+  ASSERT_NE(draw->Handle(), old);
+  HWND clipped = nullptr;
+  draw->Clipper()->IDDClipper()->GetHWnd(&clipped);
+  EXPECT_EQ(clipped, draw->Handle());
+  Fill(RECT{0, 0, 320, 480}, clRed);
+  draw->Present();
+  EXPECT_EQ(At(160, 240), RGB(255, 0, 0));
+}
+
 TEST_F(DXDrawTest, CentringASurfaceLargerThanTheControl) {
   draw->SetAutoSize(false);
   draw->SetSurfaceWidth(323);
