@@ -1,6 +1,7 @@
 #pragma once
 // Unit DXDraws: drawing surfaces over the platform's DirectDraw, their canvas,
-// palettes and clippers, and the display's mode settings.
+// palettes and clippers, the display's mode settings, and the display component.
 #include "display/DXDrawDisplay.h"
 #include "display/DirectDrawObjects.h"
 #include "display/SurfaceCanvas.h"
+#include "display/DXDraw.h"

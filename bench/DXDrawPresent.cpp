@@ -1,0 +1,136 @@
+// One frame's present of the game's 320 x 480 display on the desktop host, taken
+// apart: the display's Present (the copy into the window's pixels and the repaint
+// request), the same with the host's event processing that puts it on the X server,
+// and the parts that make up the copy.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "display/DXDraws.h"
+#include "framework/Forms.h"
+#include "platform/Screen.h"
+#include "platform/WinUser.h"
+#include "platform/WindowHost.h"
+#include "platform/qt/QtHost.h"
+
+namespace {
+
+struct TDesktop {
+  int argc = 1;
+  char name[16] = "bench";
+  char* argv[2] = {name, nullptr};
+  std::unique_ptr<TQtHost> host;
+  TForm* form = nullptr;
+  TDXDraw* draw = nullptr;
+
+  // The game's window: a 320 x 480 client area filled by the display.
+  explicit TDesktop(TDXDrawOptions options) {
+    host = std::make_unique<TQtHost>(argc, argv);
+    SetHost(host.get());
+    form = new TForm(nullptr);
+    form->SetBounds(60, 40, 340, 520);
+    form->SetClientWidth(320);
+    form->SetClientHeight(480);
+    draw = new TDXDraw(form);
+    draw->SetParent(form);
+    draw->SetAlign(alClient);
+    draw->SetOptions(options);
+    form->Show();
+    for (int i = 0; i < 50; ++i) host->ProcessEvents(10);  // mapped and exposed
+    // A frame with something in it.
+    TDirectDrawSurface* back = draw->BackSurface();
+    DDSURFACEDESC d;
+    back->LockPixels(nullptr, d);
+    for (int y = 0; y < back->Height(); ++y)
+      for (int x = 0; x < back->Width(); ++x)
+        static_cast<uint32_t*>(static_cast<void*>(static_cast<uint8_t*>(d.lpSurface) + y * d.lPitch))[x] =
+            static_cast<uint32_t>(x * 0x010203 + y * 0x030201);
+    back->UnlockPixels();
+  }
+  ~TDesktop() {
+    delete form;
+    host->ProcessEvents(0);
+    SetHost(nullptr);
+  }
+  bool Ready(benchmark::State& state) {
+    if (!draw->IsDrawable()) {
+      state.SkipWithError("the display did not start");
+      return false;
+    }
+    return true;
+  }
+};
+
+bool HaveDisplay(benchmark::State& state) {
+  if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) return true;
+  state.SkipWithError("no display (bench/run starts Xvfb)");
+  return false;
+}
+
+// The display's Present as the frame handler calls it, without the wait for the blank.
+void BM_Present320x480(benchmark::State& state) {
+  if (!HaveDisplay(state)) return;
+  TDesktop desktop({doCenter});
+  if (!desktop.Ready(state)) return;
+  for (auto _ : state) desktop.draw->Present();
+  state.SetBytesProcessed(state.iterations() * 320 * 480 * 4);
+}
+BENCHMARK(BM_Present320x480)->Unit(benchmark::kMicrosecond);
+
+// Present and the host's event processing that paints the window on the X server.
+void BM_PresentAndShow320x480(benchmark::State& state) {
+  if (!HaveDisplay(state)) return;
+  TDesktop desktop({doCenter});
+  if (!desktop.Ready(state)) return;
+  for (auto _ : state) {
+    desktop.draw->Present();
+    desktop.host->ProcessEvents(0);
+  }
+  state.SetBytesProcessed(state.iterations() * 320 * 480 * 4);
+}
+BENCHMARK(BM_PresentAndShow320x480)->Unit(benchmark::kMicrosecond);
+
+// With the game's options: the present waits for the next vertical blank (60 per
+// second), which is what a frame's present costs in wall time.
+void BM_PresentWaitingForTheBlank(benchmark::State& state) {
+  if (!HaveDisplay(state)) return;
+  TDesktop desktop({doCenter, doWaitVBlank});
+  if (!desktop.Ready(state)) return;
+  for (auto _ : state) desktop.draw->Present();
+}
+BENCHMARK(BM_PresentWaitingForTheBlank)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+// The parts of the copy: where the window is visible, and the pixels themselves.
+void BM_VisibleRegionOfTheWindow(benchmark::State& state) {
+  if (!HaveDisplay(state)) return;
+  TDesktop desktop({doCenter});
+  if (!desktop.Ready(state)) return;
+  HWND window = desktop.draw->Handle();
+  for (auto _ : state) benchmark::DoNotOptimize(GetVisibleRegion(window));
+}
+BENCHMARK(BM_VisibleRegionOfTheWindow)->Unit(benchmark::kMicrosecond);
+
+void BM_ScreenPixelsOfTheWindow(benchmark::State& state) {
+  if (!HaveDisplay(state)) return;
+  TDesktop desktop({doCenter});
+  if (!desktop.Ready(state)) return;
+  TDirectDrawSurface* back = desktop.draw->BackSurface();
+  DDSURFACEDESC d;
+  back->LockPixels(nullptr, d);
+  TPixelView view = ScreenPixelView();
+  view.bits = d.lpSurface;
+  view.width = back->Width();
+  view.height = back->Height();
+  view.pitch = d.lPitch;
+  const POINT p = desktop.draw->ClientToScreen(POINT{0, 0});
+  const RECT src{0, 0, 320, 480}, dest{p.x, p.y, p.x + 320, p.y + 480};
+  HWND window = desktop.draw->Handle();
+  for (auto _ : state) PutScreenPixels(view, src, dest, window);
+  back->UnlockPixels();
+  state.SetBytesProcessed(state.iterations() * 320 * 480 * 4);
+}
+BENCHMARK(BM_ScreenPixelsOfTheWindow)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,237 @@
+#pragma once
+// The display component: a control that owns the DirectDraw object, a primary and a
+// back surface, a clipper and a palette, presents the back surface once per frame
+// (copied into its window, or flipped full screen) and tells the components that
+// draw through it when it starts, stops, is restored, resized or destroyed.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "bitmaps/DIBColors.h"
+#include "components/WindowHooks.h"
+#include "display/DXDrawDisplay.h"
+#include "display/DirectDrawObjects.h"
+#include "framework/Controls.h"
+#include "framework/Sets.h"
+#include "framework/SysUtils.h"
+
+VANTIR_EXCEPTION(EDXDrawError, Exception);
+
+enum TDXDrawOption {
+  doFullScreen,
+  doNoWindowChange,
+  doAllowReboot,
+  doWaitVBlank,
+  doAllowPalette256,
+  doSystemMemory,
+  doStretch,
+  doCenter,
+  doFlip,
+  do3D,
+  doRetainedMode,
+  doHardware,
+  doSelectDriver,
+  doZBuffer,
+};
+using TDXDrawOptions = TSet<TDXDrawOption>;
+
+enum TDisplayNotice {
+  dnDestroying,
+  dnInitializing,
+  dnInitialized,
+  dnSurfaceInitialized,
+  dnFinalizing,
+  dnSurfaceFinalizing,
+  dnRestored,
+  dnSurfaceSized,
+};
+
+class TCustomDXDraw;
+using TDXDrawNotifyEvent = std::function<void(TCustomDXDraw* Sender, TDisplayNotice NotifyType)>;
+
+// How the display makes its surfaces and shows a frame.
+class TDXDrawDriver {
+ public:
+  // Creates the display's DirectDraw object for the default display driver.
+  explicit TDXDrawDriver(TCustomDXDraw* DXDraw);
+  // ReleaseAll, then the DirectDraw object with whatever is still made on it.
+  virtual ~TDXDrawDriver();
+  TDXDrawDriver(const TDXDrawDriver&) = delete;
+  TDXDrawDriver& operator=(const TDXDrawDriver&) = delete;
+
+  // Frees clipper, palette, back and primary surface, leaving the references empty.
+  virtual void ReleaseAll();
+  virtual void Present() {}
+  virtual void CreateSurfaces() {}
+  // False: the size cannot change while the display runs.
+  virtual bool ResizeBackSurface(int32_t Width, int32_t Height);
+  // 256 palette entries from a colour table, with the system's static colours unless
+  // all 256 may be used.
+  void TableToEntries(const TColorTable& Table, PALETTEENTRY* Entries) const;
+
+ protected:
+  TCustomDXDraw* dxdraw_;
+};
+
+// Windowed: the back surface is copied onto the control's area of the screen.
+class TDXDrawDriverBlt : public TDXDrawDriver {
+ public:
+  using TDXDrawDriver::TDXDrawDriver;
+  void Present() override;
+  void CreateSurfaces() override;
+  bool ResizeBackSurface(int32_t Width, int32_t Height) override;
+
+ private:
+  void CreateBackSurface();
+};
+
+// Full screen: a flipping chain with one back buffer.
+class TDXDrawDriverFlip : public TDXDrawDriver {
+ public:
+  using TDXDrawDriver::TDXDrawDriver;
+  void Present() override;
+  void CreateSurfaces() override;
+};
+
+class TCustomDXDraw : public TCustomControl, public TDXDrawDisplayOwner {
+  VANTIR_CLASS(TCustomDXDraw)
+ public:
+  explicit TCustomDXDraw(TComponent* owner);
+  ~TCustomDXDraw() override;
+
+  void InitializeDisplay();
+  void FinalizeDisplay();
+  void RestoreDisplay();
+  // Running, not inside a start, stop or restore, with a back surface, and the
+  // surfaces not lost (or restored just now).
+  bool IsDrawable();
+  void Present();
+  // Sets the palette from ColorTable, in step with the vertical blank when asked to.
+  void ApplyPalette();
+
+  // Component identifies the target (one handler each); a freed component's handler is
+  // dropped without a notice.
+  void AddNotifyTarget(TDXDrawNotifyEvent Handler, TComponent* Component);
+  // A component has one handler here; removing it while running sends it dnFinalizing.
+  void RemoveNotifyTarget(TComponent* Component);
+
+  bool AutoInitialize = true;
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool value);
+  TDXDrawDisplay* Display() const { return display_; }
+  void SetDisplay(TDXDrawDisplay* value) { display_->Assign(value); }
+  TDXDrawOptions Options() const { return options_; }
+  void SetOptions(TDXDrawOptions value);
+  // The options in force.
+  TDXDrawOptions EffectiveOptions() const { return effective_; }
+  // The back surface's size while it exists, else the size asked for.
+  int32_t SurfaceWidth() const;
+  int32_t SurfaceHeight() const;
+  void SetSurfaceWidth(int32_t value);
+  void SetSurfaceHeight(int32_t value);
+
+  bool IsInitialized() const { return initialized_; }
+  bool Updating() const { return updating_; }
+  bool StartRequested() const { return startRequested_; }
+
+  TDirectDraw* DDraw() const { return ddraw_; }
+  TDirectDrawSurface* PrimarySurface() const { return primary_; }
+  TDirectDrawSurface* BackSurface() const { return back_; }
+  TDirectDrawClipper* Clipper() const { return clipper_; }
+  TDirectDrawPalette* Palette() const { return palette_; }
+  TDXDrawDriver* Driver() const { return driver_; }
+  TForm* ParentForm() const { return parentForm_; }
+
+  // Colour entries (0x00RRGGBB); both start as the system palette.
+  TColorTable ColorTable{};
+  TColorTable DefaultColorTable{};
+
+  TNotifyEvent OnFinalize;
+  TNotifyEvent OnFinalizeSurface;
+  TNotifyEvent OnInitialize;
+  TNotifyEvent OnInitializeSurface;
+  TNotifyEvent OnInitializing;
+  TNotifyEvent OnRestoreSurface;
+
+  void SetParent(TWinControl* value) override;
+  void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) override;
+
+  TDirectDraw* DisplayDirectDraw() const override { return ddraw_; }
+  const GUID* DisplayDriverGUID() const override { return nullptr; }
+
+ protected:
+  virtual void DoFinalize();
+  virtual void DoFinalizeSurface();
+  virtual void DoInitialize();
+  virtual void DoInitializeSurface();
+  virtual void DoInitializing();
+  virtual void DoRestoreSurface();
+
+  void Paint() override;
+  void Loaded() override;
+  void HandleCreated() override;
+  void WndProc(TMessage& Message) override;
+  // A target's component freed without removing itself is dropped.
+  void Notification(TComponent* component, TOperation operation) override;
+
+ private:
+  friend class TDXDrawDriver;
+  friend class TDXDrawDriverBlt;
+  friend class TDXDrawDriverFlip;
+
+  void UpdateEffectiveOptions();
+  void NotifyEventList(TDisplayNotice NotifyType);
+  void SetSize(int32_t Width, int32_t Height);
+  // Nothing lost, or lost and restored now.
+  bool CheckSurfaces();
+  void SetColorTable(const TColorTable& Table);
+  void SetCooperation();
+  void FormWndProc(TMessage& Message, const TWndMethod& DefWindowProc);
+  void PaintPlaceholder();
+
+  struct TNotifyTarget {
+    TDXDrawNotifyEvent Handler;
+    TComponent* Component;
+  };
+
+  bool autoSize_ = true;
+  TDXDrawDisplay* display_;
+  TDXDrawOptions options_;
+  TDXDrawOptions effective_;
+  int32_t surfaceWidth_ = 640;
+  int32_t surfaceHeight_ = 480;
+
+  bool initialized_ = false;
+  bool started_ = false;
+  bool startRequested_ = false;
+  bool updating_ = false;
+  bool initEventRaised_ = false;
+  bool surfaceEventRaised_ = false;
+  int startUpDepth_ = 0;
+
+  TForm* parentForm_ = nullptr;
+  TControlSubClass* hook_ = nullptr;
+
+  TDXDrawDriver* driver_ = nullptr;
+  TDirectDraw* ddraw_ = nullptr;
+  TDirectDrawClipper* clipper_ = nullptr;
+  TDirectDrawPalette* palette_ = nullptr;
+  TDirectDrawSurface* primary_ = nullptr;
+  TDirectDrawSurface* back_ = nullptr;
+
+  std::vector<TNotifyTarget> targets_;
+};
+
+// The published face of the display component.
+class TDXDraw : public TCustomDXDraw {
+  VANTIR_CLASS(TDXDraw)
+ public:
+  using TCustomDXDraw::TCustomDXDraw;
+};
+
+VANTIR_ENUM_NAMES(TDXDrawOption, "doFullScreen", "doNoWindowChange", "doAllowReboot",
+                  "doWaitVBlank", "doAllowPalette256", "doSystemMemory", "doStretch", "doCenter",
+                  "doFlip", "do3D", "doRetainedMode", "doHardware", "doSelectDriver", "doZBuffer")
+VANTIR_ENUM_NAMES(TDisplayNotice, "dnDestroying", "dnInitializing", "dnInitialized",
+                  "dnSurfaceInitialized", "dnFinalizing", "dnSurfaceFinalizing", "dnRestored",
+                  "dnSurfaceSized")

@@ -1,0 +1,222 @@
+// The display component in a real window on the desktop host (Xvfb in ./test): the
+// game's stored main window starts its display when shown, and the frames it presents
+// are what the screen shows.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+#include <cstdlib>
+#include <memory>
+
+#include "components/DXForm.h"
+#include "display/DXDraws.h"
+#include "framework/ClassBuilder.h"
+#include "framework/StoredForms.h"
+#include "platform/SystemClock.h"
+#include "platform/WinUser.h"
+#include "platform/WindowHost.h"
+#include "platform/qt/QtHost.h"
+
+namespace {
+
+TQtHost* g_host = nullptr;
+
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
+    host_ = std::make_unique<TQtHost>(argc_, argv_);
+    g_host = host_.get();
+    SetHost(g_host);
+    DDrawResetDriver();
+  }
+  void TearDown() override {
+    SetHost(nullptr);
+    g_host = nullptr;
+    host_.reset();
+  }
+
+ private:
+  int argc_ = 1;
+  char name_[32] = "test_display_qt";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<TQtHost> host_;
+};
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// Handles the program's messages and Qt's events until done() or two seconds pass.
+template <typename F>
+bool PumpUntil(F done) {
+  const uint32_t start = SystemTickCount();
+  while (SystemTickCount() - start < 2000) {
+    MSG m;
+    while (PeekMessageA(m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(m);
+      DispatchMessageA(m);
+    }
+    if (done()) return true;
+    WaitMessageTimeout(10);
+  }
+  return done();
+}
+
+// The game's main window as stored: a display filling the 320 x 480 client area.
+class TPlayForm : public TDXForm {
+  VANTIR_CLASS(TPlayForm)
+ public:
+  using TDXForm::TDXForm;
+  ~TPlayForm() override { DestroyHandle(); }
+  TDXDraw* DXDraw = nullptr;
+  int finalized = 0;
+  void DXDrawFinalize(TObject*) { ++finalized; }
+};
+
+}  // namespace
+
+VANTIR_DEFINE_CLASS(TPlayForm, TDXForm, [](auto& c) {
+  c.Field("DXDraw", &TPlayForm::DXDraw);
+  c.Method("DXDrawFinalize", &TPlayForm::DXDrawFinalize);
+})
+
+namespace {
+
+constexpr const char* kPlayForm = R"(object PlayForm: TPlayForm
+  Left = 60
+  Top = 40
+  BorderIcons = [biSystemMenu, biMinimize]
+  BorderStyle = bsSingle
+  Caption = 'Vantir'
+  ClientHeight = 480
+  ClientWidth = 320
+  Color = clBtnFace
+  Font.Charset = SHIFTJIS_CHARSET
+  Font.Color = clWindowText
+  Font.Height = -12
+  Font.Name = 'ＭＳ Ｐゴシック'
+  Font.Style = []
+  PixelsPerInch = 96
+  TextHeight = 12
+  object DXDraw: TDXDraw
+    Left = 0
+    Top = 0
+    Width = 320
+    Height = 480
+    AutoInitialize = True
+    AutoSize = False
+    Color = clBlack
+    Display.FixedBitCount = True
+    Display.FixedRatio = True
+    Display.FixedSize = False
+    Options = [doAllowReboot, doWaitVBlank, doCenter, doFlip]
+    SurfaceWidth = 320
+    OnFinalize = DXDrawFinalize
+    Align = alClient
+    TabOrder = 0
+  end
+end
+)";
+
+// What the X server shows of a widget's area.
+QImage Capture(QWidget* widget, int width, int height) {
+  const QPoint global = widget->mapToGlobal(QPoint(0, 0));
+  return widget->screen()->grabWindow(0, global.x(), global.y(), width, height).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The back surface's pixels as colours.
+QImage Frame(TDirectDrawSurface* back) {
+  QImage image(back->Width(), back->Height(), QImage::Format_RGB32);
+  DDSURFACEDESC d;
+  EXPECT_TRUE(back->LockPixels(nullptr, d));
+  EXPECT_EQ(d.ddpfPixelFormat.dwRGBBitCount, 32u);
+  for (int y = 0; y < back->Height(); ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(d.lpSurface) + y * d.lPitch);
+    for (int x = 0; x < back->Width(); ++x) image.setPixel(x, y, 0xFF000000u | (row[x] & 0xFFFFFF));
+  }
+  back->UnlockPixels();
+  return image;
+}
+
+// One frame as the game draws it: clear, shapes and text through the canvas, present.
+void DrawFrame(TDXDraw* draw) {
+  TDirectDrawSurface* back = draw->BackSurface();
+  back->ClearSurface(0);
+  TDirectDrawSurfaceCanvas* canvas = back->AcquireCanvas();
+  canvas->Brush()->SetStyle(bsSolid);
+  canvas->Brush()->SetColor(clRed);
+  canvas->FillRect(RECT{10, 20, 110, 70});
+  canvas->Brush()->SetColor(clLime);
+  canvas->FillRect(RECT{200, 300, 310, 470});
+  canvas->Brush()->SetColor(clBlue);
+  canvas->FillRect(RECT{150, 100, 170, 400});
+  canvas->Brush()->SetStyle(bsClear);
+  canvas->Font()->SetColor(clWhite);
+  canvas->Font()->SetSize(12);
+  canvas->TextOut(20, 420, "SCORE 12345 スコア");
+  canvas->ReleaseCanvas();
+  draw->Present();
+}
+
+TEST(DXDrawOnScreen, StoredGameWindowShowsItsFramesExactly) {
+  if (!g_host) GTEST_SKIP() << "no display";
+  auto* form = new TPlayForm(nullptr);
+  ReadComponentText(form, kPlayForm);
+  TDXDraw* draw = form->DXDraw;
+  ASSERT_NE(draw, nullptr);
+  EXPECT_FALSE(draw->IsInitialized());
+
+  form->Show();
+  auto* window = static_cast<QWidget*>(g_host->NativeWidget(form->Handle()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  ASSERT_TRUE(draw->IsInitialized()) << "started when its form was shown";
+  EXPECT_EQ(draw->EffectiveOptions().Bits(), (TDXDrawOptions{doWaitVBlank, doCenter}).Bits());
+  ASSERT_EQ(draw->BackSurface()->Width(), 320);
+  ASSERT_EQ(draw->BackSurface()->Height(), 480);
+
+  auto* client = static_cast<QWidget*>(g_host->ClientWidget(form->Handle()));
+  ASSERT_NE(client, nullptr);
+  QImage expected, shown;
+  // A few frames through the game's loop, then the screen must show the last one.
+  int frames = 0;
+  const bool same = PumpUntil([&] {
+    if (draw->IsDrawable()) {
+      DrawFrame(draw);
+      ++frames;
+      expected = Frame(draw->BackSurface());
+    }
+    if (frames < 3) return false;
+    shown = Capture(client, 320, 480);
+    return shown == expected;
+  });
+  EXPECT_GE(frames, 3);
+  ASSERT_FALSE(expected.isNull());
+  EXPECT_TRUE(same) << "the window shows the back surface pixel for pixel";
+
+  // And those pixels are what was drawn.
+  EXPECT_EQ(shown.pixelColor(10, 20), QColor(255, 0, 0));
+  EXPECT_EQ(shown.pixelColor(109, 69), QColor(255, 0, 0));
+  EXPECT_EQ(shown.pixelColor(110, 70), QColor(0, 0, 0));
+  EXPECT_EQ(shown.pixelColor(250, 400), QColor(0, 255, 0));
+  EXPECT_EQ(shown.pixelColor(160, 250), QColor(0, 0, 255));
+  EXPECT_EQ(shown.pixelColor(5, 5), QColor(0, 0, 0));
+  EXPECT_EQ(shown.pixelColor(319, 479), QColor(0, 0, 0));
+  int white = 0, stray = 0;
+  for (int y = 400; y < 460; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const QColor c = shown.pixelColor(x, y);
+      if (c.red() > 200 && c.green() > 200 && c.blue() > 200) {
+        if (x >= 20 && y >= 420) ++white; else ++stray;
+      }
+    }
+  EXPECT_GT(white, 100) << "the text is there";
+  EXPECT_EQ(stray, 0) << "and only where it was written";
+
+  delete form;
+  PumpUntil([] { return true; });
+}
+
+}  // namespace
