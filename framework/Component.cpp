@@ -21,6 +21,12 @@ bool IsValidIdent(const std::string& ident) {
                      [&](char ch) { return alpha(ch) || (ch >= '0' && ch <= '9'); });
 }
 
+void FreeComponent(TComponent* component) {
+  if (!component) return;
+  component->BeforeDestruction();
+  delete component;
+}
+
 TComponent::TComponent(TComponent* owner) {
   if (owner) owner->InsertComponent(this);
 }
@@ -94,7 +100,7 @@ void TComponent::DestroyComponents() {
   while (!components_.empty()) {
     TComponent* last = components_.back();
     Remove(last);
-    delete last;
+    FreeComponent(last);
   }
 }
 

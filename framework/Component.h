@@ -49,9 +49,13 @@ class TComponent : public TPersistent {
 
   void InsertComponent(TComponent* component);
   void RemoveComponent(TComponent* component);
-  // Frees the owned components, last created first. A derived destructor calls it
-  // first when its owned components must still see it whole.
+  // Frees the owned components, last created first (each through FreeComponent). A
+  // derived destructor calls it first when its owned components must still see it whole.
   void DestroyComponents();
+  // Runs while the object is still whole, just before it is deleted by its owner or
+  // through FreeComponent: work whose reactions may reach the derived object (events
+  // bound to its methods) belongs here, not in a destructor.
+  virtual void BeforeDestruction() {}
   // Marks this component and all it owns as being destroyed.
   void Destroying();
 
@@ -99,3 +103,11 @@ class TComponent : public TPersistent {
 };
 
 bool IsValidIdent(const std::string& ident);
+
+// Frees a component the way its owner does: BeforeDestruction, then delete.
+void FreeComponent(TComponent* component);
+
+// For std::unique_ptr of components that are freed by code.
+struct TComponentDeleter {
+  void operator()(TComponent* component) const { FreeComponent(component); }
+};

@@ -58,7 +58,13 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {
   Application->AddForm(this);
 }
 
-TForm::~TForm() {
+TForm::~TForm() { TearDown(); }
+
+void TForm::BeforeDestruction() { TearDown(); }
+
+void TForm::TearDown() {
+  if (tornDown_) return;
+  tornDown_ = true;
   Destroying();
   Application->RemoveForm(this);
   DoDestroy();

@@ -37,6 +37,10 @@ class TForm : public TWinControl {
  public:
   explicit TForm(TComponent* owner);
   ~TForm() override;
+  // OnDestroy, the window and the owned components go here when the form is freed
+  // by its owner or FreeComponent, while a derived form is still whole: their last
+  // events may be bound to its methods. The destructor does it otherwise.
+  void BeforeDestruction() override;
 
   // The second phase of creation: reads the stored form of the class (when one is
   // registered), then runs OnCreate. NewForm and CreateForm call it.
@@ -101,6 +105,7 @@ class TForm : public TWinControl {
   void DoDestroy();
 
  private:
+  void TearDown();
   void ApplyClientSize();
   void PlaceOnScreen();
   void ApplyTopMost();
@@ -116,6 +121,7 @@ class TForm : public TWinControl {
   bool modal_ = false;
   bool placed_ = false;
   bool destroyed_ = false;
+  bool tornDown_ = false;
 };
 
 // Makes a form in two phases: construction, then its stored form and OnCreate.

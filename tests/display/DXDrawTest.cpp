@@ -569,8 +569,6 @@ class TGameForm : public TForm {
   VANTIR_CLASS(TGameForm)
  public:
   using TForm::TForm;
-  // The window goes while this form is whole: the display's stop calls back into it.
-  ~TGameForm() override { DestroyHandle(); }
   TDXDraw* DXDraw = nullptr;
   void DXDrawFinalize(TObject*) { ++g_finalized; }
 };
@@ -633,8 +631,8 @@ TEST(DXDrawStored, TheGameDisplayComesOutWindowed320x480) {
     EXPECT_NE(text.find("Options = [doAllowReboot, doWaitVBlank, doCenter, doFlip]"), std::string::npos)
         << text;
     g_finalized = 0;
-    delete form;
-    EXPECT_EQ(g_finalized, 1) << "the stored handler runs when the window goes";
+    FreeComponent(form);
+    EXPECT_EQ(g_finalized, 1) << "the stored handler runs while the form is still whole";
   }
   DDrawResetDriver();
   SetHost(nullptr);
