@@ -401,8 +401,9 @@ void TQtHost::TImpl::ApplyFullScreen(HWND w) {
     top->setWindowFlags(flags);
     top->menuBar()->setVisible(GetMenu(w) != nullptr);
   }
-  ApplyBounds(w);
+  // Bounds after the state: leaving full screen, Qt puts back a geometry of its own.
   ApplyVisibility(w);
+  ApplyBounds(w);
   if (top->isVisible()) {
     top->raise();
     if (GetActiveWindow() == w) {
