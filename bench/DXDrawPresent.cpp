@@ -25,8 +25,9 @@ struct TDesktop {
   TForm* form = nullptr;
   TDXDraw* draw = nullptr;
 
-  // The game's window: a 320 x 480 client area filled by the display.
-  explicit TDesktop(TDXDrawOptions options) {
+  // The game's window: a 320 x 480 client area filled by the display (full screen: the
+  // display asks for that mode at 32 bits).
+  explicit TDesktop(TDXDrawOptions options, int modeWidth = 640, int modeHeight = 480) {
     host = std::make_unique<TQtHost>(argc, argv);
     SetHost(host.get());
     form = new TForm(nullptr);
@@ -37,6 +38,9 @@ struct TDesktop {
     draw->SetParent(form);
     draw->SetAlign(alClient);
     draw->SetOptions(options);
+    draw->Display()->SetWidth(modeWidth);
+    draw->Display()->SetHeight(modeHeight);
+    draw->Display()->SetBitCount(32);
     form->Show();
     for (int i = 0; i < 50; ++i) host->ProcessEvents(10);  // mapped and exposed
     // A frame with something in it.
@@ -91,6 +95,21 @@ void BM_PresentAndShow320x480(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * 320 * 480 * 4);
 }
 BENCHMARK(BM_PresentAndShow320x480)->Unit(benchmark::kMicrosecond);
+
+// Full screen at 640 x 480 on the whole screen: the flip, and the mode scaled onto the
+// window covering the screen (1280 x 1024 under bench/run's Xvfb).
+void BM_PresentFullScreen640x480(benchmark::State& state) {
+  if (!HaveDisplay(state)) return;
+  TDesktop desktop({doFullScreen, doFlip});
+  if (!desktop.Ready(state)) return;
+  if (!desktop.form->Active()) {
+    state.SkipWithError("the full-screen form is not active: nothing would be shown");
+    return;
+  }
+  for (auto _ : state) desktop.draw->Present();
+  state.SetBytesProcessed(state.iterations() * int64_t(GetScreenWidth()) * GetScreenHeight() * 4);
+}
+BENCHMARK(BM_PresentFullScreen640x480)->Unit(benchmark::kMicrosecond);
 
 // With the game's options: the present waits for the next vertical blank (60 per
 // second), which is what a frame's present costs in wall time.

@@ -22,6 +22,7 @@ enum class TNativeChange {
   Menu,        // GetMenu, or an item of its menu tree
   Font,        // WM_GETFONT of a standard control
   Cursor,      // GetWindowCursor
+  FullScreen,  // IsWindowFullScreen: show it frameless over the whole screen, or normal
 };
 
 // The display: bit count and channel masks (16/32 bits; 24 bits are blue, green, red

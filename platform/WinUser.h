@@ -306,6 +306,14 @@ BOOL ClientToScreen(HWND hwnd, POINT& point);
 BOOL ScreenToClient(HWND hwnd, POINT& point);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+// A top-level window covering the whole screen (what an exclusive full-screen display
+// does to its window): it loses its caption and frame (WS_POPUP), goes above the other
+// windows (WS_EX_TOPMOST), takes the screen's bounds, and the host shows it full
+// screen without its menu bar (GetMenu still answers). Leaving gives back the styles,
+// z-order band and bounds it had. The program hears both as WM_WINDOWPOSCHANGED.
+// FALSE for children and dead windows.
+BOOL SetWindowFullScreen(HWND hwnd, BOOL fullScreen);
+BOOL IsWindowFullScreen(HWND hwnd);
 // Activation: while the program has the foreground one of its top-level windows is
 // active (GetForegroundWindow is nullptr while another program has it). When activation
 // moves, the window losing it gets WM_ACTIVATE (WA_INACTIVE, lParam the new one); if

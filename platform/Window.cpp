@@ -629,6 +629,32 @@ BOOL MoveWindow(HWND w, int x, int y, int width, int height, BOOL) {
   return SetWindowPos(w, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+BOOL SetWindowFullScreen(HWND w, BOOL fullScreen) {
+  if (!IsLiveWindow(w) || IsChild(w)) return FALSE;
+  if (w->fullScreen == (fullScreen != FALSE)) return TRUE;
+  constexpr DWORD kFrame = WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX |
+                           WS_MAXIMIZEBOX;
+  if (fullScreen) {
+    w->normalStyle = w->style;
+    w->normalExStyle = w->exStyle;
+    w->normalRect = w->rect;
+    w->fullScreen = true;
+    w->style = (w->style & ~kFrame) | WS_POPUP;
+    SetWindowPos(w, HWND_TOPMOST, 0, 0, GetScreenWidth(), GetScreenHeight(), SWP_NOACTIVATE);
+  } else {
+    w->fullScreen = false;
+    w->style = (w->style & ~kFrame) | (w->normalStyle & kFrame);
+    const RECT r = w->normalRect;
+    SetWindowPos(w, (w->normalExStyle & WS_EX_TOPMOST) ? HWND_TOPMOST : HWND_NOTOPMOST, r.left,
+                 r.top, RectWidth(r), RectHeight(r), SWP_NOACTIVATE);
+  }
+  // The host switches its native window once the window's state is complete.
+  if (IsLiveWindow(w)) Notify(w, TNativeChange::FullScreen);
+  return TRUE;
+}
+
+BOOL IsWindowFullScreen(HWND w) { return IsLiveWindow(w) && w->fullScreen ? TRUE : FALSE; }
+
 HWND SetForegroundWindow(HWND w) {
   if (!IsLiveWindow(w)) return nullptr;
   const HWND previous = GetForegroundWindow();

@@ -30,6 +30,11 @@ struct HWND__ {
   HGDIOBJ font = nullptr;
   int textLimit = 0;
   HCURSOR cursor = LoadCursorA(nullptr, IDC_ARROW);
+  // Covering the screen (SetWindowFullScreen), with what it had before.
+  bool fullScreen = false;
+  DWORD normalStyle = 0;
+  DWORD normalExStyle = 0;
+  RECT normalRect;
 };
 
 struct HMENU__ {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/Host.h"
+#include "platform/WinUser.h"
 #include "platform/ddraw/Objects.h"
 
 namespace ddraw {
@@ -17,8 +18,23 @@ TDirectDrawObject::TDirectDrawObject() = default;
 
 TDirectDrawObject::~TDirectDrawObject() {
   if (ExclusiveOwner() == this) ExclusiveOwner() = nullptr;
-  // A mode set by this object ends with it.
+  // A mode set by this object ends with it, and so does the window covering the screen.
   if (changedMode_) ChangeMode(DesktopMode());
+  modeSet_ = false;
+  UpdateCover();
+}
+
+void TDirectDrawObject::UpdateCover() {
+  HWND want = nullptr;
+  if (modeSet_ && Exclusive() && ExclusiveOwner() == this && IsWindow(window_)) {
+    // The cooperative window may be a control; its top-level window is what covers.
+    want = window_;
+    while (GetWindowLongA(want, GWL_STYLE) & WS_CHILD) want = GetParent(want);
+  }
+  if (want == covered_) return;
+  if (covered_) SetWindowFullScreen(covered_, FALSE);
+  covered_ = want;
+  if (covered_) SetWindowFullScreen(covered_, TRUE);
 }
 
 HRESULT TDirectDrawObject::QueryInterface(REFIID riid, void** object) {
@@ -260,6 +276,8 @@ HRESULT TDirectDrawObject::SetDisplayMode(DWORD width, DWORD height, DWORD bitCo
         mode.BitCount == static_cast<int>(bitCount)) {
       ChangeMode(mode);
       changedMode_ = !(mode == DesktopMode());
+      modeSet_ = true;
+      UpdateCover();
       return DD_OK;
     }
   }
@@ -275,6 +293,8 @@ HRESULT TDirectDrawObject::RestoreDisplayMode() {
   if (ExclusiveOwner() && ExclusiveOwner() != this) return DDERR_NOEXCLUSIVEMODE;
   ChangeMode(DesktopMode());
   changedMode_ = false;
+  modeSet_ = false;
+  UpdateCover();
   return DD_OK;
 }
 
@@ -292,6 +312,7 @@ HRESULT TDirectDrawObject::SetCooperativeLevel(HWND window, DWORD flags) {
   }
   window_ = window;
   level_ = flags;
+  UpdateCover();
   return DD_OK;
 }
 

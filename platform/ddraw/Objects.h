@@ -232,9 +232,14 @@ class TDirectDrawObject final : public IDirectDraw, public IDirectDraw4, TRefCou
   template <typename Desc, typename Callback>
   HRESULT EnumCore(const Desc* filter, void* context, Callback callback);
 
+  // An exclusive object that set a mode covers the screen with its window.
+  void UpdateCover();
+
   HWND window_ = nullptr;
   DWORD level_ = 0;
   bool changedMode_ = false;
+  bool modeSet_ = false;
+  HWND covered_ = nullptr;
 };
 
 // The driver's machine: modes, the mode in force, memory pools, live surfaces.

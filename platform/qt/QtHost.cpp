@@ -139,6 +139,8 @@ struct TQtHost::TImpl {
   struct TNative {
     QPointer<QWidget> widget;  // the top-level window or the child widget
     QPointer<QWidget> client;  // where the client pixels / children go
+    bool fullScreen = false;   // shown frameless over the whole screen
+    Qt::WindowFlags normalFlags;
   };
   std::unordered_map<HWND, TNative> natives;
   std::unordered_map<const QWidget*, HWND> owners;  // widget -> window
@@ -174,10 +176,16 @@ struct TQtHost::TImpl {
     auto it = natives.find(w);
     return it == natives.end() ? nullptr : it->second.client.data();
   }
+  // A switch to or from full screen is on its way: it applies bounds and z-order itself.
+  bool SwitchPending(HWND w) const {
+    auto it = natives.find(w);
+    return it != natives.end() && it->second.fullScreen != (IsWindowFullScreen(w) != FALSE);
+  }
 
   void ApplyBounds(HWND w);
   void ApplyVisibility(HWND w);
   void ApplyStyle(HWND w);
+  void ApplyFullScreen(HWND w);
   void ApplyCaption(HWND w);
   void ApplyFont(HWND w);
   void ApplyColors(HWND w);
@@ -349,7 +357,7 @@ void TQtHost::TImpl::ApplyBounds(HWND w) {
   }
   QWidget* top = Widget(w);
   QWidget* client = Client(w);
-  if (!top || !client) return;
+  if (!top || !client || SwitchPending(w)) return;
   client->setFixedSize(RectWidth(r), RectHeight(r));
   top->adjustSize();
   top->move(r.left, r.top);
@@ -367,9 +375,41 @@ void TQtHost::TImpl::ApplyVisibility(HWND w) {
     widget->hide();
   } else if (IsIconic(w)) {
     widget->showMinimized();
+  } else if (natives[w].fullScreen) {
+    widget->showFullScreen();
   } else {
-    if (widget->windowState() & Qt::WindowMinimized) widget->showNormal();
+    if (widget->windowState() & (Qt::WindowMinimized | Qt::WindowFullScreen)) widget->showNormal();
     else widget->show();
+  }
+}
+
+void TQtHost::TImpl::ApplyFullScreen(HWND w) {
+  auto* top = qobject_cast<QMainWindow*>(Widget(w));
+  if (!top || IsChildWindow(w)) return;
+  TNative& native = natives[w];
+  const bool full = IsWindowFullScreen(w) != FALSE;
+  if (native.fullScreen == full) return;
+  native.fullScreen = full;
+  // Changing the flags hides the window; ApplyVisibility shows it again.
+  if (full) {
+    native.normalFlags = top->windowFlags();
+    top->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    top->menuBar()->setVisible(false);
+  } else {
+    Qt::WindowFlags flags = native.normalFlags;
+    flags.setFlag(Qt::WindowStaysOnTopHint, (GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
+    top->setWindowFlags(flags);
+    top->menuBar()->setVisible(GetMenu(w) != nullptr);
+  }
+  // Bounds after the state: leaving full screen, Qt puts back a geometry of its own.
+  ApplyVisibility(w);
+  ApplyBounds(w);
+  if (top->isVisible()) {
+    top->raise();
+    if (GetActiveWindow() == w) {
+      pendingActivation = w;
+      top->activateWindow();
+    }
   }
 }
 
@@ -384,7 +424,7 @@ void TQtHost::TImpl::ApplyStyle(HWND w) {
     edit->setMaxLength(limit > 0 ? static_cast<int>(std::min<LRESULT>(limit, 32767)) : 32767);
   }
   if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) memo->setReadOnly(style & ES_READONLY);
-  if (!IsChildWindow(w)) {
+  if (!IsChildWindow(w) && !natives[w].fullScreen && !SwitchPending(w)) {
     const bool topmost = (GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
     if (topmost != widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
       const bool shown = widget->isVisible();
@@ -472,7 +512,7 @@ void TQtHost::TImpl::BuildMenu(HWND w) {
   QMenuBar* bar = top->menuBar();
   bar->clear();
   HMENU menu = GetMenu(w);
-  bar->setVisible(menu != nullptr);
+  bar->setVisible(menu != nullptr && !natives[w].fullScreen);
   if (!menu) return;
   std::function<void(HMENU, QWidget*)> fill = [&](HMENU m, QWidget* into) {
     for (int i = 0; i < GetMenuItemCount(m); ++i) {
@@ -660,6 +700,7 @@ void TQtHost::NativeWindowChanged(HWND w, TNativeChange change) {
     case TNativeChange::Menu: impl_->BuildMenu(w); break;
     case TNativeChange::Font: impl_->ApplyFont(w); break;
     case TNativeChange::Cursor: impl_->ApplyCursor(w); break;
+    case TNativeChange::FullScreen: impl_->ApplyFullScreen(w); break;
   }
 }
 

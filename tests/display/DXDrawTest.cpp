@@ -140,6 +140,10 @@ TEST_F(DXDrawTest, EffectiveOptionsAndTheDriverTheyChoose) {
       // Flipping, the back buffer is the mode's size.
       EXPECT_EQ(draw->SurfaceWidth(), 640);
       EXPECT_EQ(draw->SurfaceHeight(), 480);
+    } else if (c.effective.Contains(doFullScreen)) {
+      // The form covers the screen, and the control aligned to it takes its size.
+      EXPECT_EQ(draw->SurfaceWidth(), GetScreenWidth());
+      EXPECT_EQ(draw->SurfaceHeight(), GetScreenHeight());
     } else {
       EXPECT_EQ(draw->SurfaceWidth(), 320);
       EXPECT_EQ(draw->SurfaceHeight(), 480);
@@ -562,6 +566,83 @@ TEST_F(DXDrawTest, FullScreenFlipsOnlyWhileItsFormIsActive) {
   draw->SetAutoSize(false);
   draw->SetSurfaceWidth(100);
   EXPECT_EQ(draw->SurfaceWidth(), 640);
+}
+
+TEST_F(DXDrawTest, FullScreenCoversTheScreenWithTheModeAndGivesTheWindowBack) {
+  // The screen is 1280 x 1024; the mode is a quarter of it each way.
+  DDrawSetDisplayModes({{320, 256, 32}});
+  draw->SetOptions({doFullScreen, doFlip});
+  draw->Display()->SetWidth(320);
+  draw->Display()->SetHeight(256);
+  draw->Display()->SetBitCount(32);
+  const HWND w = form->Handle();
+  HMENU menu = CreateMenu();
+  AppendMenuA(menu, MF_STRING, 1, "Game");
+  SetMenu(w, menu);
+  auto* other = new TForm(form);  // an ordinary window shown in front first
+  other->SetBounds(0, 0, 200, 200);
+  other->Show();
+  RECT normal;
+  GetWindowRect(w, normal);
+  const DWORD style = static_cast<DWORD>(GetWindowLongA(w, GWL_STYLE));
+  ASSERT_TRUE(style & WS_CAPTION);
+
+  Start();
+  host.Activate(w);
+  PumpMessages();
+  EXPECT_TRUE(IsWindowFullScreen(w));
+  RECT r;
+  GetWindowRect(w, r);
+  EXPECT_EQ(r, (RECT{0, 0, 1280, 1024}));
+  EXPECT_EQ(form->Width(), 1280) << "the form hears of its new bounds";
+  const DWORD fullStyle = static_cast<DWORD>(GetWindowLongA(w, GWL_STYLE));
+  EXPECT_EQ(fullStyle & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_POPUP), WS_POPUP);
+  EXPECT_TRUE(GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_EQ(GetTopLevelWindows().back(), w) << "above the other window";
+  EXPECT_EQ(GetMenu(w), menu) << "the program keeps its menu; only the host hides the bar";
+
+  // A frame with a mark in each quarter fills the whole screen, 4 x 4 screen pixels each.
+  ASSERT_EQ(draw->BackSurface()->Width(), 320);
+  draw->BackSurface()->ClearSurface(0);
+  Fill(RECT{0, 0, 160, 128}, clRed);
+  Fill(RECT{160, 128, 320, 256}, clBlue);
+  Fill(RECT{319, 0, 320, 1}, clLime);
+  draw->Present();
+  auto screenAt = [](int x, int y) {
+    uint32_t pixel = 0;
+    TPixelView view = ScreenPixelView();
+    view.bits = &pixel;
+    view.width = view.height = 1;
+    view.pitch = 4;
+    GetScreenPixels(RECT{x, y, x + 1, y + 1}, view, 0, 0);
+    return pixel & 0xFFFFFF;
+  };
+  EXPECT_EQ(screenAt(0, 0), 0xFF0000u);
+  EXPECT_EQ(screenAt(639, 511), 0xFF0000u);
+  EXPECT_EQ(screenAt(640, 512), 0x0000FFu);
+  EXPECT_EQ(screenAt(1279, 1023), 0x0000FFu);
+  EXPECT_EQ(screenAt(1000, 100), 0u);
+  EXPECT_EQ(screenAt(1276, 0), 0x00FF00u);
+  EXPECT_EQ(screenAt(1279, 3), 0x00FF00u);
+  EXPECT_EQ(screenAt(1275, 4), 0u);
+
+  draw->FinalizeDisplay();
+  EXPECT_FALSE(IsWindowFullScreen(w));
+  GetWindowRect(w, r);
+  EXPECT_EQ(r, normal);
+  EXPECT_EQ(form->Width(), RectWidth(normal));
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(w, GWL_STYLE)), style | WS_VISIBLE);
+  EXPECT_FALSE(GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_EQ(GetMenu(w), menu);
+  EXPECT_EQ(DDrawCurrentMode(), (TDisplayModeInfo{1280, 1024, 32, false}));
+
+  // Leaving by the cooperative level alone gives the window back as well.
+  draw->InitializeDisplay();
+  EXPECT_TRUE(IsWindowFullScreen(w));
+  EXPECT_EQ(draw->DDraw()->IDraw()->SetCooperativeLevel(w, DDSCL_NORMAL), DD_OK);
+  EXPECT_FALSE(IsWindowFullScreen(w));
+  GetWindowRect(w, r);
+  EXPECT_EQ(r, normal);
 }
 
 // The game's main window, as stored.

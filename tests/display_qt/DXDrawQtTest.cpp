@@ -8,13 +8,17 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QWidget>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "components/DXForm.h"
 #include "display/DXDraws.h"
 #include "framework/ClassBuilder.h"
+#include "framework/Menus.h"
 #include "framework/StoredForms.h"
 #include "platform/SystemClock.h"
 #include "platform/WinUser.h"
@@ -214,6 +218,101 @@ TEST(DXDrawOnScreen, StoredGameWindowShowsItsFramesExactly) {
     }
   EXPECT_GT(white, 100) << "the text is there";
   EXPECT_EQ(stray, 0) << "and only where it was written";
+
+  delete form;
+  PumpUntil([] { return true; });
+}
+
+TEST(DXDrawOnScreen, FullScreenModeFillsTheScreenAndTheWindowComesBack) {
+  if (!g_host) GTEST_SKIP() << "no display";
+  // The stored window, its display asking for 640 x 480 full screen.
+  std::string text = kPlayForm;
+  const std::string options = "Options = [doAllowReboot, doWaitVBlank, doCenter, doFlip]";
+  text.replace(text.find(options), options.size(),
+               "Options = [doFullScreen, doFlip]\n    Display.BitCount = 32\n"
+               "    Display.Width = 640\n    Display.Height = 480");
+  auto* form = new TPlayForm(nullptr);
+  ReadComponentText(form, text);
+  TDXDraw* draw = form->DXDraw;
+  auto* menu = new TMainMenu(form);
+  auto* game = new TMenuItem(form);
+  game->SetCaption("ゲーム");
+  menu->Items()->Add(game);
+  form->SetMenu(menu);
+  const HWND w = form->Handle();
+  RECT normal;
+  GetWindowRect(w, normal);
+
+  form->Show();
+  auto* window = static_cast<QMainWindow*>(g_host->NativeWidget(w));
+  QScreen* screen = window->screen();
+  const QRect whole = screen->geometry();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  ASSERT_TRUE(draw->IsInitialized());
+  ASSERT_EQ(draw->BackSurface()->Width(), 640);
+  ASSERT_TRUE(IsWindowFullScreen(w));
+  EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_FALSE(window->menuBar()->isVisible());
+
+  // Quarters of the mode in red and blue, a small green mark at its right edge.
+  auto drawFrame = [&] {
+    TDirectDrawSurface* back = draw->BackSurface();
+    back->ClearSurface(0);
+    TDirectDrawSurfaceCanvas* canvas = back->AcquireCanvas();
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(clRed);
+    canvas->FillRect(RECT{0, 0, 320, 240});
+    canvas->Brush()->SetColor(clBlue);
+    canvas->FillRect(RECT{320, 240, 640, 480});
+    canvas->Brush()->SetColor(clLime);
+    canvas->FillRect(RECT{600, 20, 640, 60});
+    canvas->ReleaseCanvas();
+    draw->Present();
+  };
+  // Screen points and the colours they must show: the mode scaled to 1280 x 1024.
+  const double sx = whole.width() / 640.0, sy = whole.height() / 480.0;
+  auto at = [&](double x, double y) { return QPoint(int(x * sx), int(y * sy)); };
+  const struct {
+    QPoint point;
+    QColor color;
+  } expected[] = {
+      {at(0, 0), QColor(255, 0, 0)},     {at(160, 120), QColor(255, 0, 0)},
+      {at(318, 238), QColor(255, 0, 0)}, {at(322, 242), QColor(0, 0, 255)},
+      {at(480, 360), QColor(0, 0, 255)}, {at(639.9, 479.9), QColor(0, 0, 255)},
+      {at(480, 120), QColor(0, 0, 0)},   {at(160, 360), QColor(0, 0, 0)},
+      {at(620, 40), QColor(0, 255, 0)},  {at(620, 62), QColor(0, 0, 0)},
+  };
+  QImage shown;
+  const bool fills = PumpUntil([&] {
+    if (draw->IsDrawable()) drawFrame();
+    if (QRect(window->pos(), window->size()) != whole) return false;
+    shown = screen->grabWindow(0, 0, 0, whole.width(), whole.height()).toImage();
+    for (const auto& e : expected)
+      if (shown.pixelColor(e.point) != e.color) return false;
+    return true;
+  });
+  EXPECT_EQ(QRect(window->pos(), window->size()), whole) << "the window covers the screen";
+  ASSERT_FALSE(shown.isNull());
+  for (const auto& e : expected)
+    EXPECT_EQ(shown.pixelColor(e.point), e.color) << e.point.x() << "," << e.point.y();
+  EXPECT_TRUE(fills);
+
+  // Stopping gives back the window as it was: framed, with its menu bar, its size.
+  draw->FinalizeDisplay();
+  EXPECT_FALSE(IsWindowFullScreen(w));
+  RECT r;
+  GetWindowRect(w, r);
+  EXPECT_EQ(r, normal);
+  auto* client = static_cast<QWidget*>(g_host->ClientWidget(w));
+  EXPECT_TRUE(PumpUntil([&] {
+    return window->isVisible() && !(window->windowState() & Qt::WindowFullScreen) &&
+           client->size() == QSize(320, 480) && window->menuBar()->isVisible();
+  }));
+  EXPECT_FALSE(window->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_LT(window->width(), whole.width());
+  EXPECT_EQ(window->pos(), QPoint(60, 40));
 
   delete form;
   PumpUntil([] { return true; });
