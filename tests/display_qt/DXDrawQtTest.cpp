@@ -24,50 +24,12 @@
 #include "platform/WinUser.h"
 #include "platform/WindowHost.h"
 #include "platform/qt/QtHost.h"
+#include "tests/support/QtTestHost.h"
 
 namespace {
 
-TQtHost* g_host = nullptr;
-
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
-    host_ = std::make_unique<TQtHost>(argc_, argv_);
-    g_host = host_.get();
-    SetHost(g_host);
-    DDrawResetDriver();
-  }
-  void TearDown() override {
-    SetHost(nullptr);
-    g_host = nullptr;
-    host_.reset();
-  }
-
- private:
-  int argc_ = 1;
-  char name_[32] = "test_display_qt";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<TQtHost> host_;
-};
-
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-// Handles the program's messages and Qt's events until done() or two seconds pass.
-template <typename F>
-bool PumpUntil(F done) {
-  const uint32_t start = SystemTickCount();
-  while (SystemTickCount() - start < 2000) {
-    MSG m;
-    while (PeekMessageA(m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(m);
-      DispatchMessageA(m);
-    }
-    if (done()) return true;
-    WaitMessageTimeout(10);
-  }
-  return done();
-}
+const auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new TQtTestEnvironment([] { DDrawResetDriver(); }));
 
 // The game's main window as stored: a display filling the 320 x 480 client area.
 class TPlayForm : public TDXForm {
@@ -166,7 +128,7 @@ void DrawFrame(TDXDraw* draw) {
 }
 
 TEST(DXDrawOnScreen, StoredGameWindowShowsItsFramesExactly) {
-  if (!g_host) GTEST_SKIP() << "no display";
+  if (!QtTestHost()) GTEST_SKIP() << "no display";
   auto* form = new TPlayForm(nullptr);
   ReadComponentText(form, kPlayForm);
   TDXDraw* draw = form->DXDraw;
@@ -174,14 +136,14 @@ TEST(DXDrawOnScreen, StoredGameWindowShowsItsFramesExactly) {
   EXPECT_FALSE(draw->IsInitialized());
 
   form->Show();
-  auto* window = static_cast<QWidget*>(g_host->NativeWidget(form->Handle()));
+  auto* window = static_cast<QWidget*>(QtTestHost()->NativeWidget(form->Handle()));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   ASSERT_TRUE(draw->IsInitialized()) << "started when its form was shown";
   EXPECT_EQ(draw->EffectiveOptions().Bits(), (TDXDrawOptions{doWaitVBlank, doCenter}).Bits());
   ASSERT_EQ(draw->BackSurface()->Width(), 320);
   ASSERT_EQ(draw->BackSurface()->Height(), 480);
 
-  auto* client = static_cast<QWidget*>(g_host->ClientWidget(form->Handle()));
+  auto* client = static_cast<QWidget*>(QtTestHost()->ClientWidget(form->Handle()));
   ASSERT_NE(client, nullptr);
   QImage expected, shown;
   // A few frames through the game's loop, then the screen must show the last one.
@@ -224,7 +186,7 @@ TEST(DXDrawOnScreen, StoredGameWindowShowsItsFramesExactly) {
 }
 
 TEST(DXDrawOnScreen, FullScreenModeFillsTheScreenAndTheWindowComesBack) {
-  if (!g_host) GTEST_SKIP() << "no display";
+  if (!QtTestHost()) GTEST_SKIP() << "no display";
   // The stored window, its display asking for 640 x 480 full screen.
   std::string text = kPlayForm;
   const std::string options = "Options = [doAllowReboot, doWaitVBlank, doCenter, doFlip]";
@@ -244,7 +206,7 @@ TEST(DXDrawOnScreen, FullScreenModeFillsTheScreenAndTheWindowComesBack) {
   GetWindowRect(w, normal);
 
   form->Show();
-  auto* window = static_cast<QMainWindow*>(g_host->NativeWidget(w));
+  auto* window = static_cast<QMainWindow*>(QtTestHost()->NativeWidget(w));
   QScreen* screen = window->screen();
   const QRect whole = screen->geometry();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -304,7 +266,7 @@ TEST(DXDrawOnScreen, FullScreenModeFillsTheScreenAndTheWindowComesBack) {
   RECT r;
   GetWindowRect(w, r);
   EXPECT_EQ(r, normal);
-  auto* client = static_cast<QWidget*>(g_host->ClientWidget(w));
+  auto* client = static_cast<QWidget*>(QtTestHost()->ClientWidget(w));
   EXPECT_TRUE(PumpUntil([&] {
     return window->isVisible() && !(window->windowState() & Qt::WindowFullScreen) &&
            client->size() == QSize(320, 480) && window->menuBar()->isVisible();

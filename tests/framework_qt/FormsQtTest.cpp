@@ -24,48 +24,20 @@
 #include "platform/SystemClock.h"
 #include "platform/WindowHost.h"
 #include "platform/qt/QtHost.h"
+#include "tests/support/QtTestHost.h"
 
 namespace {
 
-TQtHost* g_host = nullptr;
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new TQtTestEnvironment());
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
-    host_ = std::make_unique<TQtHost>(argc_, argv_);
-    g_host = host_.get();
-    SetHost(g_host);
-  }
-  void TearDown() override {
-    SetHost(nullptr);
-    g_host = nullptr;
-    host_.reset();
-  }
-
- private:
-  int argc_ = 1;
-  char name_[32] = "test_framework_qt";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<TQtHost> host_;
-};
-
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-// Runs the application's messages and Qt's events until done() or two seconds pass.
+// Handles the application's messages and Qt's events until done() or two seconds pass.
 template <typename F>
-bool PumpUntil(F done) {
-  const uint32_t start = SystemTickCount();
-  while (SystemTickCount() - start < 2000) {
-    Application->ProcessMessages();
-    if (done()) return true;
-    WaitMessageTimeout(10);
-  }
-  return done();
+bool PumpApplicationUntil(F done) {
+  return PumpUntil(done, [] { Application->ProcessMessages(); });
 }
 
-QWidget* Native(HWND w) { return static_cast<QWidget*>(g_host->NativeWidget(w)); }
-QWidget* Client(HWND w) { return static_cast<QWidget*>(g_host->ClientWidget(w)); }
+QWidget* Native(HWND w) { return static_cast<QWidget*>(QtTestHost()->NativeWidget(w)); }
+QWidget* Client(HWND w) { return static_cast<QWidget*>(QtTestHost()->ClientWidget(w)); }
 
 // What the X server shows at a point of a widget.
 QImage Capture(QWidget* widget, const QRect& area) {
@@ -93,7 +65,7 @@ class TPaintedControl : public TCustomControl {
 class FormsQt : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!g_host) GTEST_SKIP() << "no display";
+    if (!QtTestHost()) GTEST_SKIP() << "no display";
     form_.reset(NewForm<TForm>(nullptr));
     form_->SetCaption("Vantir");
     form_->SetBorderStyle(bsSingle);
@@ -130,7 +102,7 @@ class FormsQt : public ::testing::Test {
   void TearDown() override {
     Application->OnIdle = nullptr;
     form_.reset();
-    PumpUntil([] { return true; });
+    PumpApplicationUntil([] { return true; });
   }
 
   std::unique_ptr<TForm> form_;
@@ -149,7 +121,7 @@ TEST_F(FormsQt, MenuBarIsJapaneseAndKeysFireItsItems) {
   EXPECT_EQ(top[0]->menu()->actions()[0]->text(), QString("開始\tF1"));
 
   QTest::keyClick(window->windowHandle(), Qt::Key_F1);
-  EXPECT_TRUE(PumpUntil([&] { return !log_.empty(); }));
+  EXPECT_TRUE(PumpApplicationUntil([&] { return !log_.empty(); }));
   EXPECT_EQ(log_, (std::vector<std::string>{"start"}));
 }
 
@@ -188,7 +160,7 @@ TEST_F(FormsQt, KeysOpenTheInputBoxAndAnswerIt) {
       QTest::keyClick(line, c.Finish);
     };
     QTest::keyClick(Native(form_->Handle())->windowHandle(), Qt::Key_F4);
-    EXPECT_TRUE(PumpUntil([&] { return !log_.empty(); }));
+    EXPECT_TRUE(PumpApplicationUntil([&] { return !log_.empty(); }));
     Application->OnIdle = nullptr;
     EXPECT_EQ(log_, (std::vector<std::string>{c.Expected}));
     ASSERT_TRUE(QTest::qWaitForWindowActive(Native(form_->Handle())));
@@ -198,7 +170,7 @@ TEST_F(FormsQt, KeysOpenTheInputBoxAndAnswerIt) {
 TEST_F(FormsQt, PaintedPixelsShowAtTheirPlace) {
   QWidget* client = Client(form_->Handle());
   EXPECT_EQ(client->size(), QSize(320, 200));
-  EXPECT_TRUE(PumpUntil([&] { return ScreenColor(client, 100 + 30, 40 + 20) == QColor(255, 0, 0); }));
+  EXPECT_TRUE(PumpApplicationUntil([&] { return ScreenColor(client, 100 + 30, 40 + 20) == QColor(255, 0, 0); }));
   EXPECT_EQ(ScreenColor(client, 100 + 2, 40 + 2), QColor(0, 0, 255));
   EXPECT_EQ(ScreenColor(client, 100 + 60, 40 + 40), QColor(0, 0, 255));
   EXPECT_EQ(ScreenColor(client, 100 + 59, 40 + 39), QColor(255, 0, 0));

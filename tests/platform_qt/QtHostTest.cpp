@@ -22,55 +22,20 @@
 #include "platform/WinGdi.h"
 #include "platform/WindowHost.h"
 #include "platform/qt/QtHost.h"
+#include "tests/support/QtTestHost.h"
 
 namespace {
 
-TQtHost* g_host = nullptr;
-
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
-    host_ = std::make_unique<TQtHost>(argc_, argv_);
-    g_host = host_.get();
-    SetHost(g_host);
-  }
-  void TearDown() override {
-    for (HWND w : GetTopLevelWindows()) DestroyWindow(w);
-    SetHost(nullptr);
-    g_host = nullptr;
-    host_.reset();
-  }
-
- private:
-  int argc_ = 1;
-  char name_[32] = "test_platform_qt";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<TQtHost> host_;
-};
-
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-// Runs the program's side (messages) and Qt's until done() or two seconds pass.
-template <typename F>
-bool PumpUntil(F done) {
-  const uint32_t start = SystemTickCount();
-  while (SystemTickCount() - start < 2000) {
-    MSG m;
-    while (PeekMessageA(m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(m);
-      DispatchMessageA(m);
-    }
-    if (done()) return true;
-    WaitMessageTimeout(10);
-  }
-  return done();
-}
+// Windows a failed test left open go while the host still stands.
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new TQtTestEnvironment(
+    {}, [] {
+      for (HWND w : GetTopLevelWindows()) DestroyWindow(w);
+    }));
 
 class QtHost : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!g_host) GTEST_SKIP() << "no display";
+    if (!QtTestHost()) GTEST_SKIP() << "no display";
   }
   void TearDown() override {
     for (HWND w : GetTopLevelWindows()) {
@@ -80,8 +45,8 @@ class QtHost : public ::testing::Test {
     }
     PumpUntil([] { return true; });
   }
-  QWidget* Native(HWND w) { return static_cast<QWidget*>(g_host->NativeWidget(w)); }
-  QWidget* Client(HWND w) { return static_cast<QWidget*>(g_host->ClientWidget(w)); }
+  QWidget* Native(HWND w) { return static_cast<QWidget*>(QtTestHost()->NativeWidget(w)); }
+  QWidget* Client(HWND w) { return static_cast<QWidget*>(QtTestHost()->ClientWidget(w)); }
 };
 
 LRESULT PaintForm(HWND h, UINT m, WPARAM wp, LPARAM lp) {
@@ -238,10 +203,10 @@ TEST_F(QtHost, ClosingTopmostAndCursorReachTheNativeWindow) {
                                   return DefWindowProcA(h, m, wp, lp);
                                 });
   HWND pane = CreateWindowExA(0, "Pane", "", WS_CHILD | WS_VISIBLE, 0, 0, 40, 40, dialog, nullptr, nullptr);
-  QWidget* window = static_cast<QWidget*>(g_host->NativeWidget(dialog));
+  QWidget* window = static_cast<QWidget*>(QtTestHost()->NativeWidget(dialog));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-  auto* paneWidget = static_cast<QWidget*>(g_host->ClientWidget(pane));
+  auto* paneWidget = static_cast<QWidget*>(QtTestHost()->ClientWidget(pane));
   SetWindowCursor(pane, nullptr);
   EXPECT_EQ(paneWidget->cursor().shape(), Qt::BlankCursor);
   SetWindowCursor(pane, LoadCursorA(nullptr, IDC_ARROW));
@@ -250,7 +215,7 @@ TEST_F(QtHost, ClosingTopmostAndCursorReachTheNativeWindow) {
   window->close();
   EXPECT_TRUE(PumpUntil([&] { return !IsWindow(dialog); }));
   EXPECT_EQ(closes, 1);
-  EXPECT_EQ(g_host->NativeWidget(dialog), nullptr);
+  EXPECT_EQ(QtTestHost()->NativeWidget(dialog), nullptr);
 }
 
 }  // namespace
@@ -265,13 +230,13 @@ TEST_F(QtHost, AnOwnedDialogStaysUsableWhileItsOwnerIsDisabled) {
   HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 5, 5, 100, 24, dialog, nullptr, nullptr);
   EnableWindow(form, FALSE);
   ShowWindow(dialog, SW_SHOW);
-  auto* dialogWidget = static_cast<QWidget*>(g_host->NativeWidget(dialog));
+  auto* dialogWidget = static_cast<QWidget*>(QtTestHost()->NativeWidget(dialog));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialogWidget));
-  EXPECT_FALSE(static_cast<QWidget*>(g_host->NativeWidget(form))->isEnabled());
+  EXPECT_FALSE(static_cast<QWidget*>(QtTestHost()->NativeWidget(form))->isEnabled());
   EXPECT_TRUE(dialogWidget->isEnabled());
-  EXPECT_TRUE(static_cast<QWidget*>(g_host->NativeWidget(edit))->isEnabled());
+  EXPECT_TRUE(static_cast<QWidget*>(QtTestHost()->NativeWidget(edit))->isEnabled());
   EXPECT_EQ(dialogWidget->windowHandle()->transientParent(),
-            static_cast<QWidget*>(g_host->NativeWidget(form))->windowHandle());
+            static_cast<QWidget*>(QtTestHost()->NativeWidget(form))->windowHandle());
   EXPECT_EQ(GetActiveWindow(), dialog);
 
   // A message box over the disabled owner can still be answered.
@@ -312,9 +277,9 @@ TEST_F(QtHost, ReadOnlyMemoTakesTheFixedJapaneseFontAndItsParentsColours) {
   HFONT font = CreateFontIndirectA(&lf);
   SendMessageA(memo, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   SetWindowTextA(memo, " 1位 12345 たろう\r\n 2位 999 匿名");
-  auto* widget = qobject_cast<QPlainTextEdit*>(static_cast<QWidget*>(g_host->NativeWidget(memo)));
+  auto* widget = qobject_cast<QPlainTextEdit*>(static_cast<QWidget*>(QtTestHost()->NativeWidget(memo)));
   ASSERT_NE(widget, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(static_cast<QWidget*>(g_host->NativeWidget(form))));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(static_cast<QWidget*>(QtTestHost()->NativeWidget(form))));
   EXPECT_TRUE(widget->isReadOnly());
   EXPECT_EQ(widget->lineWrapMode(), QPlainTextEdit::NoWrap);
   EXPECT_EQ(widget->toPlainText(), QString(" 1位 12345 たろう\n 2位 999 匿名"));
@@ -341,8 +306,8 @@ TEST_F(QtHost, MouseClicksOnAPaintedControlArriveWithTheirPosition) {
                                 if (m == WM_LBUTTONDOWN || m == WM_LBUTTONUP) clicks.emplace_back(m, lp);
                                 return DefWindowProcA(h, m, wp, lp);
                               });
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(static_cast<QWidget*>(g_host->NativeWidget(form))));
-  QTest::mouseClick(static_cast<QWidget*>(g_host->ClientWidget(pane)), Qt::LeftButton, {}, QPoint(7, 9));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(static_cast<QWidget*>(QtTestHost()->NativeWidget(form))));
+  QTest::mouseClick(static_cast<QWidget*>(QtTestHost()->ClientWidget(pane)), Qt::LeftButton, {}, QPoint(7, 9));
   EXPECT_TRUE(PumpUntil([&] { return clicks.size() >= 2; }));
   EXPECT_EQ(clicks, (std::vector<std::pair<UINT, LPARAM>>{{WM_LBUTTONDOWN, MAKELPARAM(7, 9)},
                                                           {WM_LBUTTONUP, MAKELPARAM(7, 9)}}));
@@ -359,8 +324,8 @@ TEST_F(QtHost, NativeKeyCodesGiveLayoutFreeKeysAndScanCodes) {
                                 if (m == WM_KEYDOWN) downs.emplace_back(wp, static_cast<DWORD>(lp));
                                 return DefWindowProcA(h, m, wp, lp);
                               });
-  QWidget* client = static_cast<QWidget*>(g_host->ClientWidget(form));
-  ASSERT_TRUE(QTest::qWaitForWindowActive(static_cast<QWidget*>(g_host->NativeWidget(form))));
+  QWidget* client = static_cast<QWidget*>(QtTestHost()->ClientWidget(form));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(static_cast<QWidget*>(QtTestHost()->NativeWidget(form))));
   // X key codes are evdev codes + 8: Shift+1 types "!" but is the key '1'; Up is extended.
   QKeyEvent bang(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier, 2 + 8, 0, 0, "!");
   QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, 103 + 8, 0, 0);
