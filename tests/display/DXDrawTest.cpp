@@ -722,6 +722,40 @@ TEST_F(DXDrawTest, FullScreenStepsAsideWhileAnotherProgramHasTheForeground) {
   EXPECT_TRUE(draw->IsDrawable());
 }
 
+TEST_F(DXDrawTest, FullScreenCopyingFillsTheScreenLikeFlipping) {
+  // The screen is 1280 x 1024, the mode a quarter of it each way; marks in the frame's
+  // quarters land on the same screen pixels whether the frame is flipped or copied.
+  for (bool copying : {false, true}) {
+    SCOPED_TRACE(copying ? "copying" : "flipping");
+    DDrawSetDisplayModes({{320, 256, 32}});
+    draw->SetOptions(copying ? TDXDrawOptions{doFullScreen, doSystemMemory, doCenter}
+                             : TDXDrawOptions{doFullScreen, doFlip});
+    draw->Display()->SetWidth(320);
+    draw->Display()->SetHeight(256);
+    draw->Display()->SetBitCount(32);
+    if (draw->IsInitialized()) draw->InitializeDisplay();
+    else Start();
+    host.Activate(form->Handle());
+    PumpMessages();
+    ASSERT_EQ(dynamic_cast<TDXDrawDriverFlip*>(draw->Driver()) == nullptr, copying);
+    const int w = draw->BackSurface()->Width(), h = draw->BackSurface()->Height();
+    draw->BackSurface()->ClearSurface(0);
+    Fill(RECT{0, 0, w / 2, h / 2}, clRed);
+    Fill(RECT{w / 2, h / 2, w, h}, clBlue);
+    Fill(RECT{w * 3 / 4, 0, w, h / 4}, clLime);
+    draw->Present();
+    EXPECT_EQ(ScreenAt(0, 0), 0xFF0000u);
+    EXPECT_EQ(ScreenAt(639, 511), 0xFF0000u);
+    EXPECT_EQ(ScreenAt(640, 512), 0x0000FFu);
+    EXPECT_EQ(ScreenAt(1279, 1023), 0x0000FFu);
+    EXPECT_EQ(ScreenAt(700, 100), 0u);
+    EXPECT_EQ(ScreenAt(960, 0), 0x00FF00u);
+    EXPECT_EQ(ScreenAt(1279, 255), 0x00FF00u);
+    EXPECT_EQ(ScreenAt(959, 255), 0u);
+    EXPECT_EQ(ScreenAt(1279, 256), 0u);
+  }
+}
+
 // The game's main window, as stored.
 class TGameForm : public TForm {
   VANTIR_CLASS(TGameForm)
