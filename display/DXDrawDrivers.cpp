@@ -20,6 +20,13 @@ DDSURFACEDESC NewDesc() {
   return desc;
 }
 
+// Screen pixels to the pixels of a primary surface in another mode, which the screen
+// shows scaled up to its own size (rounded to the nearest, either sign).
+LONG ToMode(LONG v, int mode, int screen) {
+  const int64_t n = int64_t(v) * mode;
+  return static_cast<LONG>(n >= 0 ? (n + screen / 2) / screen : -((-n + screen / 2) / screen));
+}
+
 }  // namespace
 
 // ---- the base -----------------------------------------------------------------------
@@ -123,6 +130,16 @@ void TDXDrawDriverBlt::Present() {
       p.y += (d.Height() - d.back_->Height()) / 2;
     }
     dest = Bounds(p.x, p.y, d.back_->Width(), d.back_->Height());
+  }
+  // Full screen in a mode other than the screen's, the window's place is in screen
+  // pixels while the primary has the mode's: copy to where the screen shows it.
+  const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+  const int modeW = d.primary_->Width(), modeH = d.primary_->Height();
+  if (screenW > 0 && screenH > 0 && modeW > 0 && modeH > 0 &&
+      (modeW != screenW || modeH != screenH)) {
+    dest = RECT{ToMode(dest.left, modeW, screenW), ToMode(dest.top, modeH, screenH),
+                ToMode(dest.right, modeW, screenW), ToMode(dest.bottom, modeH, screenH)};
+    if (IsRectEmpty(dest)) return;  // smaller than one pixel of the mode
   }
   if (d.effective_.Contains(doWaitVBlank))
     d.ddraw_->SetLastResult(d.ddraw_->IDraw()->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr));

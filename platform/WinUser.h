@@ -311,6 +311,8 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 // windows (WS_EX_TOPMOST), takes the screen's bounds, and the host shows it full
 // screen without its menu bar (GetMenu still answers). Leaving gives back the styles,
 // z-order band and bounds it had. The program hears both as WM_WINDOWPOSCHANGED.
+// (The software DirectDraw minimises such a window while another program has the
+// foreground, unless DDSCL_NOWINDOWCHANGES, and restores it when the program returns.)
 // FALSE for children and dead windows.
 BOOL SetWindowFullScreen(HWND hwnd, BOOL fullScreen);
 BOOL IsWindowFullScreen(HWND hwnd);

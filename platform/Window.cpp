@@ -28,6 +28,7 @@ struct TWindowSystem {
   HWND active = nullptr;
   HWND focus = nullptr;
   bool appActive = false;
+  std::function<void(bool)> foregroundListener;
   int cursorCount = 0;
   std::array<BYTE, 256> keys{};
   std::array<BYTE, 256> scanKeys{};
@@ -116,6 +117,10 @@ void MoveActivation(HWND next) {
       s.focus = nullptr;
       if (IsLiveWindow(f)) SendMessageA(f, WM_KILLFOCUS, 0, 0);
     }
+    if (appWasActive && !s.appActive && s.foregroundListener) {
+      const auto listener = s.foregroundListener;
+      listener(false);
+    }
     return;
   }
   s.active = next;
@@ -129,6 +134,10 @@ void MoveActivation(HWND next) {
     Host().ActivateNativeWindow(next);
     SendMessageA(next, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, next->iconic ? 1 : 0),
                  reinterpret_cast<LPARAM>(old));
+  }
+  if (!appWasActive && s.appActive && s.foregroundListener) {
+    const auto listener = s.foregroundListener;
+    listener(true);
   }
 }
 
@@ -270,6 +279,10 @@ void ScreenChanged() {
     }
     Host().PresentWindow(w, RECT{0, 0, RectWidth(w->rect), RectHeight(w->rect)});
   }
+}
+
+void SetForegroundListener(std::function<void(bool)> listener) {
+  System().foregroundListener = std::move(listener);
 }
 
 }  // namespace platform_internal

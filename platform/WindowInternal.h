@@ -2,6 +2,7 @@
 // Inside the platform only: the objects behind HWND, HMENU, HDC and HGDIOBJ, shared
 // by the window system, GDI and the screen.
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,9 @@ void WindowPainted(HWND hwnd, const RECT& rect);
 const RGBQUAD* SystemColors();
 // Window buffers follow a new screen format / palette.
 void ScreenChanged();
+// Told when the program gains (true) or loses (false) the foreground, once every
+// window has heard WM_ACTIVATEAPP (what exclusive full-screen mode answers to).
+void SetForegroundListener(std::function<void(bool)> listener);
 
 }  // namespace platform_internal
 

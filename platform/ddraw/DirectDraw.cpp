@@ -5,6 +5,7 @@
 
 #include "platform/Host.h"
 #include "platform/WinUser.h"
+#include "platform/WindowInternal.h"
 #include "platform/ddraw/Objects.h"
 
 namespace ddraw {
@@ -14,7 +15,12 @@ constexpr int kMaxSide = 16384;
 constexpr DWORD kMemoryCaps = DDSCAPS_SYSTEMMEMORY | DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM;
 }  // namespace
 
-TDirectDrawObject::TDirectDrawObject() = default;
+TDirectDrawObject::TDirectDrawObject() {
+  // Only the object holding exclusive mode answers to the program's activation.
+  platform_internal::SetForegroundListener([](bool active) {
+    if (TDirectDrawObject* owner = ExclusiveOwner()) owner->ForegroundChanged(active);
+  });
+}
 
 TDirectDrawObject::~TDirectDrawObject() {
   if (ExclusiveOwner() == this) ExclusiveOwner() = nullptr;
@@ -31,10 +37,27 @@ void TDirectDrawObject::UpdateCover() {
     want = window_;
     while (GetWindowLongA(want, GWL_STYLE) & WS_CHILD) want = GetParent(want);
   }
+  if (!want) suspended_ = false;
   if (want == covered_) return;
   if (covered_) SetWindowFullScreen(covered_, FALSE);
   covered_ = want;
   if (covered_) SetWindowFullScreen(covered_, TRUE);
+}
+
+void TDirectDrawObject::ForegroundChanged(bool active) {
+  if (active == !suspended_ || (!active && !covered_)) return;
+  suspended_ = !active;
+  const bool windowChanges = !(level_ & DDSCL_NOWINDOWCHANGES) && IsWindow(covered_);
+  if (!active) {
+    // The desktop takes the screen back; the mode's surfaces are lost and the window
+    // steps aside until the program returns.
+    ChangeMode(DesktopMode());
+    DDrawLoseVideoSurfaces();
+    if (windowChanges && !IsIconic(covered_)) ShowWindow(covered_, SW_MINIMIZE);
+  } else {
+    ChangeMode(mode_);
+    if (windowChanges && IsIconic(covered_)) ShowWindow(covered_, SW_RESTORE);
+  }
 }
 
 HRESULT TDirectDrawObject::QueryInterface(REFIID riid, void** object) {
@@ -277,6 +300,7 @@ HRESULT TDirectDrawObject::SetDisplayMode(DWORD width, DWORD height, DWORD bitCo
       ChangeMode(mode);
       changedMode_ = !(mode == DesktopMode());
       modeSet_ = true;
+      mode_ = mode;
       UpdateCover();
       return DD_OK;
     }

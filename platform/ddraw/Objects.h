@@ -234,12 +234,16 @@ class TDirectDrawObject final : public IDirectDraw, public IDirectDraw4, TRefCou
 
   // An exclusive object that set a mode covers the screen with its window.
   void UpdateCover();
+  // The program lost or regained the foreground while covering the screen.
+  void ForegroundChanged(bool active);
 
   HWND window_ = nullptr;
   DWORD level_ = 0;
   bool changedMode_ = false;
   bool modeSet_ = false;
+  TDisplayModeInfo mode_;   // the mode set, given back when the program returns
   HWND covered_ = nullptr;
+  bool suspended_ = false;  // another program has the screen
 };
 
 // The driver's machine: modes, the mode in force, memory pools, live surfaces.

@@ -2,10 +2,23 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Screen.h"
 #include "platform/ddraw/Objects.h"
 #include "platform/ddraw/ScreenLink.h"
 
 namespace ddraw {
+
+namespace {
+
+// Screen pixels to those of a primary surface in another mode (the screen shows it
+// scaled up to its own size); edges widen outward so no visible pixel is dropped.
+LONG FloorScale(LONG v, int to, int from) {
+  const int64_t n = int64_t(v) * to;
+  return static_cast<LONG>(n >= 0 ? n / from : -((-n + from - 1) / from));
+}
+LONG CeilScale(LONG v, int to, int from) { return -FloorScale(-v, to, from); }
+
+}  // namespace
 
 TSurfaceMemory::TSurfaceMemory(int width, int height, const TPixelFormat& format, bool video,
                                bool counted)
@@ -111,8 +124,20 @@ HRESULT TSurface::BltCore(RECT* destRect, TSurface* source, RECT* srcRect, DWORD
   // Where the copy may write: the clipper's rectangles, or the whole destination
   // rectangle, which must then lie inside the surface.
   const std::vector<RECT>* clipRects = nullptr;
+  std::vector<RECT> modeRects;
   if (clipper_) {
     if (!clipper_->ClipRects(clipRects)) return DDERR_NOCLIPLIST;
+    const bool onScreen = clipper_->Window() && IsPrimary();
+    const int sw = onScreen ? GetScreenWidth() : 0, sh = onScreen ? GetScreenHeight() : 0;
+    if (sw > 0 && sh > 0 && (sw != Pixels().Width || sh != Pixels().Height)) {
+      // A window's visible area is in screen pixels; this primary has the mode's.
+      for (const RECT& c : *clipRects)
+        modeRects.push_back(RECT{FloorScale(c.left, Pixels().Width, sw),
+                                 FloorScale(c.top, Pixels().Height, sh),
+                                 CeilScale(c.right, Pixels().Width, sw),
+                                 CeilScale(c.bottom, Pixels().Height, sh)});
+      clipRects = &modeRects;
+    }
   } else if (!Inside(dest, bounds)) {
     return DDERR_INVALIDRECT;
   }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QFont>
 #include <QImage>
 #include <QKeyEvent>
@@ -33,6 +34,9 @@
 #include "platform/WindowHost.h"
 
 namespace {
+
+// How long a switch to or from full screen may take to show the window again.
+constexpr int kSwitchSettleMs = 1000;
 
 bool IsClass(HWND w, const char* name) { return strcasecmp(GetClassNameA(w).c_str(), name) == 0; }
 bool IsChildWindow(HWND w) { return (GetWindowLongA(w, GWL_STYLE) & WS_CHILD) != 0; }
@@ -148,6 +152,9 @@ struct TQtHost::TImpl {
   int delivered = 0;  // platform calls made from native events
   int handlerDepth = 0;
   HWND pendingActivation = nullptr;
+  // Switching a window to or from full screen hides and shows it again; the program
+  // may look inactive meanwhile without another program having the foreground.
+  QDeadlineTimer switchSettles;
   bool cursorHidden = false;
   std::unique_ptr<QApplication> ownApplication;
   QObject* filter = nullptr;
@@ -186,6 +193,7 @@ struct TQtHost::TImpl {
   void ApplyVisibility(HWND w);
   void ApplyStyle(HWND w);
   void ApplyFullScreen(HWND w);
+  static void ForegroundLost();
   void ApplyCaption(HWND w);
   void ApplyFont(HWND w);
   void ApplyColors(HWND w);
@@ -383,6 +391,16 @@ void TQtHost::TImpl::ApplyVisibility(HWND w) {
   }
 }
 
+void TQtHost::TImpl::ForegroundLost() {
+  if (!g_impl || !GetForegroundWindow()) return;
+  // Another program took the foreground.
+  g_impl->pendingActivation = nullptr;
+  Deliver([] {
+    HostReleaseAllKeys();
+    HostActivate(nullptr);
+  });
+}
+
 void TQtHost::TImpl::ApplyFullScreen(HWND w) {
   auto* top = qobject_cast<QMainWindow*>(Widget(w));
   if (!top || IsChildWindow(w)) return;
@@ -390,6 +408,7 @@ void TQtHost::TImpl::ApplyFullScreen(HWND w) {
   const bool full = IsWindowFullScreen(w) != FALSE;
   if (native.fullScreen == full) return;
   native.fullScreen = full;
+  switchSettles.setRemainingTime(kSwitchSettleMs);
   // Changing the flags hides the window; ApplyVisibility shows it again.
   if (full) {
     native.normalFlags = top->windowFlags();
@@ -565,13 +584,17 @@ TQtHost::TQtHost(int& argc, char** argv) : impl_(std::make_unique<TImpl>()) {
   QObject::connect(qApp, &QGuiApplication::applicationStateChanged, impl_->filter,
                    [](Qt::ApplicationState state) {
                      if (!g_impl || state == Qt::ApplicationActive) return;
-                     if (!GetForegroundWindow()) return;
-                     // Another program took the foreground.
-                     g_impl->pendingActivation = nullptr;
-                     Deliver([] {
-                       HostReleaseAllKeys();
-                       HostActivate(nullptr);
-                     });
+                     if (!g_impl->switchSettles.hasExpired()) {
+                       // Judge once the switch has settled.
+                       QTimer::singleShot(g_impl->switchSettles.remainingTime() + 1,
+                                          g_impl->filter, [] {
+                                            if (QGuiApplication::applicationState() !=
+                                                Qt::ApplicationActive)
+                                              TImpl::ForegroundLost();
+                                          });
+                       return;
+                     }
+                     TImpl::ForegroundLost();
                    });
   g_impl = impl_.get();
 }

@@ -4,8 +4,10 @@
 // window showing its client pixels 1:1 (whole-factor scaled on high-DPI screens); Qt's
 // keys, activation, minimising and closing turned into the platform's messages; Qt
 // message boxes; the real clock. A window covering the screen (SetWindowFullScreen) is
-// shown full screen, frameless, on top and without its menu bar. No Qt header here, so
-// that the program's start-up can include it.
+// shown full screen, frameless, on top and without its menu bar; the program looking
+// inactive while such a switch hides and shows the window is judged only once the
+// switch has settled (about a second). No Qt header here, so that the program's
+// start-up can include it.
 //
 // Positions are the platform's: a window is placed where the program puts it, and
 // moving it on the desktop does not change the program's coordinates.

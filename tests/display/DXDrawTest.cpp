@@ -556,9 +556,12 @@ TEST_F(DXDrawTest, FullScreenFlipsOnlyWhileItsFormIsActive) {
   draw->Present();
   EXPECT_EQ(draw->PrimarySurface()->ReadPixel(3, 3), 0x123456u);
 
-  host.Activate(nullptr);  // another program in front
+  auto* other = new TForm(form);  // another window of the program in front
+  other->SetBounds(0, 0, 200, 200);
+  other->Show();
   PumpMessages();
   ASSERT_FALSE(form->Active());
+  ASSERT_TRUE(draw->IsDrawable());
   draw->BackSurface()->ClearSurface(0x654321);
   draw->Present();
   EXPECT_EQ(draw->PrimarySurface()->ReadPixel(3, 3), 0x123456u);
@@ -643,6 +646,114 @@ TEST_F(DXDrawTest, FullScreenCoversTheScreenWithTheModeAndGivesTheWindowBack) {
   EXPECT_FALSE(IsWindowFullScreen(w));
   GetWindowRect(w, r);
   EXPECT_EQ(r, normal);
+}
+
+// The colour the whole screen shows at a point (red, green, blue as 0xRRGGBB).
+uint32_t ScreenAt(int x, int y) {
+  uint32_t pixel = 0;
+  TPixelView view = ScreenPixelView();
+  view.bits = &pixel;
+  view.width = view.height = 1;
+  view.pitch = 4;
+  GetScreenPixels(RECT{x, y, x + 1, y + 1}, view, 0, 0);
+  return pixel & 0xFFFFFF;
+}
+
+TEST_F(DXDrawTest, FullScreenStepsAsideWhileAnotherProgramHasTheForeground) {
+  const RECT screen{0, 0, 1280, 1024};
+  for (bool noWindowChange : {false, true}) {
+    SCOPED_TRACE(noWindowChange ? "doNoWindowChange" : "window changes");
+    DDrawSetDisplayModes({{320, 256, 32}});
+    TDXDrawOptions options{doFullScreen, doFlip};
+    if (noWindowChange) options.Include(doNoWindowChange);
+    draw->SetOptions(options);
+    draw->Display()->SetWidth(320);
+    draw->Display()->SetHeight(256);
+    draw->Display()->SetBitCount(32);
+    const HWND w = form->Handle();
+    if (draw->IsInitialized()) draw->InitializeDisplay();
+    else Start();
+    host.Activate(w);
+    PumpMessages();
+    // Covering the screen is no change of the foreground.
+    ASSERT_TRUE(IsWindowFullScreen(w));
+    ASSERT_FALSE(IsIconic(w));
+    ASSERT_TRUE(draw->IsDrawable());
+
+    host.Activate(nullptr);  // the user switches to another program
+    PumpMessages();
+    EXPECT_EQ(DDrawCurrentMode(), (TDisplayModeInfo{1280, 1024, 32, false}))
+        << "the desktop has the screen again";
+    EXPECT_EQ(IsIconic(w) != FALSE, !noWindowChange);
+    EXPECT_TRUE(IsWindowFullScreen(w));
+    EXPECT_FALSE(draw->IsDrawable()) << "the mode's surfaces are gone until it returns";
+
+    log.clear();
+    host.Activate(w);  // and back
+    PumpMessages();
+    EXPECT_FALSE(IsIconic(w));
+    EXPECT_TRUE(IsWindowFullScreen(w));
+    RECT r;
+    GetWindowRect(w, r);
+    EXPECT_EQ(r, screen);
+    EXPECT_EQ(DDrawCurrentMode(), (TDisplayModeInfo{320, 256, 32, false}));
+    EXPECT_TRUE(draw->IsDrawable());
+    EXPECT_EQ(log, (Strings{"OnRestoreSurface"})) << "the surfaces were rebuilt";
+    draw->BackSurface()->ClearSurface(0x00FF00);
+    draw->Present();
+    EXPECT_EQ(ScreenAt(0, 0), 0x00FF00u);
+    EXPECT_EQ(ScreenAt(1279, 1023), 0x00FF00u);
+  }
+
+  // Minimised by the program itself, it comes back covering the screen when restored.
+  const HWND w = form->Handle();
+  draw->SetOptions({doFullScreen, doFlip});
+  draw->InitializeDisplay();
+  host.Activate(w);
+  PumpMessages();
+  ShowWindow(w, SW_MINIMIZE);
+  EXPECT_EQ(GetForegroundWindow(), nullptr);
+  EXPECT_FALSE(draw->IsDrawable());
+  host.Minimize(w, false);
+  host.Activate(w);
+  PumpMessages();
+  EXPECT_FALSE(IsIconic(w));
+  EXPECT_TRUE(IsWindowFullScreen(w));
+  EXPECT_TRUE(draw->IsDrawable());
+}
+
+TEST_F(DXDrawTest, FullScreenCopyingFillsTheScreenLikeFlipping) {
+  // The screen is 1280 x 1024, the mode a quarter of it each way; marks in the frame's
+  // quarters land on the same screen pixels whether the frame is flipped or copied.
+  for (bool copying : {false, true}) {
+    SCOPED_TRACE(copying ? "copying" : "flipping");
+    DDrawSetDisplayModes({{320, 256, 32}});
+    draw->SetOptions(copying ? TDXDrawOptions{doFullScreen, doSystemMemory, doCenter}
+                             : TDXDrawOptions{doFullScreen, doFlip});
+    draw->Display()->SetWidth(320);
+    draw->Display()->SetHeight(256);
+    draw->Display()->SetBitCount(32);
+    if (draw->IsInitialized()) draw->InitializeDisplay();
+    else Start();
+    host.Activate(form->Handle());
+    PumpMessages();
+    ASSERT_EQ(dynamic_cast<TDXDrawDriverFlip*>(draw->Driver()) == nullptr, copying);
+    const int w = draw->BackSurface()->Width(), h = draw->BackSurface()->Height();
+    draw->BackSurface()->ClearSurface(0);
+    Fill(RECT{0, 0, w / 2, h / 2}, clRed);
+    Fill(RECT{w / 2, h / 2, w, h}, clBlue);
+    Fill(RECT{w * 3 / 4, 0, w, h / 4}, clLime);
+    draw->Present();
+    EXPECT_EQ(ScreenAt(0, 0), 0xFF0000u);
+    EXPECT_EQ(ScreenAt(639, 511), 0xFF0000u);
+    EXPECT_EQ(ScreenAt(640, 512), 0x0000FFu);
+    EXPECT_EQ(ScreenAt(1279, 1023), 0x0000FFu);
+    EXPECT_EQ(ScreenAt(700, 100), 0u);
+    EXPECT_EQ(ScreenAt(960, 0), 0x00FF00u);
+    EXPECT_EQ(ScreenAt(1279, 255), 0x00FF00u);
+    EXPECT_EQ(ScreenAt(959, 255), 0u);
+    EXPECT_EQ(ScreenAt(1279, 256), 0u);
+  }
 }
 
 // The game's main window, as stored.

@@ -205,7 +205,12 @@ TEST(DXDrawOnScreen, FullScreenModeFillsTheScreenAndTheWindowComesBack) {
   RECT normal;
   GetWindowRect(w, normal);
 
+  int restores = 0;  // each loss of the foreground costs the surfaces a restore
+  draw->OnRestoreSurface = [&](TObject*) { ++restores; };
   form->Show();
+  // The window manager may report the program inactive while the switch hides and
+  // shows the window; that is no loss of the foreground (it would minimise the window).
+  emit qApp->applicationStateChanged(Qt::ApplicationInactive);
   auto* window = static_cast<QMainWindow*>(QtTestHost()->NativeWidget(w));
   QScreen* screen = window->screen();
   const QRect whole = screen->geometry();
@@ -246,19 +251,37 @@ TEST(DXDrawOnScreen, FullScreenModeFillsTheScreenAndTheWindowComesBack) {
       {at(620, 40), QColor(0, 255, 0)},  {at(620, 62), QColor(0, 0, 0)},
   };
   QImage shown;
-  const bool fills = PumpUntil([&] {
-    if (draw->IsDrawable()) drawFrame();
-    if (QRect(window->pos(), window->size()) != whole) return false;
-    shown = screen->grabWindow(0, 0, 0, whole.width(), whole.height()).toImage();
-    for (const auto& e : expected)
-      if (shown.pixelColor(e.point) != e.color) return false;
-    return true;
-  });
+  auto fillsScreen = [&] {
+    return PumpUntil([&] {
+      if (draw->IsDrawable()) drawFrame();
+      if (QRect(window->pos(), window->size()) != whole) return false;
+      shown = screen->grabWindow(0, 0, 0, whole.width(), whole.height()).toImage();
+      for (const auto& e : expected)
+        if (shown.pixelColor(e.point) != e.color) return false;
+      return true;
+    });
+  };
+  const bool fills = fillsScreen();
   EXPECT_EQ(QRect(window->pos(), window->size()), whole) << "the window covers the screen";
   ASSERT_FALSE(shown.isNull());
   for (const auto& e : expected)
     EXPECT_EQ(shown.pixelColor(e.point), e.color) << e.point.x() << "," << e.point.y();
   EXPECT_TRUE(fills);
+  const uint32_t settled = SystemTickCount() + 1100;
+  PumpUntil([&] { return SystemTickCount() - settled < 0x80000000u; });
+  EXPECT_FALSE(IsIconic(w));
+  EXPECT_EQ(GetForegroundWindow(), w);
+  EXPECT_EQ(restores, 1) << "only the start's";
+
+  // Another program takes the foreground: the window steps aside; back, it covers again.
+  emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+  EXPECT_TRUE(PumpUntil([&] { return IsIconic(w) && !draw->IsDrawable(); }));
+  EXPECT_EQ(GetForegroundWindow(), nullptr);
+  HostActivate(w);
+  EXPECT_FALSE(IsIconic(w));
+  EXPECT_TRUE(fillsScreen()) << "the window covers the screen and shows frames again";
+  EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
+  EXPECT_EQ(restores, 2);
 
   // Stopping gives back the window as it was: framed, with its menu bar, its size.
   draw->FinalizeDisplay();
