@@ -25,6 +25,16 @@ const char* NoticeName(TDisplayNotice n) {
 
 // A form holding a display, on a headless screen; the log collects the display's events
 // and the notices of the targets registered through Target().
+// The text of the error a start raises; empty when the display starts.
+std::string StartError(TCustomDXDraw& display) {
+  try {
+    display.InitializeDisplay();
+  } catch (const EDXDrawError& e) {
+    return e.what();
+  }
+  return std::string();
+}
+
 class DXDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -411,12 +421,7 @@ TEST_F(DXDrawTest, LostSurfacesAreRebuiltOnTheNextIsDrawable) {
 TEST_F(DXDrawTest, FailuresToStartLeaveItStoppedAndRestartable) {
   // No form.
   TDXDraw orphan(nullptr);
-  try {
-    orphan.InitializeDisplay();
-    FAIL();
-  } catch (const EDXDrawError& e) {
-    EXPECT_STREQ(e.what(), SFormNotFound);
-  }
+  EXPECT_EQ(StartError(orphan), SFormNotFound);
 
   // A mode the driver does not have, and no substitute.
   DDrawSetDisplayModes({{640, 480, 16}});
@@ -424,12 +429,7 @@ TEST_F(DXDrawTest, FailuresToStartLeaveItStoppedAndRestartable) {
   draw->Display()->FixedBitCount = true;
   Target();
   log.clear();
-  try {
-    draw->InitializeDisplay();
-    FAIL();
-  } catch (const EDXDrawError& e) {
-    EXPECT_STREQ(e.what(), "ディスプレイモードを変更できません (640x480 8bit)");
-  }
+  EXPECT_EQ(StartError(*draw), "ディスプレイモードを変更できません (640x480 8bit)");
   EXPECT_FALSE(draw->IsInitialized());
   EXPECT_EQ(draw->DDraw(), nullptr);
   EXPECT_EQ(log, (Strings{"OnInitializing", "dnInitializing", "dnSurfaceFinalizing",
@@ -440,12 +440,7 @@ TEST_F(DXDrawTest, FailuresToStartLeaveItStoppedAndRestartable) {
   draw->SetOptions({});
   DDrawSetVideoMemory(0);
   DDrawSetSystemMemory(0);
-  try {
-    draw->InitializeDisplay();
-    FAIL();
-  } catch (const EDXDrawError& e) {
-    EXPECT_STREQ(e.what(), "サーフェース を作成できません");
-  }
+  EXPECT_EQ(StartError(*draw), "サーフェース を作成できません");
   EXPECT_FALSE(draw->IsInitialized());
 
   DDrawResetDriver();
