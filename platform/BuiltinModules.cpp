@@ -5,4 +5,5 @@
 void RegisterBuiltinModules() {
   // Each software service adds its registration here as it arrives.
   RegisterDirectDrawModule();
+  RegisterDirectSoundModule();
 }

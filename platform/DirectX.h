@@ -1,6 +1,6 @@
 #pragma once
 // The DirectX-shaped services of the platform: the reference-counted interface base
-// and the software DirectDraw ("DDraw.dll").
+// and the software DirectDraw ("DDraw.dll") and DirectSound ("DSound.dll").
 #include <cstdint>
 
 #include "platform/WinTypes.h"
@@ -23,3 +23,4 @@ inline constexpr GUID IID_IUnknown = {0x00000000, 0x0000, 0x0000,
                                       {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 #include "platform/ddraw/DDraw.h"
+#include "platform/dsound/DSound.h"

@@ -1,5 +1,6 @@
 #include "platform/Host.h"
 
+#include "platform/dsound/AudioOutput.h"
 #include "platform/headless/HeadlessHost.h"
 
 namespace {
@@ -13,6 +14,8 @@ int THost::MessageBox(HWND, const std::string&, const std::string&, UINT type) {
     default: return IDOK;
   }
 }
+
+std::unique_ptr<TAudioOutput> THost::OpenAudioOutput(dsound::TSoundMixer&) { return nullptr; }
 
 THost& Host() {
   if (installed) return *installed;

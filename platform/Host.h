@@ -9,9 +9,15 @@
 // reads what it needs through the window calls (GetWindowTextA, GetWindowRect,
 // GetMenu, GetWindowPixels, ...). Every call comes on the user-interface thread.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/WinUser.h"
+
+class TAudioOutput;
+namespace dsound {
+class TSoundMixer;
+}
 
 // What changed on a platform window, for THost::NativeWindowChanged.
 enum class TNativeChange {
@@ -75,6 +81,10 @@ class THost {
   virtual int ScreenHeight() { return 1024; }
   // 8-bit screens: the system palette changed (platform/Screen.h).
   virtual void ScreenPaletteChanged() {}
+
+  // The sound output, pulling from mixer (platform/dsound/AudioOutput.h); nullptr
+  // when the machine has none, and DirectSound then has no driver.
+  virtual std::unique_ptr<TAudioOutput> OpenAudioOutput(dsound::TSoundMixer& mixer);
 };
 
 // The installed host. Until one is installed, a process-wide headless host serves.

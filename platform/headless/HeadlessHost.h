@@ -12,6 +12,8 @@
 
 #include "platform/Host.h"
 
+class THeadlessAudio;
+
 class THeadlessHost : public THost {
  public:
   uint32_t TickCount() override { return now_; }
@@ -71,7 +73,20 @@ class THeadlessHost : public THost {
   void PresentWindow(HWND window, const RECT&) override { ++presents_[window]; }
   void DestroyNativeWindow(HWND window) override;
 
+  // Sound: an output of the given format, or none at all (DirectSound then has no
+  // driver). Choose before DirectSound opens it.
+  void SetAudio(bool available, int rate = 48000, int channels = 2);
+  std::unique_ptr<TAudioOutput> OpenAudioOutput(dsound::TSoundMixer& mixer) override;
+  // The next frames of the mix (frames * channels samples); empty while no output is
+  // open.
+  std::vector<int16_t> RenderAudio(int frames);
+  bool AudioOpen() const { return audio_ != nullptr; }
+
  private:
+  bool audioAvailable_ = true;
+  int audioRate_ = 48000;
+  int audioChannels_ = 2;
+  THeadlessAudio* audio_ = nullptr;
   uint32_t now_ = 0;
   std::deque<std::function<void()>> events_;
   std::deque<int> answers_;
