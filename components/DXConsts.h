@@ -34,3 +34,6 @@ inline constexpr const char* SSoundBuffer = "サウンドバッファ";
 inline constexpr const char* SPrimaryBuffer = "プライマリバッファ";
 inline constexpr const char* SDirectDraw = "DirectDraw";
 inline constexpr const char* SDirectSound = "DirectSound";
+inline constexpr const char* SDirectSoundInterface = "IDirectSound";
+inline constexpr const char* SDirectSoundBufferInterface = "IDirectSoundBuffer";
+inline constexpr const char* SDirectSoundLibrary = "DSound.dll";

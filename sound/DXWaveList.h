@@ -1,0 +1,117 @@
+#pragma once
+// Named sounds: a wave list owns a collection of items, each holding a wave. While
+// the bound sound component's device is open, every item keeps a main buffer filled
+// with its samples and plays duplicates of it (sharing the samples), so that one
+// sound can overlap itself.
+#include <cstdint>
+#include <string>
+
+#include "components/HashCollection.h"
+#include "framework/Component.h"
+#include "framework/Lists.h"
+#include "sound/DXSound.h"
+#include "sound/Wave.h"
+
+VANTIR_EXCEPTION(EWaveCollectionError, Exception);
+
+class TWaveCollection;
+class TCustomDXWaveList;
+
+class TWaveCollectionItem : public THashCollectionItem {
+  VANTIR_CLASS(TWaveCollectionItem)
+ public:
+  explicit TWaveCollectionItem(TCollection* collection);
+  ~TWaveCollectionItem() override;
+
+  // Plays the sound once on a free copy (or loops it on the main buffer). Wait:
+  // returns only when the copy has stopped.
+  void StartPlayback(bool Wait);
+  void StopPlayback();
+
+  bool Looped() const { return looped_; }
+  void SetLooped(bool value);
+  // 0: no limit on overlapping copies.
+  int32_t MaxPlayingCount() const { return maxPlayingCount_; }
+  void SetMaxPlayingCount(int32_t value);
+  TWave* Wave() const { return wave_; }
+  void SetWave(TWave* value) { wave_->CopyFrom(value); }
+
+  void Assign(TPersistent* source) override;
+
+  // Set from code only; applied to every buffer before it plays (0: the format's
+  // rate, centre, full volume).
+  int32_t PlayRate = 0;
+  int32_t PanPosition = 0;
+  int32_t Attenuation = 0;
+
+  bool ItemReady() const { return itemReady_; }
+  TDirectSoundBuffer* MainBuffer() const { return mainBuffer_; }
+  const TList<TDirectSoundBuffer>& ExtraBuffers() const { return extraBuffers_; }
+
+  void ReadyItem();
+  void ReleaseBuffers();
+  void ReloadItem();
+  TDirectSoundBuffer* MainBufferOf();
+  TDirectSoundBuffer* DuplicateMain();
+
+ private:
+  TWaveCollection* Waves() const;
+  void FreeExtraBuffers();
+  TDirectSoundBuffer* ChooseBuffer();
+
+  TDirectSoundBuffer* mainBuffer_ = nullptr;
+  TList<TDirectSoundBuffer> extraBuffers_;
+  bool itemReady_ = false;
+  bool looped_ = false;
+  int32_t maxPlayingCount_ = 0;
+  TWave* wave_;
+};
+
+class TWaveCollection : public THashCollection {
+  VANTIR_CLASS(TWaveCollection)
+ public:
+  explicit TWaveCollection(TCustomDXWaveList* ownerList);
+
+  TWaveCollectionItem* Items(int index) const {
+    return static_cast<TWaveCollectionItem*>(THashCollection::Items(index));
+  }
+  // The item of that name (letter case aside); EWaveCollectionError when none.
+  TWaveCollectionItem* FindByName(const std::string& name) const;
+
+  void ReadyAllItems(TCustomDXSound* sound);
+  void ReleaseAllItems();
+  void ReloadAllItems();
+  bool SoundReady() const { return SoundComponent && SoundComponent->DeviceOpen(); }
+
+  TCustomDXSound* SoundComponent = nullptr;
+  TCustomDXWaveList* OwnerList() const { return ownerList_; }
+
+ private:
+  TCustomDXWaveList* ownerList_;
+};
+
+class TCustomDXWaveList : public TComponent {
+  VANTIR_CLASS(TCustomDXWaveList)
+ public:
+  explicit TCustomDXWaveList(TComponent* owner);
+  ~TCustomDXWaveList() override;
+
+  TCustomDXSound* DXSound() const { return dxSound_; }
+  void SetDXSound(TCustomDXSound* value);
+  TWaveCollection* Items() const { return items_; }
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+
+ private:
+  static void SoundEventHandler(TObject* target, TCustomDXSound* sound, TSoundEvent event);
+
+  TCustomDXSound* dxSound_ = nullptr;
+  TWaveCollection* items_;
+};
+
+class TDXWaveList : public TCustomDXWaveList {
+  VANTIR_CLASS(TDXWaveList)
+ public:
+  using TCustomDXWaveList::TCustomDXWaveList;
+};
