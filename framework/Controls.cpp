@@ -307,6 +307,9 @@ void TWinControl::RemoveControl(TControl* control) {
 }
 
 void TWinControl::GetChildren(const TGetChildProc& proc, TComponent* root) {
+  // A container that is the root also stores the components it owns outside any
+  // parent (timers, sound lists), which its controls do not reach.
+  if (root == this) TComponent::GetChildren(proc, root);
   for (TControl* c : controls_)
     if (c->Owner() == root) proc(c);
 }
