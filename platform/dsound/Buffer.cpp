@@ -201,6 +201,7 @@ HRESULT TSoundBuffer::Unlock(void* first, DWORD firstBytes, void* second, DWORD 
 }
 
 HRESULT TSoundBuffer::Play(DWORD, DWORD, DWORD flags) {
+  PollOutput();  // time already passed does not count for what changes now
   if (IsPrimary()) {
     // The output always plays; a looping primary only keeps it from pausing.
     if (!(flags & DSBPLAY_LOOPING)) return DSERR_INVALIDPARAM;
@@ -219,12 +220,14 @@ HRESULT TSoundBuffer::Stop() {
     primaryPlaying_ = false;
     return DS_OK;
   }
+  PollOutput();
   std::lock_guard<std::mutex> hold(Mixer().Lock());
   Mixer().Stop(voice_);
   return DS_OK;
 }
 
 HRESULT TSoundBuffer::SetCurrentPosition(DWORD position) {
+  PollOutput();
   if (IsPrimary()) return DSERR_INVALIDCALL;
   if (position >= Size()) return DSERR_INVALIDPARAM;
   std::lock_guard<std::mutex> hold(Mixer().Lock());
@@ -242,6 +245,7 @@ HRESULT TSoundBuffer::SetFormat(const WAVEFORMATEX* format) {
 }
 
 HRESULT TSoundBuffer::SetVolume(LONG volume) {
+  PollOutput();
   if (!(flags_ & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
   if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
   volume_ = volume;
@@ -251,6 +255,7 @@ HRESULT TSoundBuffer::SetVolume(LONG volume) {
 }
 
 HRESULT TSoundBuffer::SetPan(LONG pan) {
+  PollOutput();
   if (!(flags_ & DSBCAPS_CTRLPAN)) return DSERR_CONTROLUNAVAIL;
   if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT) return DSERR_INVALIDPARAM;
   pan_ = pan;
@@ -260,6 +265,7 @@ HRESULT TSoundBuffer::SetPan(LONG pan) {
 }
 
 HRESULT TSoundBuffer::SetFrequency(DWORD frequency) {
+  PollOutput();
   if (!(flags_ & DSBCAPS_CTRLFREQUENCY) || IsPrimary()) return DSERR_CONTROLUNAVAIL;
   if (frequency != DSBFREQUENCY_ORIGINAL &&
       (frequency < DSBFREQUENCY_MIN || frequency > DSBFREQUENCY_MAX))

@@ -84,12 +84,14 @@ void RegisterDirectSoundModule() {
 void DSoundLoseBuffer(IUnknown* buffer) {
   TSoundBuffer* b = TSoundBuffer::Find(buffer);
   if (!b || b->IsPrimary()) return;
+  PollOutput();
   std::lock_guard<std::mutex> hold(Mixer().Lock());
   for (TSoundBuffer* other : State().buffers)
     if (other->Memory() == b->Memory()) other->MarkLost();
 }
 
 void DSoundLoseAllBuffers() {
+  PollOutput();
   std::lock_guard<std::mutex> hold(Mixer().Lock());
   for (TSoundBuffer* b : State().buffers)
     if (!b->IsPrimary()) b->MarkLost();
