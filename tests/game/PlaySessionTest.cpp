@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "TempDirTest.h"
 #include "game/PlaySession.h"
 
 namespace fs = std::filesystem;
@@ -14,17 +14,8 @@ namespace {
 constexpr uint64_t kLeft = 4, kRight = 8;
 constexpr double kToday = 46000;
 
-class PlaySessionTest : public ::testing::Test {
+class PlaySessionTest : public TempDirTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vantir-session-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string File(const char* name) const { return (dir_ / name).string(); }
-  void Write(const char* name, const std::string& text) const { std::ofstream(File(name)) << text; }
-
   // Plays `frames` frames the way the main window calls the hook, the live input
   // holding `live`; the inputs the frames read come back.
   static std::vector<TFrameInput> Play(TPlaySession& s, uint32_t& seed, int frames, uint64_t live = 0) {
@@ -37,8 +28,6 @@ class PlaySessionTest : public ::testing::Test {
     }
     return read;
   }
-
-  fs::path dir_;
 };
 
 TEST_F(PlaySessionTest, AKeyScriptGameRecordsAndReplaysFrameForFrame) {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "TempDirTest.h"
 #include "game/Replay.h"
 
 namespace fs = std::filesystem;
@@ -108,27 +108,18 @@ TEST(ReplayTest, DamagedFilesAreRefusedWithTheirReason) {
   for (const auto& c : cases) EXPECT_EQ(Message(c.bytes), c.message) << c.what;
 }
 
-class ReplayFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vantir-replay-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
-};
+using ReplayFileTest = TempDirTest;
 
 TEST_F(ReplayFileTest, WrittenFileReadsBackAndReplacesTheOldOne) {
-  const std::string file = (dir_ / "game.vrp").string();
-  { std::ofstream(file) << "an older file"; }
+  const std::string file = File("game.vrp");
+  Write("game.vrp", "an older file");
   WriteReplay(file, SampleReplay());
   EXPECT_EQ(ReadReplay(file), SampleReplay());
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
 TEST_F(ReplayFileTest, UnreadableAndUnwritableFilesRaise) {
-  const std::string missing = (dir_ / "missing.vrp").string();
+  const std::string missing = File("missing.vrp");
   try {
     ReadReplay(missing);
     FAIL() << "a missing file was read";
