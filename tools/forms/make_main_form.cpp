@@ -61,19 +61,22 @@ std::string Embed(const std::string& form, const std::string& art) {
       out += line + "\n";
       continue;
     }
+    // The match points into line, which the skipping below overwrites.
+    const std::string lead = m[1].str();
+    const std::string property = m[2].str();
     // Skip the old data up to its closing brace.
     std::string old = line + "\n";
     while (line.find('}') == std::string::npos && std::getline(in, line)) old += line + "\n";
-    const std::string source = art + "/" + item + (m[2] == "Picture.Data" ? ".bmp" : ".wav");
+    const bool picture = property == "Picture.Data";
+    const std::string source = art + "/" + item + (picture ? ".bmp" : ".wav");
     if (!std::ifstream(source)) {
       std::fprintf(stderr, "make_main_form: no %s; %s of '%s' left as it is\n", source.c_str(),
-                   m[2].str().c_str(), item.c_str());
+                   property.c_str(), item.c_str());
       out += old;
       continue;
     }
-    const std::string indent = m[1].str() + "  ";
-    const std::string bytes = m[2] == "Picture.Data" ? PictureData(source) : ReadFile(source);
-    out += m[1].str() + m[2].str() + " = " + HexBlock(bytes, indent) + "\n";
+    const std::string bytes = picture ? PictureData(source) : ReadFile(source);
+    out += lead + property + " = " + HexBlock(bytes, lead + "  ") + "\n";
   }
   return out;
 }
