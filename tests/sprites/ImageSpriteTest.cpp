@@ -224,6 +224,7 @@ struct Depth {
   int bits;
   DWORD key, opaque;
 };
+void PrintTo(const Depth& d, std::ostream* os) { *os << d.bits << " bits"; }
 class PixelOverlapDepths : public ::testing::TestWithParam<Depth> {
  protected:
   void SetUp() override {
