@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Pixels.h"
-#include "platform/Screen.h"
+#include "platform/pixels/Pixels.h"
+#include "platform/windows/Screen.h"
 #include "tests/platform/HeadlessFixture.h"
 
 namespace {

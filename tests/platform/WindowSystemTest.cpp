@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Keyboard.h"
+#include "platform/windows/Keyboard.h"
 #include "tests/platform/HeadlessFixture.h"
 
 namespace {
