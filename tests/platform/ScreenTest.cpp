@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/gdi/WinGdi.h"
 #include "platform/pixels/Pixels.h"
 #include "platform/windows/Screen.h"
 #include "tests/platform/HeadlessFixture.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gdi/WinGdi.h"
 #include "platform/windows/Keyboard.h"
 #include "tests/platform/HeadlessFixture.h"
 
