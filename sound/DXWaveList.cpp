@@ -2,7 +2,7 @@
 
 #include "components/DXConsts.h"
 #include "framework/ClassBuilder.h"
-#include "platform/MMSystem.h"
+#include "platform/windows/MMSystem.h"
 
 VANTIR_DEFINE_CLASS(TWaveCollectionItem, THashCollectionItem, [](auto& c) {
   c.Property("Looped", &TWaveCollectionItem::Looped, &TWaveCollectionItem::SetLooped);

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/DirectX.h"
-#include "platform/WinUser.h"
+#include "platform/windows/WinUser.h"
 
 struct IDirectSound;
 struct IDirectSoundBuffer;

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/Host.h"
-#include "platform/Library.h"
+#include "platform/windows/Host.h"
+#include "platform/base/Library.h"
 #include "platform/dsound/AudioOutput.h"
 #include "platform/dsound/Objects.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/DirectX.h"
-#include "platform/Library.h"
+#include "platform/base/Library.h"
 #include "platform/headless/HeadlessHost.h"
 
 namespace {

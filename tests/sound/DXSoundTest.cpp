@@ -9,7 +9,7 @@
 #include "components/DXConsts.h"
 #include "framework/ClassBuilder.h"
 #include "framework/StoredForms.h"
-#include "platform/Library.h"
+#include "platform/base/Library.h"
 
 namespace {
 
