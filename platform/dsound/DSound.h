@@ -5,7 +5,7 @@
 // output. Include "platform/DirectX.h".
 #include <cstdint>
 
-#include "platform/DirectX.h"
+#include "platform/base/Unknown.h"
 #include "platform/windows/WinUser.h"
 
 struct IDirectSound;

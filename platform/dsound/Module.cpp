@@ -66,6 +66,9 @@ TSoundBuffer* TSoundBuffer::Find(IUnknown* object) {
 
 using namespace dsound;
 
+// A host without a sound output of its own has none.
+std::unique_ptr<TAudioOutput> THost::OpenAudioOutput(TSoundMixer&) { return nullptr; }
+
 HRESULT DirectSoundCreate(const GUID* device, IDirectSound** directSound, IUnknown* outer) {
   if (!directSound) return DSERR_INVALIDPARAM;
   *directSound = nullptr;

@@ -2,7 +2,7 @@
 // The software DirectSound's objects (private to platform/dsound).
 #include <memory>
 
-#include "platform/DirectX.h"
+#include "platform/dsound/DSound.h"
 #include "platform/dsound/Mixer.h"
 
 class TAudioOutput;
