@@ -7,7 +7,7 @@
 #include "framework/ClassBuilder.h"
 #include "framework/Consts.h"
 #include "input/CustomDXInput.h"
-#include "platform/WinGdi.h"
+#include "platform/gdi/WinGdi.h"
 
 VANTIR_DEFINE_CLASS(TJoystick, TCustomInput, [](auto& c) {
   c.Property("AutoCenter", &TJoystick::AutoCenter, &TJoystick::SetAutoCenter);

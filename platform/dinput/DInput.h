@@ -9,8 +9,8 @@
 // DIERR_INPUTLOST until the device is acquired again. Include "platform/DirectX.h".
 #include <cstdint>
 
-#include "platform/DirectX.h"
-#include "platform/WinUser.h"
+#include "platform/base/Unknown.h"
+#include "platform/windows/WinUser.h"
 
 struct HINSTANCE__;
 

@@ -1,7 +1,7 @@
 // The DirectInput object, the standard data formats and the module's entry.
 #include <vector>
 
-#include "platform/Library.h"
+#include "platform/base/Library.h"
 #include "platform/dinput/Devices.h"
 
 namespace dinput {

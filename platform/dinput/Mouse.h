@@ -4,7 +4,7 @@
 // that it keeps counting at the edge of the screen). User-interface thread only.
 #include <cstdint>
 
-#include "platform/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 inline constexpr int kMouseButtons = 4;
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/Keyboard.h"
+#include "platform/windows/Keyboard.h"
 #include "platform/dinput/Devices.h"
 #include "platform/dinput/Mouse.h"
 

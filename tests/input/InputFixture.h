@@ -6,7 +6,7 @@
 #include "components/LibraryLoading.h"
 #include "framework/Forms.h"
 #include "input/DXInput.h"
-#include "platform/WindowHost.h"
+#include "platform/windows/WindowHost.h"
 #include "platform/headless/HeadlessHost.h"
 
 class InputTest : public ::testing::Test {
