@@ -84,7 +84,7 @@ T* PlaceSprite(TSprite* root, TPictureCollectionItem* picture, double x, double 
 }  // namespace
 
 void TMainForm::N2Click(TObject*) {
-  TSpriteEngine* root = DXSpriteEngine->SpriteTree;
+  TSpriteEngine* root = DXSpriteEngine->SpriteTree();
   root->ClearSprites();
   Game.ResetForNewGame();
   DXDraw->SetCursor(crNone);
@@ -98,7 +98,7 @@ void TMainForm::N2Click(TObject*) {
 
 void TMainForm::SpawnBlock() {
   TPictureCollectionItem* picture = ImageList->Items()->FindByName("block");
-  auto* block = PlaceSprite<Tblock>(DXSpriteEngine->SpriteTree, picture, Random(256), 0);
+  auto* block = PlaceSprite<Tblock>(DXSpriteEngine->SpriteTree(), picture, Random(256), 0);
   block->HitPoints = 0;
 }
 

@@ -1,0 +1,149 @@
+"""A private X server with a small window manager, and what a test needs to drive a
+program on it the way a player would: keys through the X server (XTest, via
+xdotool), windows found by their titles, the screen read back as pixels (xwd), the
+clipboard (xclip)."""
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+
+
+class XSession:
+    def __init__(self, width=1024, height=768):
+        self.dir = tempfile.mkdtemp(prefix="vantir_x_")
+        read_fd, write_fd = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(read_fd)
+        self.display = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        # A window manager gives the keyboard focus to the window that asks for it.
+        twmrc = os.path.join(self.dir, "twmrc")
+        with open(twmrc, "w") as f:
+            f.write("RandomPlacement\nNoTitleFocus\nClientBorderWidth\n")
+        self.wm = subprocess.Popen(["twm", "-f", twmrc], env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(0.3)
+
+    def close(self):
+        for p in (self.wm, self.server):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def run(self, *args, check=True, timeout=20):
+        return subprocess.run(list(args), env=self.env, check=check, timeout=timeout,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True).stdout
+
+    def find_window(self, title_regex, timeout=10.0):
+        """The id of a visible window whose title matches, or None."""
+        end = time.time() + timeout
+        while time.time() < end:
+            out = self.run("xdotool", "search", "--onlyvisible", "--name", title_regex, check=False)
+            ids = [line for line in out.split() if line.strip()]
+            if ids:
+                return ids[-1]
+            time.sleep(0.1)
+        return None
+
+    def title(self, window):
+        return self.run("xdotool", "getwindowname", window, check=False).strip()
+
+    def focus(self, window):
+        self.run("xdotool", "windowactivate", "--sync", window, check=False)
+        self.run("xdotool", "windowfocus", "--sync", window, check=False)
+
+    def key(self, *keys):
+        self.run("xdotool", "key", "--delay", "60", *keys)
+
+    def key_down(self, key):
+        self.run("xdotool", "keydown", key)
+
+    def key_up(self, key):
+        self.run("xdotool", "keyup", key)
+
+    def type(self, text):
+        self.run("xdotool", "type", "--delay", "60", text)
+
+    def clipboard(self):
+        return self.run("xclip", "-o", "-selection", "clipboard", check=False)
+
+    def screenshot(self):
+        """The whole screen as an Image."""
+        data = subprocess.run(["xwd", "-root", "-silent"], env=self.env, check=True,
+                              stdout=subprocess.PIPE, timeout=20).stdout
+        return Image.from_xwd(data)
+
+
+class Image:
+    """Pixels as (r, g, b), rows from the top."""
+
+    def __init__(self, width, height, rows):
+        self.width, self.height, self.rows = width, height, rows
+
+    @staticmethod
+    def from_xwd(data):
+        header_size, _, _, depth, width, height = struct.unpack(">6I", data[:24])
+        fields = struct.unpack(">25I", data[:100])
+        bits_per_pixel, bytes_per_line, ncolors = fields[11], fields[12], fields[19]
+        byte_order = fields[7]
+        if bits_per_pixel != 32:
+            raise RuntimeError(f"screen of {bits_per_pixel} bits per pixel")
+        red_mask, green_mask, blue_mask = fields[13], fields[14], fields[15]
+        start = header_size + ncolors * 12
+        fmt = "<" if byte_order == 0 else ">"
+        rows = []
+        for y in range(height):
+            line = data[start + y * bytes_per_line:start + y * bytes_per_line + width * 4]
+            values = struct.unpack(f"{fmt}{width}I", line)
+            rows.append([(Image._channel(v, red_mask), Image._channel(v, green_mask),
+                          Image._channel(v, blue_mask)) for v in values])
+        return Image(width, height, rows)
+
+    @staticmethod
+    def _channel(value, mask):
+        shift = (mask & -mask).bit_length() - 1
+        return (value & mask) >> shift
+
+    def find(self, colour, area=None):
+        """(x, y) of the first pixel of that colour, row by row, or None."""
+        left, top, right, bottom = area or (0, 0, self.width, self.height)
+        for y in range(top, bottom):
+            row = self.rows[y]
+            for x in range(left, right):
+                if row[x] == colour:
+                    return x, y
+        return None
+
+    def count(self, colour, area):
+        left, top, right, bottom = area
+        return sum(1 for y in range(top, bottom) for x in range(left, right) if self.rows[y][x] == colour)
+
+    def save_png(self, path, area=None):
+        import zlib
+        left, top, right, bottom = area or (0, 0, self.width, self.height)
+        raw = b"".join(b"\0" + bytes(c for px in self.rows[y][left:right] for c in px)
+                       for y in range(top, bottom))
+
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body +
+                    struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" +
+                    chunk(b"IHDR", struct.pack(">IIBBBBB", right - left, bottom - top, 8, 2, 0, 0, 0)) +
+                    chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
