@@ -7,6 +7,7 @@
 #include "framework/Dialogs.h"
 #include "framework/Random.h"
 #include "game/Ball.h"
+#include "game/Block.h"
 #include "game/GameState.h"
 #include "game/PlayerSprite.h"
 #include "game/rank.h"
@@ -52,6 +53,9 @@ TMainForm::TMainForm(TComponent* owner) : TDXForm(owner) {
 }
 
 TMainForm::~TMainForm() {
+  // The components' last events (the display's OnFinalize) call into this form: they
+  // go while it is whole, also when it is deleted directly rather than by its owner.
+  BeforeDestruction();
   if (MainForm == this) MainForm = nullptr;
 }
 

@@ -102,15 +102,16 @@ class Image:
         fields = struct.unpack(">25I", data[:100])
         bits_per_pixel, bytes_per_line, ncolors = fields[11], fields[12], fields[19]
         byte_order = fields[7]
-        if bits_per_pixel != 32:
+        if bits_per_pixel not in (24, 32):
             raise RuntimeError(f"screen of {bits_per_pixel} bits per pixel")
-        red_mask, green_mask, blue_mask = fields[13], fields[14], fields[15]
+        step = bits_per_pixel // 8
+        red_mask, green_mask, blue_mask = fields[14], fields[15], fields[16]
         start = header_size + ncolors * 12
-        fmt = "<" if byte_order == 0 else ">"
+        order = "little" if byte_order == 0 else "big"
         rows = []
         for y in range(height):
-            line = data[start + y * bytes_per_line:start + y * bytes_per_line + width * 4]
-            values = struct.unpack(f"{fmt}{width}I", line)
+            line = data[start + y * bytes_per_line:start + y * bytes_per_line + width * step]
+            values = [int.from_bytes(line[i:i + step], order) for i in range(0, width * step, step)]
             rows.append([(Image._channel(v, red_mask), Image._channel(v, green_mask),
                           Image._channel(v, blue_mask)) for v in values])
         return Image(width, height, rows)
