@@ -11,7 +11,7 @@ import time
 
 
 class XSession:
-    def __init__(self, width=1024, height=768):
+    def __init__(self, width=800, height=600, window_manager=True):
         self.dir = tempfile.mkdtemp(prefix="vantir_x_")
         read_fd, write_fd = os.pipe()
         self.server = subprocess.Popen(
@@ -32,13 +32,15 @@ class XSession:
         twmrc = os.path.join(self.dir, "twmrc")
         with open(twmrc, "w") as f:
             f.write("RandomPlacement\nNoTitleFocus\nClientBorderWidth\n")
-        self.wm = subprocess.Popen(["twm", "-f", twmrc], env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(0.3)
+        self.wm = None
+        if window_manager:
+            self.wm = subprocess.Popen(["twm", "-f", twmrc], env=self.env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(0.3)
 
     def close(self):
         for p in (self.wm, self.server):
-            if p.poll() is None:
+            if p and p.poll() is None:
                 p.terminate()
                 try:
                     p.wait(5)
@@ -91,54 +93,67 @@ class XSession:
 
 
 class Image:
-    """Pixels as (r, g, b), rows from the top."""
+    """The screen as xwd gives it; pixels are read as (r, g, b), rows from the top."""
 
-    def __init__(self, width, height, rows):
-        self.width, self.height, self.rows = width, height, rows
+    def __init__(self, data):
+        header_size = struct.unpack(">I", data[:4])[0]
+        fields = struct.unpack(">25I", data[:100])
+        self.width, self.height = fields[4], fields[5]
+        bits_per_pixel, self.pitch, ncolors = fields[11], fields[12], fields[19]
+        if bits_per_pixel not in (24, 32):
+            raise RuntimeError(f"screen of {bits_per_pixel} bits per pixel")
+        self.step = bits_per_pixel // 8
+        self.order = "little" if fields[7] == 0 else "big"
+        self.masks = fields[14], fields[15], fields[16]
+        self.start = header_size + ncolors * 12
+        self.data = data
 
     @staticmethod
     def from_xwd(data):
-        header_size, _, _, depth, width, height = struct.unpack(">6I", data[:24])
-        fields = struct.unpack(">25I", data[:100])
-        bits_per_pixel, bytes_per_line, ncolors = fields[11], fields[12], fields[19]
-        byte_order = fields[7]
-        if bits_per_pixel not in (24, 32):
-            raise RuntimeError(f"screen of {bits_per_pixel} bits per pixel")
-        step = bits_per_pixel // 8
-        red_mask, green_mask, blue_mask = fields[14], fields[15], fields[16]
-        start = header_size + ncolors * 12
-        order = "little" if byte_order == 0 else "big"
-        rows = []
-        for y in range(height):
-            line = data[start + y * bytes_per_line:start + y * bytes_per_line + width * step]
-            values = [int.from_bytes(line[i:i + step], order) for i in range(0, width * step, step)]
-            rows.append([(Image._channel(v, red_mask), Image._channel(v, green_mask),
-                          Image._channel(v, blue_mask)) for v in values])
-        return Image(width, height, rows)
+        return Image(data)
 
     @staticmethod
-    def _channel(value, mask):
-        shift = (mask & -mask).bit_length() - 1
-        return (value & mask) >> shift
+    def _shift(mask):
+        return (mask & -mask).bit_length() - 1
+
+    def pixel(self, x, y):
+        at = self.start + y * self.pitch + x * self.step
+        v = int.from_bytes(self.data[at:at + self.step], self.order)
+        return tuple((v & m) >> self._shift(m) for m in self.masks)
+
+    def _pattern(self, colour):
+        v = sum(c << self._shift(m) for c, m in zip(colour, self.masks))
+        return v.to_bytes(self.step, self.order)
+
+    def find_all(self, colour):
+        """Every (x, y) of that colour, row by row."""
+        pattern = self._pattern(colour)
+        at = self.data.find(pattern, self.start)
+        while at >= 0:
+            y, offset = divmod(at - self.start, self.pitch)
+            x, misaligned = divmod(offset, self.step)
+            if not misaligned and x < self.width:
+                yield x, y
+            at = self.data.find(pattern, at + 1)
 
     def find(self, colour, area=None):
         """(x, y) of the first pixel of that colour, row by row, or None."""
         left, top, right, bottom = area or (0, 0, self.width, self.height)
-        for y in range(top, bottom):
-            row = self.rows[y]
-            for x in range(left, right):
-                if row[x] == colour:
-                    return x, y
+        for x, y in self.find_all(colour):
+            if y >= bottom:
+                return None
+            if top <= y and left <= x < right:
+                return x, y
         return None
 
-    def count(self, colour, area):
-        left, top, right, bottom = area
-        return sum(1 for y in range(top, bottom) for x in range(left, right) if self.rows[y][x] == colour)
+    def count(self, colour, area=None):
+        left, top, right, bottom = area or (0, 0, self.width, self.height)
+        return sum(1 for x, y in self.find_all(colour) if left <= x < right and top <= y < bottom)
 
     def save_png(self, path, area=None):
         import zlib
         left, top, right, bottom = area or (0, 0, self.width, self.height)
-        raw = b"".join(b"\0" + bytes(c for px in self.rows[y][left:right] for c in px)
+        raw = b"".join(b"\0" + bytes(c for x in range(left, right) for c in self.pixel(x, y))
                        for y in range(top, bottom))
 
         def chunk(kind, body):
