@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/DirectX.h"
+#include "platform/ddraw/DDraw.h"
 #include "platform/ddraw/Pixels.h"
 
 namespace ddraw {
@@ -255,6 +255,7 @@ void SurfaceCreated(TSurface* surface);
 void SurfaceDestroyed(TSurface* surface);
 void PaletteChanged(TPaletteObject* palette);
 bool Version4Available();
+bool PalettesAvailable();
 TDirectDrawObject*& ExclusiveOwner();
 // Changes the mode in force; surfaces of the old mode are lost.
 void ChangeMode(const TDisplayModeInfo& mode);

@@ -112,21 +112,26 @@ def main():
         expect(moved and moved[0] < start[0] - 10 and moved[1] == start[1],
                f"Left moves the paddle to the left: {start} then {moved}")
 
-        # Back under the ball, then the ball comes down onto it and bounces.
-        x.key_down("Right")
-        wait_for(lambda: (shot().find(PADDLE_TOP_ROW) or (0, 0))[0] >= start[0] - 6, 3, 0)
-        x.key_up("Right")
+        # Under the ball, tap by tap, until it comes down onto the paddle and goes up.
         audio_before = os.path.getsize(audio) if os.path.exists(audio) else 0
-        lowest = [0]
-
-        def bounced():
-            ball = shot().find(BALL_TOP_ROW)
-            if not ball:
-                return False
-            lowest[0] = max(lowest[0], ball[1])
-            return lowest[0] > start[1] - 60 and ball[1] < lowest[0] - 15
-        expect(wait_for(bounced, 8, 0), "the ball comes down to the paddle and goes up again")
+        lowest = 0
+        bounced = False
+        end = time.time() + 12
+        while time.time() < end and not bounced:
+            image = shot()
+            ball, paddle = image.find(BALL_TOP_ROW), image.find(PADDLE_TOP_ROW)
+            if not ball or not paddle:
+                continue
+            lowest = max(lowest, ball[1])
+            bounced = lowest > start[1] - 60 and ball[1] < lowest - 15
+            offset = (ball[0] + 4) - (paddle[0] + 32)  # centre of the ball's top row, of the paddle
+            if abs(offset) > 8:
+                key = "Right" if offset > 0 else "Left"
+                x.key_down(key)
+                time.sleep(0.03)
+                x.key_up(key)
         shot("bounced")
+        expect(bounced, "the ball comes down to the paddle and goes up again")
         peak = wait_for(lambda: audio_peak(audio, audio_before) > 8000 and audio_peak(audio, audio_before), 3)
         expect(peak, "the bounce is heard: a loud sound in the captured audio")
 
@@ -135,8 +140,9 @@ def main():
         prompt = x.find_window("位入賞", 20)
         x.key_up("Left")
         expect(prompt, "the game ends and the name prompt opens")
-        shot("prompt")
+        time.sleep(0.5)
         x.focus(prompt)
+        shot("prompt")
         x.key("ctrl+a")
         x.type("Tester")
         x.key("Return")
