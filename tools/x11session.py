@@ -28,6 +28,14 @@ class XSession:
         self.display = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("WAYLAND_DISPLAY", None)
+        # The number may still belong to a server that is closing: wait until this one
+        # answers.
+        end = time.time() + 10
+        while subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL).returncode != 0:
+            if time.time() > end or self.server.poll() is not None:
+                raise RuntimeError(f"the X server on {self.display} does not answer")
+            time.sleep(0.1)
         # A window manager gives the keyboard focus to the window that asks for it.
         twmrc = os.path.join(self.dir, "twmrc")
         with open(twmrc, "w") as f:

@@ -75,7 +75,9 @@ def wait_for(predicate, timeout, interval=0.05):
 def main():
     program = os.path.abspath(sys.argv[1])
     shots = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
-    x = XSession()
+    # No window manager: the X server's own focus is enough for one program, and under
+    # twm the name prompt took no typed keys.
+    x = XSession(window_manager=False)
     work = tempfile.mkdtemp(prefix="vantir_play_")
     game = None
     try:
@@ -160,6 +162,7 @@ def main():
         time.sleep(0.3)
         shot("ranking")
         x.focus(listing)
+        x.run("xdotool", "mousemove", "--window", listing, "60", "60", "click", "1")
         x.key("ctrl+a", "ctrl+c")
         text = wait_for(lambda: "Tester" in x.clipboard() and x.clipboard(), 3)
         expect(text and any(line.startswith(" 1位:") and "Tester" in line for line in text.splitlines()),
