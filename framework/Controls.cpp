@@ -307,8 +307,7 @@ void TWinControl::RemoveControl(TControl* control) {
 }
 
 void TWinControl::GetChildren(const TGetChildProc& proc, TComponent* root) {
-  // A container that is the root also stores the components it owns outside any
-  // parent (timers, sound lists), which its controls do not reach.
+  // As the root, its components without a parent (timers, input) come first.
   if (root == this) TComponent::GetChildren(proc, root);
   for (TControl* c : controls_)
     if (c->Owner() == root) proc(c);

@@ -1,7 +1,8 @@
 #pragma once
 // The DirectX-shaped services of the platform, gathered as one unit: the
-// reference-counted interface root, the software DirectDraw ("DDraw.dll") and
-// DirectSound ("DSound.dll").
+// reference-counted interface root, the software DirectDraw ("DDraw.dll"),
+// DirectInput ("DInput.dll") and DirectSound ("DSound.dll").
 #include "platform/base/Unknown.h"
 #include "platform/ddraw/DDraw.h"
+#include "platform/dinput/DInput.h"
 #include "platform/dsound/DSound.h"
