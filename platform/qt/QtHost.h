@@ -40,6 +40,9 @@ class TQtHost : public THost {
                  UINT type) override;
   void SetCursorVisible(bool visible) override;
 
+  // The default audio device through SDL (platform/sdl/SdlAudio.h).
+  std::unique_ptr<TAudioOutput> OpenAudioOutput(dsound::TSoundMixer& mixer) override;
+
   TScreenFormat ScreenFormat() override;
   int ScreenWidth() override;
   int ScreenHeight() override;

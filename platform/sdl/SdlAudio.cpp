@@ -1,0 +1,57 @@
+#include "platform/sdl/SdlAudio.h"
+
+#include <SDL.h>
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kChannels = 2;
+constexpr Uint16 kDeviceFrames = 512;
+
+// Runs on SDL's audio thread: mixes into the device's buffer and nothing else (no
+// allocation, no files, no waiting beyond the mixer's short lock).
+void PullMixer(void* mixer, Uint8* stream, int bytes) {
+  static_cast<dsound::TSoundMixer*>(mixer)->Render(reinterpret_cast<int16_t*>(stream),
+                                                    bytes / static_cast<int>(kChannels * sizeof(int16_t)));
+}
+
+class TSdlAudio : public TAudioOutput {
+ public:
+  TSdlAudio(SDL_AudioDeviceID device, const SDL_AudioSpec& spec) : device_(device), spec_(spec) {}
+  ~TSdlAudio() override {
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  TSdlAudio(const TSdlAudio&) = delete;
+  TSdlAudio& operator=(const TSdlAudio&) = delete;
+
+  int Rate() const override { return kRate; }
+  int Channels() const override { return kChannels; }
+  void Start() override { SDL_PauseAudioDevice(device_, 0); }
+  int LatencyFrames() const override { return spec_.samples; }
+
+ private:
+  SDL_AudioDeviceID device_;
+  SDL_AudioSpec spec_;
+};
+
+}  // namespace
+
+std::unique_ptr<TAudioOutput> OpenSdlAudioOutput(dsound::TSoundMixer& mixer) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+  SDL_AudioSpec want{};
+  want.freq = kRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = kChannels;
+  want.samples = kDeviceFrames;
+  want.callback = &PullMixer;
+  want.userdata = &mixer;
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to whatever the device really takes.
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  return std::make_unique<TSdlAudio>(device, have);
+}
