@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 
 #include "framework/Consts.h"
 #include "framework/StoredForms.h"
+#include "platform/windows/Keyboard.h"
 #include "tests/input/InputFixture.h"
 
 namespace {
@@ -212,6 +214,29 @@ TEST_F(StoredKeyTable, AShortTableFailsWithTheStreamReadError) {
     }
     delete form;
     form = nullptr;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A key reaches the key state by its virtual key and DirectInput by the scan code the
+// platform gives it: both must name the same key, save where DirectInput reads the
+// typed character (punctuation) or only the generic modifier.
+TEST(ScanCodes, TheKeyStateAndDirectInputAgreeOnEveryKeyButPunctuation) {
+  const std::map<int, int> differ = {
+      {0xA0, 16}, {0xA1, 16}, {0xA2, 17}, {0xA3, 17}, {0xA4, 18}, {0xA5, 18},  // left/right modifiers
+      {0xBA, 59}, {0xBB, 61}, {0xBC, 44}, {0xBD, 0},  {0xBE, 46}, {0xBF, 47},  // ; = , - . /
+      {0xC0, 0},  {0xDB, 91}, {0xDC, 92}, {0xDD, 93}, {0xDE, 39},              // ` [ \ ] '
+      {0x6A, 42}, {VK_PAUSE, 0}};
+  for (int vk = 1; vk < 256; ++vk) {
+    bool extended = false;
+    const BYTE scan = ScanCodeOfVirtualKey(static_cast<BYTE>(vk), extended);
+    if (!scan) continue;
+    const auto it = differ.find(vk);
+    EXPECT_EQ(ScanCodeToVirtualKey(ScanCodeIndex(scan, extended)), it == differ.end() ? vk : it->second)
+        << "virtual key " << vk;
   }
 }
 
