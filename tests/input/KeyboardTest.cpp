@@ -241,3 +241,36 @@ TEST(ScanCodes, TheKeyStateAndDirectInputAgreeOnEveryKeyButPunctuation) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game's stored settings: keyboard on with the default table, the joystick
+// configured but off (until the player asks for it), the mouse off.
+TEST_F(StoredKeyTable, TheGamesSettingsOpenTheKeyboardAndKeepTheJoystickReady) {
+  TDXInput* input = Read(
+      "    Joystick.BindInputStates = True\n    Joystick.Enabled = False\n"
+      "    Joystick.ForceFeedback = True\n    Joystick.AutoCenter = True\n"
+      "    Joystick.DeadZoneX = 50\n    Joystick.DeadZoneY = 50\n    Joystick.DeadZoneZ = 50\n"
+      "    Joystick.ID = 0\n    Joystick.RangeX = 300\n    Joystick.RangeY = 300\n    Joystick.RangeZ = 300\n"
+      "    Keyboard.BindInputStates = True\n    Keyboard.Enabled = True\n    Keyboard.ForceFeedback = False\n"
+      "    Keyboard.Assigns = {\n      " + Hex(DefaultAssigns()) + "}\n"
+      "    Mouse.BindInputStates = False\n    Mouse.Enabled = False\n");
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(input->Keyboard()->Assigns, DefaultAssigns());
+  EXPECT_NE(input->Keyboard()->Device(), nullptr);
+  EXPECT_FALSE(input->Joystick()->Opened());
+  EXPECT_FALSE(input->Mouse()->Opened());
+
+  const int pad = host.Joysticks.Attach();
+  host.Joysticks.MoveAxis(pad, 0, 32767);
+  form->Show();
+  host.Activate(form->Handle());
+  MSG m;
+  while (PeekMessageA(m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(m);
+  input->Joystick()->SetEnabled(true);
+  input->UpdateInput();
+  EXPECT_EQ(input->States, TInputStates{inRight});
+  EXPECT_EQ(input->Joystick()->StickState.lX, 300);
+}
+
+}  // namespace
