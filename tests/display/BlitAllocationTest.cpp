@@ -1,10 +1,17 @@
 // The per-sprite path allocates nothing: counted through the program's operator new.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "display/DXDraws.h"
-#include "tests/support/CountedAllocations.h"
+#include "tests/support/CountingNew.h"
+
+namespace {
+using allocation_counter::allocations;
+using allocation_counter::counting;
+}  // namespace
 
 namespace {
 
@@ -30,15 +37,15 @@ TEST(BlitFrom, AllocatesNothing) {
   clipped->IDDSurface()->SetClipper(clipper);
   clipper->Release();
 
-  AllocationCounting = true;
+  counting = true;
   for (int i = 0; i < 10; ++i) {
     back->BlitFrom(i * 30 - 10, i * 45 - 10, RECT{0, 0, 32, 32}, sprite, i % 2 == 0);
     back->BlitFrom(i * 30, i * 45, RECT{32, 0, 0, 32}, sprite, true);  // mirrored
     clipped->BlitFrom(i, i, RECT{0, 0, 32, 32}, sprite, true);         // through the clipper
     back->ClearSurface(0);
   }
-  AllocationCounting = false;
-  EXPECT_EQ(AllocationCount, 0);
+  counting = false;
+  EXPECT_EQ(allocations, 0);
   EXPECT_TRUE(clipped->HasClipper);
   dd.reset();
 }

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SoundFixture.h"
-#include "tests/support/CountedAllocations.h"
+#include "tests/support/CountingNew.h"
 
 namespace {
 
@@ -18,15 +18,15 @@ TEST_F(SoundTest, PlayingAReadySoundAllocatesNothing) {
   limited->StartPlayback(false);
   limited->StartPlayback(false);
 
-  AllocationCounting = true;
+  allocation_counter::counting = true;
   for (int i = 0; i < 4; ++i) {
       item->StartPlayback(false);  // reuses an ended copy
     limited->StartPlayback(false);  // cuts off the oldest copy
     host.Advance(30);
   }
   item->StopPlayback();
-  AllocationCounting = false;
-  EXPECT_EQ(AllocationCount, 0);
+  allocation_counter::counting = false;
+  EXPECT_EQ(allocation_counter::allocations, 0);
   EXPECT_EQ(item->ExtraBuffers().Count(), 4);
   EXPECT_EQ(limited->ExtraBuffers().Count(), 2);
 }

@@ -1,15 +1,18 @@
 #pragma once
-// Counts the program's allocations while AllocationCounting is set, by replacing
-// operator new and delete. Include it in exactly one source file of a test program.
+// Counts the program's allocations while counting is on, through its own operator
+// new. Include it in exactly one source of a test program: it replaces the global
+// allocation functions (every unaligned form, so that each allocation and its release
+// pair up).
 #include <cstdlib>
 #include <new>
 
-inline bool AllocationCounting = false;
-inline long AllocationCount = 0;
+namespace allocation_counter {
+inline bool counting = false;
+inline long allocations = 0;
+}  // namespace allocation_counter
 
-// Every unaligned form, so that each allocation and its release pair up.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (AllocationCounting) ++AllocationCount;
+  if (allocation_counter::counting) ++allocation_counter::allocations;
   return std::malloc(size ? size : 1);
 }
 void* operator new(std::size_t size) {
