@@ -31,7 +31,8 @@ PLATFORM_ALLOWED = {
     "dsound": {"base", "windows"},
     "": {"base", "pixels", "windows", "gdi", "ddraw", "dinput", "dsound"},
     "headless": {"base", "pixels", "windows", "gdi", "ddraw", "dinput", "dsound", ""},
-    "qt": {"base", "pixels", "windows", "gdi", "ddraw", "dinput", "dsound", ""},
+    # The desktop host is Qt with SDL's audio beside it.
+    "qt": {"base", "pixels", "windows", "gdi", "ddraw", "dinput", "dsound", "", "sdl"},
     "sdl": {"base", "pixels", "windows", "gdi", "ddraw", "dinput", "dsound", ""},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
