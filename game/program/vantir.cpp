@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "framework/Random.h"
+#include "game/GameState.h"
+#include "game/HeadlessPlay.h"
 #include "game/MainForm.h"
+#include "game/PlayOptions.h"
+#include "game/PlayRunner.h"
 #include "game/ProgramOptions.h"
 #include "game/program/FrameStats.h"
 #include "game/rank.h"
@@ -35,18 +40,38 @@ std::string TakeStatsFile(std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   const std::string name = "vantir";
-  // Help and version need no display.
+  // Help, version and headless play need no display.
+  TPlayOptions play;
   {
     std::vector<std::string> args = Arguments(argc, argv);
     TakeStatsFile(args);
+    play = TakePlayOptions(args);
     const TProgramOptions early = ParseProgramOptions(args);
     if (early.Help) {
       std::fputs(ProgramUsage(name).c_str(), stdout);
+      std::fputs(kPlayUsage, stdout);
       return 0;
     }
     if (early.Version) {
       std::printf("%s %s\n", name.c_str(), kProgramVersion);
       return 0;
+    }
+    CheckPlayOptions(play, early.AutoPlay);
+    if (play.Error.empty() && play.Headless && !early.Error.empty()) play.Error = early.Error;
+    if (!play.Error.empty()) {
+      std::fprintf(stderr, "%s: %s\n", name.c_str(), play.Error.c_str());
+      return 2;
+    }
+    if (play.Headless) return RunHeadless(play, early.AutoPlay, stdout, stderr);
+  }
+  // Recording and replaying in the window; their files are read before it opens.
+  std::unique_ptr<TPlaySession> session;
+  if (!play.RecordFile.empty() || !play.ReplayFile.empty()) {
+    try {
+      session = std::make_unique<TPlaySession>(play);
+    } catch (const Exception& e) {
+      std::fprintf(stderr, "%s: %s\n", name.c_str(), e.Message.c_str());
+      return 1;
     }
   }
 
@@ -54,6 +79,7 @@ int main(int argc, char** argv) {
   SetHost(&host);
   std::vector<std::string> args = Arguments(argc, argv);
   const std::string statsFile = TakeStatsFile(args);
+  TakePlayOptions(args);
   const TProgramOptions options = ParseProgramOptions(args);
   if (!options.Error.empty()) {
     std::fprintf(stderr, "%s: %s\n%s", name.c_str(), options.Error.c_str(),
@@ -74,6 +100,15 @@ int main(int argc, char** argv) {
     stats->Attach(MainForm);
   }
   if (options.Gamepad) MainForm->DXInput->Joystick->SetEnabled(true);
+  if (play.Seed) RandSeed = *play.Seed;
+  if (session) {
+    // A replay that has shown all its frames before its game ended stays on its
+    // last frame.
+    AttachPlaySession(MainForm, *session, 0, [](const TPlayResult&, TGameClose why) {
+      if (why == TGameClose::ReplayEnd) MainForm->DXTimer->SetEnabled(false);
+    });
+    if (session->Replaying()) MainForm->N2Click(MainForm);
+  }
   if (options.AutoPlay) {
     MainForm->AutoPlay = true;
     MainForm->N2Click(MainForm);
@@ -82,6 +117,14 @@ int main(int argc, char** argv) {
   Application->Run();
 
   int status = 0;
+  if (session) {
+    try {
+      session->FinishUnwrittenGame(TallyOf(Game));
+    } catch (const Exception& e) {
+      std::fprintf(stderr, "%s: %s\n", name.c_str(), e.Message.c_str());
+      status = 1;
+    }
+  }
   if (stats && !stats->Write()) {
     std::fprintf(stderr, "%s: cannot write %s\n", name.c_str(), statsFile.c_str());
     status = 1;
