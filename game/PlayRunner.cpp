@@ -8,18 +8,22 @@ void AttachPlaySession(TMainForm* form, TPlaySession& session, uint32_t frameLim
   form->PlayHook = &session;
   TDXTimerEvent frame = form->DXTimer->OnTimer;
   form->DXTimer->OnTimer = [&session, frameLimit, frame, onClosed](TObject* sender, int32_t lag) {
+    auto close = [&](TGameClose why) {
+      const TPlayResult result = session.FinishGame(TallyOf(Game));
+      if (onClosed) onClosed(result, why);
+    };
+    // A replay without frames has nothing to show, not one frame of live input.
+    if (session.GameOpen() && session.ReplayFinished() && !session.GameOverSeen()) {
+      close(TGameClose::ReplayEnd);
+      return;
+    }
     if (frame) frame(sender, lag);
     if (!session.GameOpen()) return;
-    TGameClose why;
     if (session.GameOverSeen())
-      why = TGameClose::GameOver;
+      close(TGameClose::GameOver);
     else if (session.ReplayFinished())
-      why = TGameClose::ReplayEnd;
+      close(TGameClose::ReplayEnd);
     else if (frameLimit && session.FramesInGame() >= frameLimit)
-      why = TGameClose::FrameLimit;
-    else
-      return;
-    const TPlayResult result = session.FinishGame(TallyOf(Game));
-    if (onClosed) onClosed(result, why);
+      close(TGameClose::FrameLimit);
   };
 }
