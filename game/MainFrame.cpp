@@ -7,7 +7,7 @@
 #include "game/GameState.h"
 #include "game/MainForm.h"
 #include "game/PlayerSprite.h"
-#include "platform/Colors.h"
+#include "platform/base/Colors.h"
 
 void TMainForm::DXTimerTimer(TObject*, int32_t) {
   if (!DXDraw->IsDrawable()) return;

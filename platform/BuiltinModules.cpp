@@ -1,4 +1,4 @@
-#include "platform/BuiltinModules.h"
+#include "platform/base/BuiltinModules.h"
 
 #include "platform/DirectX.h"
 

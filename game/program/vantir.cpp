@@ -14,7 +14,7 @@
 #include "game/ProgramOptions.h"
 #include "game/program/FrameStats.h"
 #include "game/rank.h"
-#include "platform/Host.h"
+#include "platform/windows/Host.h"
 #include "platform/qt/QtHost.h"
 
 #ifndef VANTIR_HELP_FILE

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/Keyboard.h"
-#include "platform/WindowHost.h"
-#include "platform/WindowInternal.h"
+#include "platform/windows/Keyboard.h"
+#include "platform/windows/WindowHost.h"
+#include "platform/windows/WindowInternal.h"
 
 void THeadlessHost::KeyDown(HWND window, BYTE vk, BYTE scan) {
   Post([window, vk, scan] {

@@ -2,7 +2,7 @@
 // The host for tests: a virtual clock that only moves when told to, native events a
 // test scripts (keys, activation, closing, menus, minimising), answers for message
 // boxes, and a screen whose size and format the test chooses. Window pixels are read
-// with GetWindowPixels (platform/WindowHost.h) or composed with GetScreenPixels.
+// with GetWindowPixels (platform/windows/WindowHost.h) or composed with GetScreenPixels.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Host.h"
+#include "platform/windows/Host.h"
 
 class THeadlessHost : public THost {
  public:

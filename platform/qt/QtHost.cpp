@@ -26,12 +26,12 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "platform/Fonts.h"
-#include "platform/Keyboard.h"
-#include "platform/Pixels.h"
-#include "platform/Screen.h"
-#include "platform/SystemClock.h"
-#include "platform/WindowHost.h"
+#include "platform/gdi/Fonts.h"
+#include "platform/windows/Keyboard.h"
+#include "platform/pixels/Pixels.h"
+#include "platform/windows/Screen.h"
+#include "platform/base/SystemClock.h"
+#include "platform/windows/WindowHost.h"
 
 namespace {
 
