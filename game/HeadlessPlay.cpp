@@ -11,7 +11,7 @@
 #include "game/PlayRunner.h"
 #include "game/PlaySession.h"
 #include "game/rank.h"
-#include "platform/Host.h"
+#include "platform/windows/Host.h"
 #include "platform/headless/HeadlessHost.h"
 
 namespace {
