@@ -11,7 +11,7 @@
 #include "bitmaps/DIB.h"
 #include "display/DXDraws.h"
 #include "framework/Forms.h"
-#include "platform/WindowHost.h"
+#include "platform/windows/WindowHost.h"
 #include "platform/headless/HeadlessHost.h"
 #include "sprites/DXSprite.h"
 

@@ -68,7 +68,7 @@ void TMainForm::DrawGameOverText(TCanvas& canvas) {
 }
 
 void TMainForm::SteerTowardsBall() {
-  TSpriteEngine* root = DXSpriteEngine->SpriteTree;
+  TSpriteEngine* root = DXSpriteEngine->SpriteTree();
   TPlayerSprite* paddle = nullptr;
   Tball* ball = nullptr;
   for (int i = 0; i < root->ChildCount(); ++i) {

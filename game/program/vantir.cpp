@@ -1,6 +1,7 @@
 // The program: the desktop host, the application with its title and help file, the
 // main window and the ranking window, and the message loop.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,16 +37,29 @@ std::string TakeStatsFile(std::vector<std::string>& args) {
   return {};
 }
 
+// Whether the toolkit can find a screen: an X or Wayland display, or a platform
+// chosen explicitly.
+bool HasDisplay(int argc, char** argv) {
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    if (const char* value = std::getenv(v); value && *value) return true;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "-platform") return true;
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string name = "vantir";
-  // Help, version and headless play need no display.
+  // Help, version, a mistyped option and headless play need no display. Single-dash
+  // arguments (-platform, -display, ...) are the toolkit's and are judged once it took
+  // its own.
   TPlayOptions play;
   {
     std::vector<std::string> args = Arguments(argc, argv);
     TakeStatsFile(args);
     play = TakePlayOptions(args);
+    std::erase_if(args, [](const std::string& a) { return a.size() > 1 && a[0] == '-' && a[1] != '-' && a != "-h"; });
     const TProgramOptions early = ParseProgramOptions(args);
     if (early.Help) {
       std::fputs(ProgramUsage(name).c_str(), stdout);
@@ -56,14 +70,23 @@ int main(int argc, char** argv) {
       std::printf("%s %s\n", name.c_str(), kProgramVersion);
       return 0;
     }
+    if (!early.Error.empty()) {
+      std::fprintf(stderr, "%s: %s\n%s", name.c_str(), early.Error.c_str(), ProgramUsage(name).c_str());
+      return 2;
+    }
     CheckPlayOptions(play, early.AutoPlay);
-    if (play.Error.empty() && play.Headless && !early.Error.empty()) play.Error = early.Error;
     if (!play.Error.empty()) {
       std::fprintf(stderr, "%s: %s\n", name.c_str(), play.Error.c_str());
       return 2;
     }
     if (play.Headless) return RunHeadless(play, early.AutoPlay, stdout, stderr);
+    if (!HasDisplay(argc, argv)) {
+      std::fprintf(stderr, "%s: no display to open the game's window on (DISPLAY is not set)\n",
+                   name.c_str());
+      return 1;
+    }
   }
+
   // Recording and replaying in the window; their files are read before it opens.
   std::unique_ptr<TPlaySession> session;
   if (!play.RecordFile.empty() || !play.ReplayFile.empty()) {
@@ -99,7 +122,7 @@ int main(int argc, char** argv) {
     stats = std::make_unique<TFrameStats>(statsFile);
     stats->Attach(MainForm);
   }
-  if (options.Gamepad) MainForm->DXInput->Joystick->SetEnabled(true);
+  if (options.Gamepad) MainForm->DXInput->Joystick()->SetEnabled(true);
   if (play.Seed) RandSeed = *play.Seed;
   if (session) {
     // A replay that has shown all its frames before its game ended stays on its
