@@ -59,7 +59,7 @@ def ranking_rows(path, points):
 
 def same_seed_and_keys_same_game(program, work):
     with open(os.path.join(work, "keys.txt"), "w") as f:
-        f.write("# weave under the ball\n1 left\n60 right\n150 -\n200 left up\n260 right down\n400 -\n")
+        f.write("# small steps under the ball\n1 left\n4 -\n200 right\n203 -\n400 up\n460 down\n520 -\n")
     args = ["--headless", "--seed", "3", "--keys", "keys.txt", "--frames", "2500"]
     first = vantir(program, *args, cwd=work)
     second = vantir(program, *args, cwd=work)
