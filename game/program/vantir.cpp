@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     stats = std::make_unique<TFrameStats>(statsFile);
     stats->Attach(MainForm);
   }
-  if (options.Gamepad) MainForm->DXInput->Joystick()->SetEnabled(true);
+  if (options.Gamepad) MainForm->EnableGamepad();
   if (play.Seed) RandSeed = *play.Seed;
   if (session) {
     // A replay that has shown all its frames before its game ended stays on its
