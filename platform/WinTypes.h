@@ -51,8 +51,10 @@ struct RECT {
 inline RECT Bounds(LONG left, LONG top, LONG width, LONG height) {
   return RECT{left, top, left + width, top + height};
 }
-inline LONG RectWidth(const RECT& r) { return r.right - r.left; }
-inline LONG RectHeight(const RECT& r) { return r.bottom - r.top; }
+// In 64 bits: the extent of a rectangle reaching across both 32-bit limits does not
+// fit in 32.
+inline int64_t RectWidth(const RECT& r) { return int64_t{r.right} - r.left; }
+inline int64_t RectHeight(const RECT& r) { return int64_t{r.bottom} - r.top; }
 inline bool IsRectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 // The intersection; false (and an empty rectangle) when they do not overlap.
