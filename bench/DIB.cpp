@@ -12,7 +12,7 @@
 namespace {
 
 const std::filesystem::path kArt =
-    std::filesystem::path(__FILE__).parent_path().parent_path() / "game" / "art";
+    std::filesystem::path(VANTIR_SOURCE_DIR) / "game" / "art";
 
 std::vector<std::vector<uint8_t>> PictureForms() {
   std::vector<std::vector<uint8_t>> forms;

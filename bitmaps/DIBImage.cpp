@@ -216,7 +216,6 @@ void TDIBSharedImage::LoadInfoAndBits(TStream& stream, bool inMemory) {
   } else {
     throw EInvalidGraphic(SInvalidDIB);
   }
-  if (h.biCompression > BI_BITFIELDS) throw EInvalidGraphic(SInvalidDIB);
 
   const int32_t bitsPerPixel = h.biBitCount;
   TChannelLayout layout = bitsPerPixel == 16 ? Layout555 : Layout888;
@@ -246,6 +245,9 @@ void TDIBSharedImage::LoadInfoAndBits(TStream& stream, bool inMemory) {
        masks[1] != static_cast<uint32_t>(layout.GreenMask) ||
        masks[2] != static_cast<uint32_t>(layout.BlueMask)))
     throw EInvalidGraphicOperation(SInvalidDIBPixelFormat);
+  // An unknown compression only now, so that a bad depth or colour table is reported
+  // as such; still before anything is allocated.
+  if (h.biCompression > BI_BITFIELDS) throw EInvalidGraphic(SInvalidDIB);
   const bool rle = h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4;
   if ((h.biCompression == BI_RLE8 && bitsPerPixel != 8) ||
       (h.biCompression == BI_RLE4 && bitsPerPixel != 4))

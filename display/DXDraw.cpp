@@ -235,6 +235,12 @@ void TCustomDXDraw::FormWndProc(TMessage& Message, const TWndMethod& DefWindowPr
           initialized_ && effective_.Contains(doFullScreen) && effective_.Contains(doFlip) && ddraw_)
         ddraw_->SetLastResult(ddraw_->IDraw()->FlipToGDISurface());
       break;
+    case WM_PALETTECHANGED:
+      // Only top-level windows hear of it, so it comes through the form. The display's
+      // own changes name its cooperative window, the form, as their sender.
+      if (IsOwnWindow(reinterpret_cast<HWND>(Message.WParam))) break;
+      if (IsOwnWindow(GetForegroundWindow())) RestoreDisplay();
+      break;
     case WM_WINDOWPOSCHANGED: {
       DefWindowProc(Message);
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(Message.LParam);
@@ -245,6 +251,12 @@ void TCustomDXDraw::FormWndProc(TMessage& Message, const TWndMethod& DefWindowPr
     }
   }
   DefWindowProc(Message);
+}
+
+bool TCustomDXDraw::IsOwnWindow(HWND window) {
+  if (!window) return false;
+  return (parentForm_ && parentForm_->HandleAllocated() && window == parentForm_->Handle()) ||
+         (HandleAllocated() && window == Handle());
 }
 
 void TCustomDXDraw::Loaded() {
@@ -264,17 +276,6 @@ void TCustomDXDraw::HandleCreated() {
     if (clipper_) clipper_->SetHandle(Handle());
     SetCooperation();
   }
-}
-
-void TCustomDXDraw::WndProc(TMessage& Message) {
-  if (Message.Msg == WM_PALETTECHANGED && HandleAllocated() &&
-      reinterpret_cast<HWND>(Message.WParam) != Handle()) {
-    HWND foreground = GetForegroundWindow();
-    if (foreground == Handle() || (parentForm_ && parentForm_->HandleAllocated() &&
-                                   foreground == parentForm_->Handle()))
-      RestoreDisplay();
-  }
-  TCustomControl::WndProc(Message);
 }
 
 void TCustomDXDraw::SetCooperation() {

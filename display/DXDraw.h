@@ -70,6 +70,9 @@ class TDXDrawDriver {
   void TableToEntries(const TColorTable& Table, PALETTEENTRY* Entries) const;
 
  protected:
+  // The display's palette from its colour table; a refusal leaves it without one.
+  void CreatePalette(DWORD Caps);
+
   TCustomDXDraw* dxdraw_;
 };
 
@@ -170,7 +173,6 @@ class TCustomDXDraw : public TCustomControl, public TDXDrawDisplayOwner {
   void Paint() override;
   void Loaded() override;
   void HandleCreated() override;
-  void WndProc(TMessage& Message) override;
   // A target's component freed without removing itself is dropped.
   void Notification(TComponent* component, TOperation operation) override;
 
@@ -187,6 +189,8 @@ class TCustomDXDraw : public TCustomControl, public TDXDrawDisplayOwner {
   void SetColorTable(const TColorTable& Table);
   void SetCooperation();
   void FormWndProc(TMessage& Message, const TWndMethod& DefWindowProc);
+  // The parent form's window or the control's own.
+  bool IsOwnWindow(HWND window);
   void PaintPlaceholder();
 
   struct TNotifyTarget {

@@ -12,9 +12,10 @@
 VANTIR_DEFINE_CLASS(TDXDrawDisplayMode, TCollectionItem, [](auto&) {})
 VANTIR_DEFINE_CLASS(TDXDrawDisplay, TPersistent, [](auto& c) {
   c.Property("BitCount", &TDXDrawDisplay::BitCount, &TDXDrawDisplay::SetBitCount).Default = 8;
-  c.Property("FixedBitCount", &TDXDrawDisplay::FixedBitCount).Default = 1;
-  c.Property("FixedRatio", &TDXDrawDisplay::FixedRatio).Default = 1;
-  c.Property("FixedSize", &TDXDrawDisplay::FixedSize).Default = 0;
+  // No stored default: written whatever their value.
+  c.Property("FixedBitCount", &TDXDrawDisplay::FixedBitCount);
+  c.Property("FixedRatio", &TDXDrawDisplay::FixedRatio);
+  c.Property("FixedSize", &TDXDrawDisplay::FixedSize);
   c.Property("Height", &TDXDrawDisplay::Height, &TDXDrawDisplay::SetHeight).Default = 480;
   c.Property("Width", &TDXDrawDisplay::Width, &TDXDrawDisplay::SetWidth).Default = 640;
 })

@@ -66,6 +66,21 @@ void TDXDrawDriver::TableToEntries(const TColorTable& Table, PALETTEENTRY* Entri
   for (size_t i = 0; i < 256; ++i) Entries[i].peFlags = 0x40;  // no collapse
 }
 
+void TDXDrawDriver::CreatePalette(DWORD Caps) {
+  TCustomDXDraw& d = *dxdraw_;
+  std::array<PALETTEENTRY, 256> entries;
+  TableToEntries(d.ColorTable, entries.data());
+  auto* palette = new TDirectDrawPalette(d.ddraw_);
+  if (!palette->CreatePalette(Caps, entries.data())) {
+    // A refused palette is only recorded: the display runs without one, rather than
+    // keeping a wrapper whose every later use would raise.
+    d.ddraw_->SetLastResult(palette->LastResult());
+    delete palette;
+    return;
+  }
+  d.palette_ = palette;
+}
+
 // ---- windowed -----------------------------------------------------------------------
 
 void TDXDrawDriverBlt::CreateSurfaces() {
@@ -82,13 +97,9 @@ void TDXDrawDriverBlt::CreateSurfaces() {
   d.clipper_->SetHandle(d.Handle());
   d.primary_->AttachClipper(d.clipper_);
 
-  std::array<PALETTEENTRY, 256> entries;
-  TableToEntries(d.ColorTable, entries.data());
-  d.palette_ = new TDirectDrawPalette(d.ddraw_);
-  const DWORD caps = d.effective_.Contains(doAllowPalette256)
-                         ? DDPCAPS_8BIT | DDPCAPS_INITIALIZE | DDPCAPS_ALLOW256
-                         : DDPCAPS_8BIT | DDPCAPS_INITIALIZE;
-  d.palette_->CreatePalette(caps, entries.data());
+  CreatePalette(d.effective_.Contains(doAllowPalette256)
+                    ? DDPCAPS_8BIT | DDPCAPS_INITIALIZE | DDPCAPS_ALLOW256
+                    : DDPCAPS_8BIT | DDPCAPS_INITIALIZE);
   d.primary_->AttachPalette(d.palette_);
 
   CreateBackSurface();
@@ -198,12 +209,8 @@ void TDXDrawDriverFlip::CreateSurfaces() {
 
   d.clipper_ = new TDirectDrawClipper(d.ddraw_);
 
-  std::array<PALETTEENTRY, 256> entries;
-  TableToEntries(d.ColorTable, entries.data());
-  d.palette_ = new TDirectDrawPalette(d.ddraw_);
-  d.palette_->CreatePalette(d.options_.Contains(doAllowPalette256) ? DDPCAPS_8BIT | DDPCAPS_ALLOW256
-                                                                   : DDPCAPS_8BIT,
-                            entries.data());
+  CreatePalette(d.options_.Contains(doAllowPalette256) ? DDPCAPS_8BIT | DDPCAPS_ALLOW256
+                                                       : DDPCAPS_8BIT);
   d.primary_->AttachPalette(d.palette_);
   d.back_->AttachPalette(d.palette_);
 }

@@ -4,15 +4,9 @@
 #include "components/DXConsts.h"
 #include "framework/ClassBuilder.h"
 
-VANTIR_DEFINE_CLASS(TDirectX, TPersistent, [](auto&) {})
 VANTIR_DEFINE_CLASS(TDirectDraw, TDirectX, [](auto&) {})
 VANTIR_DEFINE_CLASS(TDirectDrawPalette, TDirectX, [](auto&) {})
 VANTIR_DEFINE_CLASS(TDirectDrawClipper, TDirectX, [](auto&) {})
-
-void TDirectX::SetLastResult(HRESULT value) {
-  lastResult_ = value;
-  if (value != 0) Check();
-}
 
 // ---- TDirectDraw ----
 

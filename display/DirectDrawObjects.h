@@ -4,12 +4,12 @@
 // objects and failures that leave a wrapper unusable raise.
 #include <cstdint>
 
+#include "components/DirectX.h"
 #include "framework/Lists.h"
 #include "framework/Persistent.h"
 #include "framework/SysUtils.h"
 #include "platform/DirectX.h"
 
-VANTIR_EXCEPTION(EDirectXError, Exception);
 VANTIR_EXCEPTION(EDirectDrawError, EDirectXError);
 VANTIR_EXCEPTION(EDirectDrawSurfaceError, EDirectDrawError);
 VANTIR_EXCEPTION(EDirectDrawPaletteError, EDirectDrawError);
@@ -22,21 +22,6 @@ class TDirectDrawPalette;
 class TDirectDrawClipper;
 class TDIB;
 class TGraphic;
-
-class TDirectX : public TPersistent {
-  VANTIR_CLASS(TDirectX)
- public:
-  HRESULT LastResult() const { return lastResult_; }
-  // A non-zero code also goes through Check.
-  void SetLastResult(HRESULT value);
-
- protected:
-  // Called for every failed result; the base ignores it.
-  virtual void Check() {}
-
- private:
-  HRESULT lastResult_ = 0;
-};
 
 class TDirectDraw : public TDirectX {
   VANTIR_CLASS(TDirectDraw)

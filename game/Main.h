@@ -1,4 +1,9 @@
 #pragma once
-// The game's main unit: the ranking table and its operations (the main window and
-// the game state join it with the game).
+// The game's main unit: the main window, the game state, the three sprite classes
+// and the ranking table.
+#include "game/Ball.h"
+#include "game/Block.h"
+#include "game/GameState.h"
+#include "game/MainForm.h"
+#include "game/PlayerSprite.h"
 #include "game/Ranking.h"

@@ -491,6 +491,9 @@ DWORD DDrawVideoMemoryFree();
 void DDrawSetSystemMemory(size_t bytes);
 // Whether the DirectDraw object answers for its version-4 interface (default true).
 void DDrawSetVersion4Available(bool available);
+// Whether CreatePalette makes palettes (default true); false refuses with
+// DDERR_OUTOFMEMORY, as a driver out of palette resources does.
+void DDrawSetPalettesAvailable(bool available);
 // Marks one surface (and what shares its memory) lost, or every video-memory surface.
 void DDrawLoseSurface(IUnknown* surface);
 void DDrawLoseVideoSurfaces();

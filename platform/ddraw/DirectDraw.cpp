@@ -237,6 +237,7 @@ HRESULT TDirectDrawObject::CreatePalette(DWORD flags, const PALETTEENTRY* entrie
     default: return DDERR_INVALIDPARAMS;
   }
   if (!entries) return DDERR_INVALIDPARAMS;
+  if (!PalettesAvailable()) return DDERR_OUTOFMEMORY;
   auto* p = new TPaletteObject(this, flags, count);
   p->SetEntries(0, 0, static_cast<DWORD>(count), entries);
   *palette = p;

@@ -25,6 +25,7 @@ struct TDriverState {
   size_t systemLimit = std::numeric_limits<size_t>::max();
   size_t systemUsed = 0;
   bool version4 = true;
+  bool palettes = true;
   std::vector<TSurface*> surfaces;
   TDirectDrawObject* exclusive = nullptr;
 };
@@ -81,6 +82,8 @@ void PaletteChanged(TPaletteObject* palette) {
 }
 
 bool Version4Available() { return State().version4; }
+
+bool PalettesAvailable() { return State().palettes; }
 
 TDirectDrawObject*& ExclusiveOwner() { return State().exclusive; }
 
@@ -181,6 +184,8 @@ void DDrawSetSystemMemory(size_t bytes) { State().systemLimit = bytes; }
 
 void DDrawSetVersion4Available(bool available) { State().version4 = available; }
 
+void DDrawSetPalettesAvailable(bool available) { State().palettes = available; }
+
 void DDrawLoseSurface(IUnknown* surface) {
   if (!surface) return;
   IDirectDrawSurface* s = nullptr;
@@ -203,6 +208,7 @@ void DDrawResetDriver() {
   s.videoTotal = kDefaultVideoMemory;
   s.systemLimit = std::numeric_limits<size_t>::max();
   s.version4 = true;
+  s.palettes = true;
 }
 
 HRESULT DirectDrawCreate(GUID* driver, IDirectDraw** directDraw, IUnknown* outer) {

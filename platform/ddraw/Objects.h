@@ -255,6 +255,7 @@ void SurfaceCreated(TSurface* surface);
 void SurfaceDestroyed(TSurface* surface);
 void PaletteChanged(TPaletteObject* palette);
 bool Version4Available();
+bool PalettesAvailable();
 TDirectDrawObject*& ExclusiveOwner();
 // Changes the mode in force; surfaces of the old mode are lost.
 void ChangeMode(const TDisplayModeInfo& mode);

@@ -232,7 +232,7 @@ TEST(DIBDraw, TakesOtherGraphicsByDrawingThem) {
 }
 
 TEST(DIBDraw, GamePicturesShowOnAPlayField) {
-  const auto art = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "game" / "art";
+  const auto art = std::filesystem::path(VANTIR_SOURCE_DIR) / "game" / "art";
   PixelCanvas field(320, 480, 0);
   int top = 0;
   for (const char* name : {"ball", "p1", "p2", "p3", "block", "block2"}) {

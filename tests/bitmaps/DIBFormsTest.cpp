@@ -186,6 +186,18 @@ std::vector<BadHeader> BadHeaders() {
   odd[0] = 20;
   v.push_back({"header size 20", odd, "不正な DIB です"});
   v.push_back({"compression 4", with([](DibSpec& s) { s.compression = 4; }), "不正な DIB です"});
+  // The depth is judged before an unknown compression, and the colour table is read first.
+  v.push_back({"compression 4 at depth 0", with([](DibSpec& s) {
+                 s.compression = 4;
+                 s.bitCount = 0;
+               }),
+               "不正なビット数です (0)"});
+  v.push_back({"compression 5 with a short colour table", with([](DibSpec& s) {
+                 s.compression = 5;
+                 s.colors.resize(3);
+                 s.pixels.clear();
+               }),
+               nullptr});
   v.push_back({"depth 7", with([](DibSpec& s) { s.bitCount = 7; }), "不正なビット数です (7)"});
   v.push_back({"depth 0", with([](DibSpec& s) { s.bitCount = 0; }), "不正なビット数です (0)"});
   v.push_back({"reversed 32-bit masks", with([](DibSpec& s) {

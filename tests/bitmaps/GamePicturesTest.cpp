@@ -10,7 +10,7 @@
 namespace {
 
 const std::filesystem::path kArt =
-    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "game" / "art";
+    std::filesystem::path(VANTIR_SOURCE_DIR) / "game" / "art";
 
 struct Loaded {
   TDIB dib;

@@ -538,6 +538,79 @@ TEST_F(DXDrawTest, PaletteFromTheTablesKeepsTheSystemColours) {
   EXPECT_EQ(shown.peGreen, 100) << "the primary's palette is the system's";
 }
 
+TEST_F(DXDrawTest, AnotherProgramsPaletteChangeRestoresTheDisplayInTheForeground) {
+  delete form;
+  host.SetScreen(640, 480, TScreenFormat{8, 0, 0, 0});
+  DDrawResetDriver();
+  SetUp();
+  for (int i = 0; i < 256; ++i) draw->ColorTable[i] = RGBEntry(static_cast<uint8_t>(i), 0, 200);
+  draw->DefaultColorTable = draw->ColorTable;
+  Start();
+  host.Activate(form->Handle());
+  PumpMessages();
+  Target();
+  log.clear();
+
+  draw->ApplyPalette();
+  EXPECT_TRUE(log.empty()) << "the display's own change";
+
+  // Another window realises a palette of its own over the system's free entries.
+  HWND other = CreateWindowExA(0, "Form", "", 0, 0, 0, 8, 8, nullptr, nullptr, nullptr);
+  LOGPALETTE lp{};
+  lp.palVersion = 0x300;
+  lp.palNumEntries = 1;
+  lp.palPalEntry[0] = PALETTEENTRY{1, 2, 3, 0};
+  HPALETTE foreign = CreatePalette(&lp);
+  auto realise = [&] {
+    HDC dc = GetDC(other);
+    HPALETTE previous = SelectPalette(dc, foreign, FALSE);
+    RealizePalette(dc);
+    SelectPalette(dc, previous, FALSE);
+    ReleaseDC(other, dc);
+  };
+  realise();
+  EXPECT_EQ(log, (Strings{"dnRestored", "OnRestoreSurface"}));
+  PALETTEENTRY shown;
+  GetScreenPalette(10, 1, &shown);
+  EXPECT_EQ(shown.peRed, 10) << "the display's colours are back";
+  EXPECT_EQ(shown.peBlue, 200);
+
+  // In the background it leaves the palette to the program in front.
+  host.Activate(nullptr);
+  PumpMessages();
+  log.clear();
+  realise();
+  EXPECT_TRUE(log.empty());
+  GetScreenPalette(10, 1, &shown);
+  EXPECT_EQ(shown.peRed, 1);
+  DeleteObject(foreign);
+  DestroyWindow(other);
+}
+
+TEST_F(DXDrawTest, APaletteThePlatformRefusesIsOnlyRecorded) {
+  for (bool flip : {false, true}) {
+    SCOPED_TRACE(flip ? "full screen" : "windowed");
+    DDrawSetPalettesAvailable(false);
+    if (flip) {
+      DDrawSetDisplayModes({{640, 480, 8}});
+      draw->SetOptions({doFullScreen, doFlip});
+    }
+    if (draw->IsInitialized()) draw->InitializeDisplay();
+    else Start();
+    ASSERT_TRUE(draw->IsInitialized());
+    EXPECT_EQ(draw->Palette(), nullptr) << "no wrapper without its object";
+    EXPECT_EQ(draw->DDraw()->PaletteCount(), 0);
+    draw->ApplyPalette();
+    DDrawLoseVideoSurfaces();
+    EXPECT_TRUE(draw->IsDrawable()) << "a restore without a palette";
+
+    DDrawSetPalettesAvailable(true);
+    draw->InitializeDisplay();
+    ASSERT_NE(draw->Palette(), nullptr);
+    EXPECT_NE(draw->Palette()->IDDPalette(), nullptr);
+  }
+}
+
 TEST_F(DXDrawTest, FullScreenFlipsOnlyWhileItsFormIsActive) {
   DDrawSetDisplayModes({{640, 480, 32}});
   draw->SetOptions({doFullScreen, doFlip});
@@ -817,6 +890,10 @@ TEST(DXDrawStored, TheGameDisplayComesOutWindowed320x480) {
     const std::string text = WriteComponentText(form);
     EXPECT_NE(text.find("Options = [doAllowReboot, doWaitVBlank, doCenter, doFlip]"), std::string::npos)
         << text;
+    // The display settings have no stored default but the size and depth: always written.
+    for (const char* line : {"Display.FixedBitCount = True", "Display.FixedRatio = True",
+                             "Display.FixedSize = False"})
+      EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     g_finalized = 0;
     FreeComponent(form);
     EXPECT_EQ(g_finalized, 1) << "the stored handler runs while the form is still whole";

@@ -328,7 +328,7 @@ TEST_P(Surface32, CanvasHoldsTheSurfaceUntilReleased) {
 }
 
 TEST_P(Surface32, PicturesLoadAndCopyBack) {
-  const auto art = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "game" / "art";
+  const auto art = std::filesystem::path(VANTIR_SOURCE_DIR) / "game" / "art";
   for (const char* name : {"ball", "block", "block2", "p1", "p2", "p3"}) {
     TDIB dib;
     dib.LoadFromFile((art / (std::string(name) + ".bmp")).string());

@@ -1,0 +1,52 @@
+#include "display/DXImageList.h"
+
+#include "framework/ClassBuilder.h"
+
+VANTIR_DEFINE_CLASS(TCustomDXImageList, TComponent, [](auto&) {})
+
+VANTIR_DEFINE_CLASS(TDXImageList, TCustomDXImageList, [](auto& c) {
+  c.Property("DXDraw", &TCustomDXImageList::DXDraw, &TCustomDXImageList::SetDXDraw);
+  c.Property("Items", &TCustomDXImageList::Items, &TCustomDXImageList::SetItems);
+})
+
+TCustomDXImageList::TCustomDXImageList(TComponent* owner)
+    : TComponent(owner), items_(new TPictureCollection(this)) {}
+
+TCustomDXImageList::~TCustomDXImageList() {
+  SetDXDraw(nullptr);
+  delete items_;
+}
+
+void TCustomDXImageList::SetDXDraw(TCustomDXDraw* value) {
+  if (dxdraw_) {
+    TCustomDXDraw* old = dxdraw_;
+    // A running display answers with dnFinalizing, which releases the surfaces.
+    old->RemoveNotifyTarget(this);
+    // A bind that failed keeps its display: forget it with the link.
+    if (items_->Display() == old) items_->ReleaseSurfaces();
+  }
+  dxdraw_ = value;
+  if (dxdraw_)
+    dxdraw_->AddNotifyTarget(
+        [this](TCustomDXDraw* Sender, TDisplayNotice NotifyType) { DXDrawNotify(Sender, NotifyType); },
+        this);
+}
+
+void TCustomDXImageList::DXDrawNotify(TCustomDXDraw* Sender, TDisplayNotice NotifyType) {
+  switch (NotifyType) {
+    case dnDestroying: SetDXDraw(nullptr); break;
+    case dnInitialized: items_->BindDisplay(Sender); break;
+    case dnFinalizing: items_->ReleaseSurfaces(); break;
+    case dnRestored: items_->RebuildSurfaces(); break;
+    default: break;
+  }
+}
+
+void TCustomDXImageList::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  // The display is gone already: nothing may be asked of it.
+  if (operation == opRemove && component == dxdraw_) {
+    dxdraw_ = nullptr;
+    if (items_->Display() == component) items_->ReleaseSurfaces();
+  }
+}

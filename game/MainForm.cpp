@@ -1,0 +1,144 @@
+// The main window's creation, its menu commands and the end of a game. The frame
+// itself is in MainFrame.cpp.
+#include "game/MainForm.h"
+
+#include "framework/ClassBuilder.h"
+#include "framework/DateTime.h"
+#include "framework/Dialogs.h"
+#include "framework/Random.h"
+#include "game/Ball.h"
+#include "game/GameState.h"
+#include "game/PlayerSprite.h"
+#include "game/rank.h"
+
+VANTIR_DEFINE_CLASS(TMainForm, TDXForm, [](auto& c) {
+  c.Field("DXDraw", &TMainForm::DXDraw);
+  c.Field("DXTimer", &TMainForm::DXTimer);
+  c.Field("DXSpriteEngine", &TMainForm::DXSpriteEngine);
+  c.Field("DXInput", &TMainForm::DXInput);
+  c.Field("ImageList", &TMainForm::ImageList);
+  c.Field("DXWaveList", &TMainForm::DXWaveList);
+  c.Field("DXSound", &TMainForm::DXSound);
+  c.Field("MainMenu", &TMainForm::MainMenu);
+  c.Field("N1", &TMainForm::N1);
+  c.Field("N2", &TMainForm::N2);
+  c.Field("N6", &TMainForm::N6);
+  c.Field("N3", &TMainForm::N3);
+  c.Field("Exit1", &TMainForm::Exit1);
+  c.Field("N4", &TMainForm::N4);
+  c.Field("N7", &TMainForm::N7);
+  c.Field("N8", &TMainForm::N8);
+  c.Field("N9", &TMainForm::N9);
+  c.Field("N10", &TMainForm::N10);
+  c.Field("N5", &TMainForm::N5);
+  c.Method("FormCreate", &TMainForm::FormCreate);
+  c.Method("N2Click", &TMainForm::N2Click);
+  c.Method("DXTimerTimer", &TMainForm::DXTimerTimer);
+  c.Method("DXTimerActivate", &TMainForm::DXTimerActivate);
+  c.Method("DXTimerDeactivate", &TMainForm::DXTimerDeactivate);
+  c.Method("DXDrawFinalize", &TMainForm::DXDrawFinalize);
+  c.Method("N6Click", &TMainForm::N6Click);
+  c.Method("N3Click", &TMainForm::N3Click);
+  c.Method("Exit1Click", &TMainForm::Exit1Click);
+  c.Method("N10Click", &TMainForm::N10Click);
+  c.Method("N5Click", &TMainForm::N5Click);
+})
+
+TMainForm* MainForm = nullptr;
+
+TMainForm::TMainForm(TComponent* owner) : TDXForm(owner) {
+  // The sprites reach the window from the moment its form is read.
+  if (!MainForm) MainForm = this;
+}
+
+TMainForm::~TMainForm() {
+  if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::FormCreate(TObject*) {
+  Randomize();
+  DXTimer->SetInterval(16);
+  ImageList->Items()->BuildColorTable();
+  DXDraw->ColorTable = ImageList->Items()->ColorTable;
+  DXDraw->DefaultColorTable = ImageList->Items()->ColorTable;
+  DXDraw->ApplyPalette();
+  Game.PaddleSpeed = 300;
+  LoadRanking(Game.Ranking, Date());
+}
+
+namespace {
+
+// A sprite of the game under the engine's root, showing a picture at its size.
+template <typename T>
+T* PlaceSprite(TSprite* root, TPictureCollectionItem* picture, double x, double y) {
+  auto* sprite = new T(root);
+  sprite->ImageItem = picture;
+  sprite->PosX = x;
+  sprite->PosY = y;
+  sprite->SetDepth(2);
+  sprite->BoxWidth = picture->Width();
+  sprite->BoxHeight = picture->Height();
+  return sprite;
+}
+
+}  // namespace
+
+void TMainForm::N2Click(TObject*) {
+  TSpriteEngine* root = DXSpriteEngine->SpriteTree;
+  root->ClearSprites();
+  Game.ResetForNewGame();
+  DXDraw->SetCursor(crNone);
+  TPictureCollection* pictures = ImageList->Items();
+  PlaceSprite<TPlayerSprite>(root, pictures->FindByName("p1"), 128, 450);
+  Tball* ball = PlaceSprite<Tball>(root, pictures->FindByName("ball"), 158, 400);
+  ball->VelX = 0;
+  ball->VelY = -5;
+  DXTimer->SetEnabled(true);
+}
+
+void TMainForm::SpawnBlock() {
+  TPictureCollectionItem* picture = ImageList->Items()->FindByName("block");
+  auto* block = PlaceSprite<Tblock>(DXSpriteEngine->SpriteTree, picture, Random(256), 0);
+  block->HitPoints = 0;
+}
+
+void TMainForm::GameOver() {
+  if (!Game.Playing) return;
+  Game.Playing = false;
+  DXTimer->SetEnabled(false);
+  DXDraw->SetCursor(crDefault);
+  EnterResult(Game.Ranking, Game.Score, Game.BlocksBroken, Game.MaxChain, Date(),
+              [](const std::string& caption, const std::string& prompt, const std::string& name) {
+                return InputBox(caption, prompt, name);
+              });
+  // A failed save goes to the application's error message and leaves the timer off.
+  SaveRanking(Game.Ranking);
+  DXTimer->SetEnabled(true);
+}
+
+void TMainForm::DXTimerActivate(TObject*) { SetCaption(Application->Title()); }
+
+void TMainForm::DXTimerDeactivate(TObject*) { SetCaption(Application->Title() + " [Pause]"); }
+
+void TMainForm::DXDrawFinalize(TObject*) { DXTimer->SetEnabled(false); }
+
+void TMainForm::N6Click(TObject*) {
+  if (Game.Playing) DXTimer->SetEnabled(!DXTimer->Enabled());
+  DXDraw->SetCursor(DXTimer->Enabled() ? crNone : crDefault);
+}
+
+void TMainForm::N3Click(TObject*) {
+  DXTimer->SetEnabled(false);
+  Application->Minimize();
+}
+
+void TMainForm::Exit1Click(TObject*) { Close(); }
+
+void TMainForm::N10Click(TObject* Sender) {
+  if (auto* item = dynamic_cast<TComponent*>(Sender)) Game.PaddleSpeed = item->Tag;
+}
+
+void TMainForm::N5Click(TObject*) {
+  DXTimer->SetEnabled(false);
+  scoreform->ShowRanking(Game.Ranking);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The game's main window: it owns every component of the game (display, frame
+// timer, sprite engine, input, pictures, sound, menu), starts games from the menu,
+// runs one frame per tick of the timer and ends a game.
+#include <cstdint>
+
+#include "components/DXForm.h"
+#include "components/DXTimer.h"
+#include "display/DXDraws.h"
+#include "framework/Menus.h"
+#include "input/DXInput.h"
+#include "sound/DXSounds.h"
+#include "sprites/DXSprite.h"
+
+class TMainForm : public TDXForm {
+  VANTIR_CLASS(TMainForm)
+ public:
+  explicit TMainForm(TComponent* owner);
+  ~TMainForm() override;
+
+  TDXDraw* DXDraw = nullptr;
+  TDXTimer* DXTimer = nullptr;
+  TDXSpriteEngine* DXSpriteEngine = nullptr;
+  TDXInput* DXInput = nullptr;
+  TDXImageList* ImageList = nullptr;
+  TDXWaveList* DXWaveList = nullptr;
+  TDXSound* DXSound = nullptr;
+  TMainMenu* MainMenu = nullptr;
+  TMenuItem* N1 = nullptr;
+  TMenuItem* N2 = nullptr;
+  TMenuItem* N6 = nullptr;
+  TMenuItem* N3 = nullptr;
+  TMenuItem* Exit1 = nullptr;
+  TMenuItem* N4 = nullptr;
+  TMenuItem* N7 = nullptr;
+  TMenuItem* N8 = nullptr;
+  TMenuItem* N9 = nullptr;
+  TMenuItem* N10 = nullptr;
+  TMenuItem* N5 = nullptr;
+
+  void FormCreate(TObject* Sender);
+  void N2Click(TObject* Sender);
+  void DXTimerTimer(TObject* Sender, int32_t LagCount);
+  void DXTimerActivate(TObject* Sender);
+  void DXTimerDeactivate(TObject* Sender);
+  void DXDrawFinalize(TObject* Sender);
+  void N6Click(TObject* Sender);
+  void N3Click(TObject* Sender);
+  void Exit1Click(TObject* Sender);
+  void N10Click(TObject* Sender);
+  void N5Click(TObject* Sender);
+
+  // Ends the running game: the result goes into the ranking and the ranking file.
+  // Called by the sprite that ends it, inside the frame; a second call in the same
+  // frame (the ball out and a block on the paddle together) finds the game over
+  // already and does nothing, so a game is entered once.
+  void GameOver();
+
+  // --autoplay: the paddle follows the ball through the input states a key gives.
+  bool AutoPlay = false;
+
+ private:
+  void SpawnBlock();
+  void DrawPlayingText(TCanvas& canvas);
+  void DrawGameOverText(TCanvas& canvas);
+  void SteerTowardsBall();
+};
+
+// The one main window; the sprites reach the components and GameOver through it.
+extern TMainForm* MainForm;

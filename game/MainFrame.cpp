@@ -1,0 +1,86 @@
+// One frame of the game: input, movement, drawing with the heads-up text, the decay
+// of the power and the next block; after a game the frozen scene with its results.
+#include <algorithm>
+#include <string>
+
+#include "game/Ball.h"
+#include "game/GameState.h"
+#include "game/MainForm.h"
+#include "game/PlayerSprite.h"
+#include "platform/Colors.h"
+
+void TMainForm::DXTimerTimer(TObject*, int32_t) {
+  if (!DXDraw->IsDrawable()) return;
+  DXInput->UpdateInput();
+  if (AutoPlay && Game.Playing) SteerTowardsBall();
+
+  TDirectDrawSurface* back = DXDraw->BackSurface();
+  if (Game.Playing) {
+    TDirectDrawSurfaceCanvas* canvas = back->AcquireCanvas();
+    DXSpriteEngine->MoveAll(16);
+    DXSpriteEngine->RemoveDead();
+    back->ClearSurface(0);
+    DXSpriteEngine->DrawAll();
+    DrawPlayingText(*canvas);
+    canvas->ReleaseCanvas();
+    if (Game.Power > 0) --Game.Power;
+    if (++Game.SpawnTimer == 100) {
+      Game.SpawnTimer = 0;
+      SpawnBlock();
+    }
+  } else {
+    TDirectDrawSurfaceCanvas* canvas = back->AcquireCanvas();
+    DXSpriteEngine->RemoveDead();
+    back->ClearSurface(0);
+    DXSpriteEngine->DrawAll();
+    DrawGameOverText(*canvas);
+    canvas->ReleaseCanvas();
+  }
+  DXDraw->Present();
+}
+
+void TMainForm::DrawPlayingText(TCanvas& canvas) {
+  canvas.Brush()->SetStyle(bsClear);
+  canvas.Font()->SetColor(RGB(255, 255, 255));
+  canvas.Font()->SetSize(12);
+  canvas.TextOut(0, 0, "Score:" + std::to_string(Game.Score));
+  canvas.TextOut(0, 20, "Block:" + std::to_string(Game.BlocksBroken));
+  canvas.TextOut(0, 40, "Power:" + std::to_string(Game.Power));
+  canvas.TextOut(0, 60, "FPS: " + std::to_string(DXTimer->FramesPerSecond()));
+  canvas.Font()->SetColor(RGB(static_cast<uint8_t>(std::min(Game.Chain * 20, 255)), 120, 120));
+  canvas.Font()->SetSize(16);
+  if (Game.Chain > 2) canvas.TextOut(120, 0, std::to_string(Game.Chain) + "連鎖");
+}
+
+void TMainForm::DrawGameOverText(TCanvas& canvas) {
+  canvas.Brush()->SetStyle(bsSolid);
+  canvas.Brush()->SetColor(RGB(0, 0, 128));
+  canvas.Font()->SetColor(RGB(255, 255, 0));
+  canvas.Font()->SetSize(32);
+  canvas.TextOut(10, 60, "Game Over");
+  canvas.Font()->SetColor(RGB(255, 255, 255));
+  canvas.Font()->SetSize(12);
+  canvas.TextOut(40, 120, "Score:" + std::to_string(Game.Score));
+  canvas.TextOut(40, 140, "Block:" + std::to_string(Game.BlocksBroken));
+  canvas.TextOut(40, 160, "MaxSpeed:" + std::to_string(Game.MaxSpeed));
+  canvas.TextOut(40, 180, "最大連鎖" + std::to_string(Game.MaxChain));
+}
+
+void TMainForm::SteerTowardsBall() {
+  TSpriteEngine* root = DXSpriteEngine->SpriteTree;
+  TPlayerSprite* paddle = nullptr;
+  Tball* ball = nullptr;
+  for (int i = 0; i < root->ChildCount(); ++i) {
+    TSprite* s = root->ChildAt(i);
+    if (auto* p = dynamic_cast<TPlayerSprite*>(s)) paddle = p;
+    if (auto* b = dynamic_cast<Tball*>(s)) ball = b;
+  }
+  DXInput->States.Exclude(inLeft);
+  DXInput->States.Exclude(inRight);
+  if (!paddle || !ball) return;
+  // Centre under centre, within a step of the paddle either way.
+  const double offset = (ball->PosX + 16) - (paddle->PosX + 32);
+  const double step = Game.PaddleSpeed / 1000.0 * 16;
+  if (offset < -step / 2) DXInput->States.Include(inLeft);
+  if (offset > step / 2) DXInput->States.Include(inRight);
+}

@@ -1,0 +1,107 @@
+#include "game/PlayOptions.h"
+
+#include <cstddef>
+
+namespace {
+
+bool ParseCount(const std::string& text, uint32_t& value) {
+  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const unsigned long long n = std::stoull(text);
+  if (n > UINT32_MAX) return false;
+  value = static_cast<uint32_t>(n);
+  return true;
+}
+
+}  // namespace
+
+const char* const kPlayUsage =
+    "  --headless      play without a window, as fast as the processor allows, and\n"
+    "                  print the final game state as JSON\n"
+    "  --seed N        start from random seed N instead of the clock's\n"
+    "  --frames N      (headless) stop each game after N frames\n"
+    "  --games N       (headless) play N games in a row, 0 for no end (default 1)\n"
+    "  --keys FILE     (headless) take the input states from a key script\n"
+    "  --name NAME     (headless) the ranking's name for a result (default 匿名)\n"
+    "  --ranking FILE  (headless) enter results into this ranking file\n"
+    "  --record FILE   record the game: its seed, each frame's input and its result\n"
+    "  --replay FILE   play a recorded game back (in the window F2 pauses)\n";
+
+TPlayOptions TakePlayOptions(std::vector<std::string>& args) {
+  TPlayOptions o;
+  std::vector<std::string> rest;
+  auto fail = [&](const std::string& why) {
+    if (o.Error.empty()) o.Error = why;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--headless") {
+      o.Headless = true;
+      continue;
+    }
+    static const char* const kWithValue[] = {"--seed", "--frames", "--games", "--keys",
+                                             "--name", "--ranking", "--record", "--replay"};
+    bool known = false;
+    for (const char* option : kWithValue) known = known || a == option;
+    if (!known) {
+      rest.push_back(a);
+      continue;
+    }
+    if (i + 1 >= args.size()) {
+      fail(a + " needs a value");
+      continue;
+    }
+    const std::string& v = args[++i];
+    uint32_t n = 0;
+    if (a == "--seed") {
+      if (ParseCount(v, n))
+        o.Seed = n;
+      else
+        fail("--seed needs a number from 0 to 4294967295, not '" + v + "'");
+    } else if (a == "--frames" || a == "--games") {
+      if (!ParseCount(v, n) || (a == "--frames" && n == 0))
+        fail(a + " needs a number from " + (a == "--frames" ? "1" : "0") + " to 4294967295, not '" + v + "'");
+      (a == "--frames" ? o.Frames : o.Games) = n;
+    } else if (v.empty()) {
+      fail(a + " needs a non-empty value");
+    } else if (a == "--keys") {
+      o.KeysFile = v;
+    } else if (a == "--name") {
+      o.Name = v;
+      o.NameGiven = true;
+    } else if (a == "--ranking") {
+      o.RankingFile = v;
+    } else if (a == "--record") {
+      o.RecordFile = v;
+    } else {
+      o.ReplayFile = v;
+    }
+  }
+  args = rest;
+  return o;
+}
+
+void CheckPlayOptions(TPlayOptions& o, bool autoPlay) {
+  if (!o.Error.empty()) return;
+  if (!o.Headless) {
+    const bool headlessOnly = o.Frames || o.Games != 1 || !o.KeysFile.empty() || o.NameGiven ||
+                              !o.RankingFile.empty();
+    if (headlessOnly) {
+      o.Error = "--frames, --games, --keys, --name and --ranking need --headless";
+      return;
+    }
+  }
+  if (!o.KeysFile.empty() && autoPlay) {
+    o.Error = "--keys and --autoplay both give the input; choose one";
+    return;
+  }
+  if (!o.ReplayFile.empty()) {
+    if (o.Seed || !o.KeysFile.empty() || autoPlay || !o.RecordFile.empty() || o.NameGiven ||
+        !o.RankingFile.empty() || o.Games != 1)
+      o.Error =
+          "--replay brings its own seed and input and enters no ranking; it cannot be combined "
+          "with --seed, --keys, --autoplay, --record, --name, --ranking or --games";
+    return;
+  }
+  if (!o.RecordFile.empty() && o.Games != 1) o.Error = "--record keeps one game; it needs --games 1";
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The command line of the program: vantir [--gamepad] [--autoplay] [--help]
+// [--version].
+#include <string>
+#include <vector>
+
+struct TProgramOptions {
+  bool Help = false;
+  bool Version = false;
+  bool Gamepad = false;   // play with the first joystick as well as the keyboard
+  bool AutoPlay = false;  // start a game at once and let the paddle follow the ball
+  std::string Error;      // a word the program does not know; empty when all is well
+};
+
+// Arguments after the program's name. Arguments the desktop toolkit takes for itself
+// are gone by then.
+TProgramOptions ParseProgramOptions(const std::vector<std::string>& args);
+
+std::string ProgramUsage(const std::string& programName);
+extern const char* const kProgramVersion;

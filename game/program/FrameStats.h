@@ -1,0 +1,25 @@
+#pragma once
+// Measuring the running game (--stats FILE): how long each frame's work takes inside
+// the process, when the first frame reached the screen, and the timer's own frame
+// rate; written as "key value" lines when the program ends.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TMainForm;
+
+class TFrameStats {
+ public:
+  explicit TFrameStats(std::string fileName) : fileName_(std::move(fileName)) {}
+  // Wraps the main window's frame handler.
+  void Attach(TMainForm* form);
+  // Writes the figures; false when the file cannot be written.
+  bool Write() const;
+
+ private:
+  std::string fileName_;
+  std::vector<double> frameMs_;  // presented frames only
+  double firstPresentRealtime_ = 0;  // seconds since the epoch, 0 before the first
+  int32_t lastFramesPerSecond_ = 0;
+  std::vector<int32_t> framesPerSecond_;  // the timer's figure, once a second
+};

@@ -1,0 +1,94 @@
+// The program: the desktop host, the application with its title and help file, the
+// main window and the ranking window, and the message loop.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/MainForm.h"
+#include "game/ProgramOptions.h"
+#include "game/program/FrameStats.h"
+#include "game/rank.h"
+#include "platform/Host.h"
+#include "platform/qt/QtHost.h"
+
+#ifndef VANTIR_HELP_FILE
+#define VANTIR_HELP_FILE "/usr/local/share/vantir/Vantir.hlp"
+#endif
+
+namespace {
+
+std::vector<std::string> Arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
+
+// --stats FILE is for measuring and not part of the usage text.
+std::string TakeStatsFile(std::vector<std::string>& args) {
+  for (size_t i = 0; i < args.size(); ++i)
+    if (args[i] == "--stats" && i + 1 < args.size()) {
+      std::string file = args[i + 1];
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+      return file;
+    }
+  return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string name = "vantir";
+  // Help and version need no display.
+  {
+    std::vector<std::string> args = Arguments(argc, argv);
+    TakeStatsFile(args);
+    const TProgramOptions early = ParseProgramOptions(args);
+    if (early.Help) {
+      std::fputs(ProgramUsage(name).c_str(), stdout);
+      return 0;
+    }
+    if (early.Version) {
+      std::printf("%s %s\n", name.c_str(), kProgramVersion);
+      return 0;
+    }
+  }
+
+  TQtHost host(argc, argv);  // takes the toolkit's own arguments out of argv
+  SetHost(&host);
+  std::vector<std::string> args = Arguments(argc, argv);
+  const std::string statsFile = TakeStatsFile(args);
+  const TProgramOptions options = ParseProgramOptions(args);
+  if (!options.Error.empty()) {
+    std::fprintf(stderr, "%s: %s\n%s", name.c_str(), options.Error.c_str(),
+                 ProgramUsage(name).c_str());
+    SetHost(nullptr);
+    return 2;
+  }
+
+  Application->Initialize();
+  Application->HelpFile = VANTIR_HELP_FILE;
+  Application->SetTitle("Vantir");
+  Application->CreateForm(MainForm);
+  Application->CreateForm(scoreform);
+
+  std::unique_ptr<TFrameStats> stats;
+  if (!statsFile.empty()) {
+    stats = std::make_unique<TFrameStats>(statsFile);
+    stats->Attach(MainForm);
+  }
+  if (options.Gamepad) MainForm->DXInput->Joystick->SetEnabled(true);
+  if (options.AutoPlay) {
+    MainForm->AutoPlay = true;
+    MainForm->N2Click(MainForm);
+  }
+
+  Application->Run();
+
+  int status = 0;
+  if (stats && !stats->Write()) {
+    std::fprintf(stderr, "%s: cannot write %s\n", name.c_str(), statsFile.c_str());
+    status = 1;
+  }
+  // Forms, components and the host go in reverse order of their making.
+  delete Application;
+  Application = nullptr;
+  SetHost(nullptr);
+  return status;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The sprite engine component: owns one sprite tree and keeps its root drawing onto
+// the back surface of the display it is bound to, for as long as that display runs.
+#include <cstdint>
+
+#include "display/DXDraw.h"
+#include "framework/Component.h"
+#include "sprites/SpriteEngine.h"
+
+class TCustomDXSpriteEngine : public TComponent {
+  VANTIR_CLASS(TCustomDXSpriteEngine)
+ public:
+  explicit TCustomDXSpriteEngine(TComponent* owner);
+  ~TCustomDXSpriteEngine() override;
+
+  TCustomDXDraw* DXDraw() const { return dxdraw_; }
+  // Moves the engine's notice handler from the old display to the new one.
+  void SetDXDraw(TCustomDXDraw* value);
+  TSpriteEngine* SpriteTree() const { return spriteTree_; }
+
+  void MoveAll(int32_t MoveCount) { spriteTree_->MoveAll(MoveCount); }
+  void RemoveDead() { spriteTree_->RemoveDead(); }
+  // Only while the display runs.
+  void DrawAll();
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+
+ private:
+  void DisplayNotify(TCustomDXDraw* Sender, TDisplayNotice NotifyType);
+
+  TCustomDXDraw* dxdraw_ = nullptr;
+  TSpriteEngine* spriteTree_;
+};
+
+// The published face of the sprite engine.
+class TDXSpriteEngine : public TCustomDXSpriteEngine {
+  VANTIR_CLASS(TDXSpriteEngine)
+ public:
+  using TCustomDXSpriteEngine::TCustomDXSpriteEngine;
+};
