@@ -186,9 +186,11 @@ void TDIB::TakePalette(HPALETTE palette) {
   ApplyColors();
 }
 
-void TDIB::ReadDataForm(TStream& stream) {
+void TDIB::ReadDataForm(TStream& stream) { ReadBody(stream, -1); }
+
+void TDIB::ReadBody(TStream& stream, int64_t pixelOffset) {
   const bool inMemory = image_->InMemory;
-  AttachNew([&](TDIBSharedImage& body) { body.LoadInfoAndBits(stream, inMemory); });
+  AttachNew([&](TDIBSharedImage& body) { body.LoadInfoAndBits(stream, inMemory, pixelOffset); });
   Changed(this);
 }
 
@@ -209,7 +211,8 @@ void TDIB::ReadFileForm(TStream& stream) {
   }
   if (got == 0) return;
   if (got < 14 || header.bfType != 0x4D42) throw EInvalidGraphic(SInvalidDIB);
-  ReadDataForm(stream);
+  // An offset of 0 (or inside the file header) says nothing: the pixels follow the table.
+  ReadBody(stream, header.bfOffBits >= 14 ? int64_t{header.bfOffBits} - 14 : -1);
 }
 
 void TDIB::WriteFileForm(TStream& stream) {

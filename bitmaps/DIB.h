@@ -90,6 +90,8 @@ class TDIB : public TGraphic {
   void DefineProperties(TFiler& filer) override;
 
  private:
+  // The data form; pixelOffset as TDIBSharedImage::LoadInfoAndBits takes it.
+  void ReadBody(TStream& stream, int64_t pixelOffset);
   void AttachImage(TDIBSharedImage* body);
   // Attaches a body that build fills, or frees it and keeps the current one.
   template <typename F>

@@ -7,23 +7,13 @@
 #include <utility>
 
 #include "bitmaps/DIBConsts.h"
+#include "bitmaps/DIBHeader.h"
 #include "bitmaps/PaletteManager.h"
 #include "framework/Consts.h"
 #include "framework/SysUtils.h"
 #include "platform/RleDecoder.h"
 
 namespace {
-
-// Reads what is there, up to count bytes.
-int64_t ReadUpTo(TStream& stream, void* buffer, int64_t count) {
-  int64_t done = 0;
-  while (done < count) {
-    const int64_t n = stream.Read(static_cast<uint8_t*>(buffer) + done, count - done);
-    if (n <= 0) break;
-    done += n;
-  }
-  return done;
-}
 
 int64_t PitchOf(int64_t bitsPerPixel, int64_t width) { return (bitsPerPixel * width + 31) / 32 * 4; }
 
@@ -194,36 +184,18 @@ void TDIBSharedImage::AllocateImage(int32_t width, int32_t height, bool compress
   TopRow = Bits + static_cast<intptr_t>(Height - 1) * RowPitch;
 }
 
-void TDIBSharedImage::LoadInfoAndBits(TStream& stream, bool inMemory) {
+void TDIBSharedImage::LoadInfoAndBits(TStream& stream, bool inMemory, int64_t pixelOffset) {
   Reset();
-  uint32_t headerSize = 0;
-  const int64_t got = ReadUpTo(stream, &headerSize, 4);
-  if (got == 0) return;  // nothing there: an empty image
-  if (got < 4) throw EInvalidGraphic(SInvalidDIB);
-
-  BITMAPINFOHEADER h;
-  int entrySize = 4;
-  if (headerSize == 12) {
-    BITMAPCOREHEADER core;
-    stream.ReadBuffer(reinterpret_cast<uint8_t*>(&core) + 4, 8);
-    h.biWidth = core.bcWidth;
-    h.biHeight = core.bcHeight;
-    h.biPlanes = core.bcPlanes;
-    h.biBitCount = core.bcBitCount;
-    entrySize = 3;
-  } else if (headerSize == 40) {
-    stream.ReadBuffer(reinterpret_cast<uint8_t*>(&h) + 4, 36);
-  } else {
-    throw EInvalidGraphic(SInvalidDIB);
-  }
+  const int64_t start = stream.Position();
+  TDIBHeader header;
+  if (!ReadDIBHeader(stream, header)) return;  // nothing there: an empty image
+  const BITMAPINFOHEADER& h = header.Info;
+  const int entrySize = header.EntrySize;
+  const uint32_t* masks = header.Masks;
 
   const int32_t bitsPerPixel = h.biBitCount;
   TChannelLayout layout = bitsPerPixel == 16 ? Layout555 : Layout888;
-  uint32_t masks[3] = {};
-  if (h.biCompression == BI_BITFIELDS) {
-    stream.ReadBuffer(masks, sizeof masks);
-    layout = LayoutFromMasks(masks[0], masks[1], masks[2]);
-  }
+  if (h.biCompression == BI_BITFIELDS) layout = LayoutFromMasks(masks[0], masks[1], masks[2]);
 
   uint32_t colorCount = h.biClrUsed;
   if (colorCount == 0 && bitsPerPixel <= 8) colorCount = 1u << bitsPerPixel;
@@ -262,7 +234,14 @@ void TDIBSharedImage::LoadInfoAndBits(TStream& stream, bool inMemory) {
   // RLE data of no bytes would still expand to the whole image on first touch.
   if (rle && h.biSizeImage == 0) throw EInvalidGraphic(SInvalidDIB);
   const int64_t needed = rle ? int64_t{h.biSizeImage} : size;
-  if (needed > stream.Size() - stream.Position()) throw EInvalidGraphic(SInvalidDIB);
+  // Colour space and profile data may lie between the colour table and the pixels.
+  int64_t gap = 0;
+  if (pixelOffset >= 0 && !PixelsFollowColorTable(header)) {
+    gap = pixelOffset - (stream.Position() - start);
+    if (gap < 0) throw EInvalidGraphic(SInvalidDIB);
+  }
+  if (needed > stream.Size() - stream.Position() - gap) throw EInvalidGraphic(SInvalidDIB);
+  if (gap > 0) stream.Seek(gap, soFromCurrent);
 
   AllocateImage(h.biWidth, height, rle, inMemory, colors, layout, bitsPerPixel);
   if (rle) {

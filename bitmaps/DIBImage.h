@@ -45,8 +45,9 @@ class TDIBSharedImage : public TSharedImage {
   void AllocateImage(int32_t width, int32_t height, bool compressed, bool inMemory,
                      const TColorTable& colors, const TChannelLayout& layout,
                      int32_t bitsPerPixel);
-  // Reads the data form (header, masks, colours, pixels).
-  void LoadInfoAndBits(TStream& stream, bool inMemory);
+  // Reads the data form (header, masks, colours, pixels). pixelOffset: where a file
+  // header puts the pixels, counted from the start of the data form; -1 when unknown.
+  void LoadInfoAndBits(TStream& stream, bool inMemory, int64_t pixelOffset = -1);
   void CopyImage(const TDIBSharedImage& source, bool inMemory);
   // Like CopyImage, but decodes RLE pixels.
   void ExpandImage(const TDIBSharedImage& source, bool inMemory);

@@ -14,36 +14,6 @@
 
 namespace {
 
-// A canvas over a 32-bit top-down section (0x00RRGGBB).
-struct PixelCanvas {
-  PixelCanvas(int w, int h, uint32_t fill = 0x123456) : width(w), height(h) {
-    BITMAPINFO info{};
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biBitCount = 32;
-    dc = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    pixels = static_cast<uint32_t*>(bits);
-    std::fill(pixels, pixels + w * h, fill);
-    old = SelectObject(dc, section);
-    canvas.SetHandle(dc);
-  }
-  ~PixelCanvas() {
-    canvas.SetHandle(nullptr);
-    SelectObject(dc, old);
-    DeleteObject(section);
-    DeleteDC(dc);
-  }
-  uint32_t At(int x, int y) const { return pixels[y * width + x]; }
-  int width, height;
-  HDC dc;
-  HBITMAP section;
-  HGDIOBJ old;
-  uint32_t* pixels;
-  TCanvas canvas;
-};
-
 TEST(DIBDraw, EqualColourTablesShareOnePalette) {
   TDIB a, b, c;
   for (TDIB* d : {&a, &b, &c}) d->Resize(2, 2, 8);

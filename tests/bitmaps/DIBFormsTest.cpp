@@ -185,6 +185,34 @@ std::vector<BadHeader> BadHeaders() {
   Bytes odd = with([](DibSpec&) {});
   odd[0] = 20;
   v.push_back({"header size 20", odd, "不正な DIB です"});
+  v.push_back({"header size 64", with([](DibSpec& s) { s.headerSize = 64; }), "不正な DIB です"});
+  Bytes truncated = with([](DibSpec& s) { s.headerSize = 124; });
+  truncated.resize(100);
+  v.push_back({"truncated 124-byte header", truncated, nullptr});
+  v.push_back({"4-4-4 masks inside a 56-byte header", with([](DibSpec& s) {
+                 s.headerSize = 56;
+                 s.bitCount = 16;
+                 s.compression = BI_BITFIELDS;
+                 s.masks = {0xF00, 0xF0, 0xF, 0xF000};
+                 s.colors.clear();
+               }),
+               "不正なピクセルフォーマットです"});
+  v.push_back({"reversed masks inside a 124-byte header", with([](DibSpec& s) {
+                 s.headerSize = 124;
+                 s.bitCount = 32;
+                 s.compression = BI_BITFIELDS;
+                 s.masks = {0xFF, 0xFF00, 0xFF0000, 0};
+                 s.colors.clear();
+               }),
+               "不正なピクセルフォーマットです"});
+  v.push_back({"108-byte header: more pixels than the stream holds", with([](DibSpec& s) {
+                 s.headerSize = 108;
+                 s.width = 60000;
+                 s.height = 30000;
+                 s.bitCount = 24;
+                 s.colors.clear();
+               }),
+               "不正な DIB です"});
   v.push_back({"compression 4", with([](DibSpec& s) { s.compression = 4; }), "不正な DIB です"});
   // The depth is judged before an unknown compression, and the colour table is read first.
   v.push_back({"compression 4 at depth 0", with([](DibSpec& s) {
