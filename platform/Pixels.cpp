@@ -215,8 +215,8 @@ void CopyPixels(const TPixelView& dst, RECT dstRect, const TPixelView& src, RECT
   Normalize(srcRect, sFlipX, sFlipY);
   const bool flipX = dFlipX != sFlipX, flipY = dFlipY != sFlipY;
   // Extents and offsets in 64 bits: rectangles may reach across the 32-bit limits.
-  const int64_t dw = RectWidth(dstRect), dh = RectHeight(dstRect);
-  const int64_t sw = RectWidth(srcRect), sh = RectHeight(srcRect);
+  const int64_t dw = WideRectWidth(dstRect), dh = WideRectHeight(dstRect);
+  const int64_t sw = WideRectWidth(srcRect), sh = WideRectHeight(srcRect);
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
   RECT area = dstRect;
   if (!ClipTo(area, dst, clip)) return;
