@@ -10,9 +10,9 @@
 
 #include "display/DXDraws.h"
 #include "framework/Forms.h"
-#include "platform/Screen.h"
-#include "platform/WinUser.h"
-#include "platform/WindowHost.h"
+#include "platform/windows/Screen.h"
+#include "platform/windows/WinUser.h"
+#include "platform/windows/WindowHost.h"
 #include "platform/qt/QtHost.h"
 
 namespace {

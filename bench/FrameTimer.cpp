@@ -9,7 +9,7 @@
 
 #include "components/DXTimer.h"
 #include "framework/Forms.h"
-#include "platform/Host.h"
+#include "platform/windows/Host.h"
 #include "platform/qt/QtHost.h"
 
 namespace {

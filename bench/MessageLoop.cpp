@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "framework/Forms.h"
-#include "platform/Host.h"
-#include "platform/SystemClock.h"
+#include "platform/windows/Host.h"
+#include "platform/base/SystemClock.h"
 #ifdef VANTIR_BENCH_QT
 #include "platform/qt/QtHost.h"
 #endif

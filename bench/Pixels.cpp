@@ -2,10 +2,10 @@
 // format conversions, and a line of heads-up text.
 #include <benchmark/benchmark.h>
 
-#include "platform/Pixels.h"
-#include "platform/Screen.h"
-#include "platform/WinGdi.h"
-#include "platform/WindowHost.h"
+#include "platform/pixels/Pixels.h"
+#include "platform/windows/Screen.h"
+#include "platform/gdi/WinGdi.h"
+#include "platform/windows/WindowHost.h"
 #include "platform/headless/HeadlessHost.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "display/DXDraws.h"
-#include "platform/WinUser.h"
+#include "platform/windows/WinUser.h"
 #include "platform/headless/HeadlessHost.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "framework/ClassBuilder.h"
 #include "framework/Consts.h"
 #include "framework/SysUtils.h"
-#include "platform/Clipboard.h"
+#include "platform/windows/Clipboard.h"
 
 VANTIR_DEFINE_CLASS(TDIB, TGraphic, [](auto&) {})
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/Colors.h"
-#include "platform/WinGdi.h"
+#include "platform/base/Colors.h"
+#include "platform/gdi/WinGdi.h"
 
 using TColorTable = std::array<uint32_t, 256>;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "framework/Streams.h"
-#include "platform/WinGdi.h"
+#include "platform/gdi/WinGdi.h"
 
 struct TDIBHeader {
   DWORD Size = 0;

@@ -11,7 +11,7 @@
 #include "bitmaps/PaletteManager.h"
 #include "framework/Consts.h"
 #include "framework/SysUtils.h"
-#include "platform/RleDecoder.h"
+#include "platform/pixels/RleDecoder.h"
 
 namespace {
 

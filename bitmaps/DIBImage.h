@@ -8,8 +8,8 @@
 #include "bitmaps/DIBColors.h"
 #include "framework/Graphics.h"
 #include "framework/Streams.h"
-#include "platform/WinBase.h"
-#include "platform/WinGdi.h"
+#include "platform/base/WinBase.h"
+#include "platform/gdi/WinGdi.h"
 
 class TDIBSharedImage : public TSharedImage {
  public:

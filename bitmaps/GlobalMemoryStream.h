@@ -2,7 +2,7 @@
 // A read-write stream over a global memory block that someone else owns (a
 // clipboard block): locked while the stream lives, never freed by it.
 #include "framework/Streams.h"
-#include "platform/WinBase.h"
+#include "platform/base/WinBase.h"
 
 class TGlobalMemoryStream : public TCustomMemoryStream {
   VANTIR_CLASS(TGlobalMemoryStream)

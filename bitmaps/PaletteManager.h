@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "bitmaps/DIBColors.h"
-#include "platform/WinGdi.h"
+#include "platform/gdi/WinGdi.h"
 
 struct TPaletteItem {
   TPaletteItem() = default;

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "framework/ClassBuilder.h"
-#include "platform/MMSystem.h"
+#include "platform/windows/MMSystem.h"
 
 VANTIR_DEFINE_CLASS(TCustomDXTimer, TComponent, [](auto&) {})
 VANTIR_DEFINE_CLASS(TDXTimer, TCustomDXTimer, [](auto& c) {

@@ -4,7 +4,7 @@
 // wrapper may use to react to failures.
 #include "framework/Persistent.h"
 #include "framework/SysUtils.h"
-#include "platform/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 VANTIR_EXCEPTION(EDirectXError, Exception);
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "framework/ClassBuilder.h"
-#include "platform/CodePage.h"
+#include "platform/base/CodePage.h"
 
 VANTIR_DEFINE_CLASS(THashCollectionItem, TCollectionItem, [](auto& c) {
   c.Property("Name", &THashCollectionItem::Name, &THashCollectionItem::SetName);

@@ -5,15 +5,28 @@
 VANTIR_DEFINE_CLASS(TControlSubClass, TObject, [](auto&) {})
 
 TControlSubClass::TControlSubClass(TControl* Control, TSubClassCallback Callback, TObject* Data)
-    : control_(Control), previous_(Control->WindowProc), callback_(std::move(Callback)),
-      data_(Data) {
-  control_->WindowProc = [this](TMessage& message) {
-    // Copies: the callback may free this hook (a component re-hooking its form on
-    // WM_CREATE), and the message must still reach the procedure it was given.
-    const TSubClassCallback callback = callback_;
-    const TWndMethod previous = previous_;
-    callback(data_, message, previous);
-  };
+    : control_(Control),
+      link_(std::make_shared<TLink>(TLink{Control->WindowProc, std::move(Callback), Data})) {
+  control_->WindowProc = TDispatcher{link_};
 }
 
-TControlSubClass::~TControlSubClass() { control_->WindowProc = previous_; }
+void TControlSubClass::TDispatcher::operator()(TMessage& message) const {
+  // Copies: the callback may free this hook (a component re-hooking its form on
+  // WM_CREATE), and the message must still reach the procedure it was given.
+  const std::shared_ptr<TLink> link = Link;
+  const TWndMethod previous = link->Previous;
+  if (!link->Callback) {
+    previous(message);
+    return;
+  }
+  const TSubClassCallback callback = link->Callback;
+  callback(link->Data, message, previous);
+}
+
+TControlSubClass::~TControlSubClass() {
+  const auto* top = control_->WindowProc.target<TDispatcher>();
+  if (top && top->Link == link_)
+    control_->WindowProc = link_->Previous;
+  else
+    link_->Callback = nullptr;
+}

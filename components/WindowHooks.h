@@ -3,6 +3,7 @@
 // message procedure over and hands every message to a callback, together with the
 // procedure it replaced.
 #include <functional>
+#include <memory>
 
 #include "framework/Controls.h"
 #include "framework/Objects.h"
@@ -17,8 +18,9 @@ class TControlSubClass : public TObject {
  public:
   // Remembers the control's current procedure and puts the dispatcher in its place.
   TControlSubClass(TControl* Control, TSubClassCallback Callback, TObject* Data);
-  // Puts back exactly the procedure remembered; hooks on one control are therefore
-  // undone in the reverse order of their making.
+  // Puts back exactly the procedure remembered when this hook is the latest; a hook
+  // undone out of order (two components on one form freed in creation order) stays
+  // in the chain as a mere pass-through, so the later hooks keep working.
   ~TControlSubClass() override;
   TControlSubClass(const TControlSubClass&) = delete;
   TControlSubClass& operator=(const TControlSubClass&) = delete;
@@ -26,8 +28,15 @@ class TControlSubClass : public TObject {
   TControl* Control() const { return control_; }
 
  private:
+  struct TLink {
+    TWndMethod Previous;
+    TSubClassCallback Callback;  // empty once the hook is gone
+    TObject* Data;
+  };
+  struct TDispatcher {
+    std::shared_ptr<TLink> Link;
+    void operator()(TMessage& message) const;
+  };
   TControl* control_;
-  TWndMethod previous_;
-  TSubClassCallback callback_;
-  TObject* data_;
+  std::shared_ptr<TLink> link_;
 };

@@ -7,8 +7,8 @@
 #include "components/DXConsts.h"
 #include "framework/ClassBuilder.h"
 #include "framework/Forms.h"
-#include "platform/WinGdi.h"
-#include "platform/WinUser.h"
+#include "platform/gdi/WinGdi.h"
+#include "platform/windows/WinUser.h"
 
 VANTIR_DEFINE_CLASS(TCustomDXDraw, TCustomControl, [](auto&) {})
 

@@ -6,8 +6,8 @@
 #include "components/DXConsts.h"
 #include "display/DXDraw.h"
 #include "framework/Forms.h"
-#include "platform/WinGdi.h"
-#include "platform/WinUser.h"
+#include "platform/gdi/WinGdi.h"
+#include "platform/windows/WinUser.h"
 
 namespace {
 

@@ -8,4 +8,5 @@
 #include "display/DXDraw.h"
 #include "display/PictureCollectionItem.h"
 #include "display/PictureCollection.h"
+#include "display/DisplayLink.h"
 #include "display/DXImageList.h"

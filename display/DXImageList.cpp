@@ -10,7 +10,9 @@ VANTIR_DEFINE_CLASS(TDXImageList, TCustomDXImageList, [](auto& c) {
 })
 
 TCustomDXImageList::TCustomDXImageList(TComponent* owner)
-    : TComponent(owner), items_(new TPictureCollection(this)) {}
+    : TComponent(owner),
+      link_(this, [this](TCustomDXDraw* Sender, TDisplayNotice NotifyType) { DXDrawNotify(Sender, NotifyType); }),
+      items_(new TPictureCollection(this)) {}
 
 TCustomDXImageList::~TCustomDXImageList() {
   SetDXDraw(nullptr);
@@ -18,18 +20,11 @@ TCustomDXImageList::~TCustomDXImageList() {
 }
 
 void TCustomDXImageList::SetDXDraw(TCustomDXDraw* value) {
-  if (dxdraw_) {
-    TCustomDXDraw* old = dxdraw_;
-    // A running display answers with dnFinalizing, which releases the surfaces.
-    old->RemoveNotifyTarget(this);
-    // A bind that failed keeps its display: forget it with the link.
-    if (items_->Display() == old) items_->ReleaseSurfaces();
-  }
-  dxdraw_ = value;
-  if (dxdraw_)
-    dxdraw_->AddNotifyTarget(
-        [this](TCustomDXDraw* Sender, TDisplayNotice NotifyType) { DXDrawNotify(Sender, NotifyType); },
-        this);
+  TCustomDXDraw* old = link_.Display();
+  // A running display answers with dnFinalizing, which releases the surfaces.
+  link_.SetDisplay(value);
+  // A bind that failed keeps its display: forget it with the link.
+  if (old && old != value && items_->Display() == old) items_->ReleaseSurfaces();
 }
 
 void TCustomDXImageList::DXDrawNotify(TCustomDXDraw* Sender, TDisplayNotice NotifyType) {
@@ -44,9 +39,5 @@ void TCustomDXImageList::DXDrawNotify(TCustomDXDraw* Sender, TDisplayNotice Noti
 
 void TCustomDXImageList::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
-  // The display is gone already: nothing may be asked of it.
-  if (operation == opRemove && component == dxdraw_) {
-    dxdraw_ = nullptr;
-    if (items_->Display() == component) items_->ReleaseSurfaces();
-  }
+  if (link_.Dropped(component, operation) && items_->Display() == component) items_->ReleaseSurfaces();
 }

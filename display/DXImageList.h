@@ -3,6 +3,7 @@
 // display it is bound to, turning the pictures into surfaces whenever the display
 // starts or is restored and releasing them when it stops.
 #include "display/DXDraw.h"
+#include "display/DisplayLink.h"
 #include "display/PictureCollection.h"
 #include "framework/Component.h"
 
@@ -12,7 +13,7 @@ class TCustomDXImageList : public TComponent {
   explicit TCustomDXImageList(TComponent* owner);
   ~TCustomDXImageList() override;
 
-  TCustomDXDraw* DXDraw() const { return dxdraw_; }
+  TCustomDXDraw* DXDraw() const { return link_.Display(); }
   // Moves the list's notice handler from the old display to the new one.
   void SetDXDraw(TCustomDXDraw* value);
   TPictureCollection* Items() const { return items_; }
@@ -25,7 +26,7 @@ class TCustomDXImageList : public TComponent {
  private:
   void DXDrawNotify(TCustomDXDraw* Sender, TDisplayNotice NotifyType);
 
-  TCustomDXDraw* dxdraw_ = nullptr;
+  TDisplayLink link_;
   TPictureCollection* items_;
 };
 

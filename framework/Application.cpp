@@ -5,8 +5,8 @@
 #include "framework/ClassBuilder.h"
 #include "framework/Consts.h"
 #include "framework/Forms.h"
-#include "platform/Host.h"
-#include "platform/MMSystem.h"
+#include "platform/windows/Host.h"
+#include "platform/windows/MMSystem.h"
 
 namespace {
 

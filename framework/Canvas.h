@@ -6,7 +6,7 @@
 
 #include "framework/Persistent.h"
 #include "framework/Sets.h"
-#include "platform/WinGdi.h"
+#include "platform/gdi/WinGdi.h"
 
 class TGraphic;
 

@@ -15,7 +15,7 @@
 #include "framework/Sets.h"
 #include "framework/SysUtils.h"
 #include "framework/TypInfo.h"
-#include "platform/Colors.h"
+#include "platform/base/Colors.h"
 
 namespace class_builder_detail {
 template <typename T>

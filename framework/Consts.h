@@ -22,6 +22,7 @@ inline constexpr const char* SMsgDlgInformation = "情報";
 inline constexpr const char* SOKButton = "OK";
 inline constexpr const char* SCancelButton = "キャンセル";
 inline constexpr const char* SUnknownException = "不明な例外が発生しました";
+inline constexpr const char* SIntfCastError = "インターフェイスはサポートされていません";
 
 // Stored forms.
 inline constexpr const char* SFormLineError = "%s (%d 行目): %s";

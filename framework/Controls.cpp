@@ -307,6 +307,8 @@ void TWinControl::RemoveControl(TControl* control) {
 }
 
 void TWinControl::GetChildren(const TGetChildProc& proc, TComponent* root) {
+  // As the root, its components without a parent (timers, input) come first.
+  if (root == this) TComponent::GetChildren(proc, root);
   for (TControl* c : controls_)
     if (c->Owner() == root) proc(c);
 }

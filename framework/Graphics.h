@@ -9,9 +9,9 @@
 
 #include "framework/Persistent.h"
 #include "framework/Streams.h"
-#include "platform/WinBase.h"
-#include "platform/WinGdi.h"
-#include "platform/WinTypes.h"
+#include "platform/base/WinBase.h"
+#include "platform/gdi/WinGdi.h"
+#include "platform/base/WinTypes.h"
 
 class TCanvas;
 class TGraphic;

@@ -3,7 +3,7 @@
 // message numbers.
 #include <functional>
 
-#include "platform/WinUser.h"
+#include "platform/windows/WinUser.h"
 
 struct TMessage {
   UINT Msg = 0;

@@ -13,7 +13,6 @@ class Tball : public TImageSprite {
   double VelY = 0;
   double Speed = 0;  // of the last move
 
- protected:
   void Advance(int32_t MoveCount) override;
 };
 

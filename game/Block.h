@@ -12,7 +12,6 @@ class Tblock : public TImageSprite {
 
   int32_t HitPoints = 0;
 
- protected:
   void Collide(TSprite* Other, bool& Done) override;
   void Advance(int32_t MoveCount) override;
 };

@@ -7,6 +7,7 @@
 #include "framework/Dialogs.h"
 #include "framework/Random.h"
 #include "game/Ball.h"
+#include "game/Block.h"
 #include "game/GameState.h"
 #include "game/PlayerSprite.h"
 #include "game/rank.h"
@@ -52,6 +53,9 @@ TMainForm::TMainForm(TComponent* owner) : TDXForm(owner) {
 }
 
 TMainForm::~TMainForm() {
+  // The components' last events (the display's OnFinalize) call into this form: they
+  // go while it is whole, also when it is deleted directly rather than by its owner.
+  BeforeDestruction();
   if (MainForm == this) MainForm = nullptr;
 }
 
@@ -84,7 +88,7 @@ T* PlaceSprite(TSprite* root, TPictureCollectionItem* picture, double x, double 
 }  // namespace
 
 void TMainForm::N2Click(TObject*) {
-  TSpriteEngine* root = DXSpriteEngine->SpriteTree;
+  TSpriteEngine* root = DXSpriteEngine->SpriteTree();
   root->ClearSprites();
   Game.ResetForNewGame();
   DXDraw->SetCursor(crNone);
@@ -98,7 +102,7 @@ void TMainForm::N2Click(TObject*) {
 
 void TMainForm::SpawnBlock() {
   TPictureCollectionItem* picture = ImageList->Items()->FindByName("block");
-  auto* block = PlaceSprite<Tblock>(DXSpriteEngine->SpriteTree, picture, Random(256), 0);
+  auto* block = PlaceSprite<Tblock>(DXSpriteEngine->SpriteTree(), picture, Random(256), 0);
   block->HitPoints = 0;
 }
 

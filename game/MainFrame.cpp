@@ -7,7 +7,7 @@
 #include "game/GameState.h"
 #include "game/MainForm.h"
 #include "game/PlayerSprite.h"
-#include "platform/Colors.h"
+#include "platform/base/Colors.h"
 
 void TMainForm::DXTimerTimer(TObject*, int32_t) {
   if (!DXDraw->IsDrawable()) return;
@@ -67,7 +67,7 @@ void TMainForm::DrawGameOverText(TCanvas& canvas) {
 }
 
 void TMainForm::SteerTowardsBall() {
-  TSpriteEngine* root = DXSpriteEngine->SpriteTree;
+  TSpriteEngine* root = DXSpriteEngine->SpriteTree();
   TPlayerSprite* paddle = nullptr;
   Tball* ball = nullptr;
   for (int i = 0; i < root->ChildCount(); ++i) {

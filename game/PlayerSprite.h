@@ -13,7 +13,6 @@ class TPlayerSprite : public TImageSprite {
   int32_t DirX = 0;  // -1, 0 or 1
   int32_t DirY = 0;
 
- protected:
   void Collide(TSprite* Other, bool& Done) override;
   void Advance(int32_t MoveCount) override;
 };

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "framework/SysUtils.h"
-#include "platform/CodePage.h"
+#include "platform/base/CodePage.h"
 
 const char* const kRankingHeader = "順位        名前             点数  ブロック 最高連鎖 日時";
 

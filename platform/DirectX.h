@@ -1,25 +1,7 @@
 #pragma once
-// The DirectX-shaped services of the platform: the reference-counted interface base
-// and the software DirectDraw ("DDraw.dll").
-#include <cstdint>
-
-#include "platform/WinTypes.h"
-
-using ULONG = uint32_t;
-using HANDLE = void*;
-
-// The root of every platform interface: objects count their references and free
-// themselves when the last one is released.
-struct IUnknown {
-  virtual HRESULT QueryInterface(REFIID riid, void** object) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
-
- protected:
-  ~IUnknown() = default;
-};
-
-inline constexpr GUID IID_IUnknown = {0x00000000, 0x0000, 0x0000,
-                                      {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-
+// The DirectX-shaped services of the platform, gathered as one unit: the
+// reference-counted interface root, the software DirectDraw ("DDraw.dll") and
+// DirectInput ("DInput.dll").
+#include "platform/base/Unknown.h"
 #include "platform/ddraw/DDraw.h"
+#include "platform/dinput/DInput.h"

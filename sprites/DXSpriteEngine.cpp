@@ -9,24 +9,17 @@ VANTIR_DEFINE_CLASS(TDXSpriteEngine, TCustomDXSpriteEngine, [](auto& c) {
 })
 
 TCustomDXSpriteEngine::TCustomDXSpriteEngine(TComponent* owner)
-    : TComponent(owner), spriteTree_(new TSpriteEngine(nullptr)) {}
+    : TComponent(owner),
+      link_(this, [this](TCustomDXDraw* Sender, TDisplayNotice NotifyType) { DisplayNotify(Sender, NotifyType); }),
+      spriteTree_(new TSpriteEngine(nullptr)) {}
 
 TCustomDXSpriteEngine::~TCustomDXSpriteEngine() {
   SetDXDraw(nullptr);
   delete spriteTree_;
 }
 
-void TCustomDXSpriteEngine::SetDXDraw(TCustomDXDraw* value) {
-  if (dxdraw_) dxdraw_->RemoveNotifyTarget(this);
-  dxdraw_ = value;
-  if (dxdraw_)
-    dxdraw_->AddNotifyTarget(
-        [this](TCustomDXDraw* Sender, TDisplayNotice NotifyType) { DisplayNotify(Sender, NotifyType); },
-        this);
-}
-
 void TCustomDXSpriteEngine::DrawAll() {
-  if (dxdraw_ && dxdraw_->IsInitialized()) spriteTree_->DrawAll();
+  if (DXDraw() && DXDraw()->IsInitialized()) spriteTree_->DrawAll();
 }
 
 void TCustomDXSpriteEngine::DisplayNotify(TCustomDXDraw* Sender, TDisplayNotice NotifyType) {
@@ -43,9 +36,5 @@ void TCustomDXSpriteEngine::DisplayNotify(TCustomDXDraw* Sender, TDisplayNotice 
 
 void TCustomDXSpriteEngine::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
-  // The display is gone already: nothing may be asked of it.
-  if (operation == opRemove && component == dxdraw_) {
-    dxdraw_ = nullptr;
-    spriteTree_->BindSurface(nullptr);
-  }
+  if (link_.Dropped(component, operation)) spriteTree_->BindSurface(nullptr);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "display/DXDraw.h"
+#include "display/DisplayLink.h"
 #include "framework/Component.h"
 #include "sprites/SpriteEngine.h"
 
@@ -13,9 +14,9 @@ class TCustomDXSpriteEngine : public TComponent {
   explicit TCustomDXSpriteEngine(TComponent* owner);
   ~TCustomDXSpriteEngine() override;
 
-  TCustomDXDraw* DXDraw() const { return dxdraw_; }
+  TCustomDXDraw* DXDraw() const { return link_.Display(); }
   // Moves the engine's notice handler from the old display to the new one.
-  void SetDXDraw(TCustomDXDraw* value);
+  void SetDXDraw(TCustomDXDraw* value) { link_.SetDisplay(value); }
   TSpriteEngine* SpriteTree() const { return spriteTree_; }
 
   void MoveAll(int32_t MoveCount) { spriteTree_->MoveAll(MoveCount); }
@@ -29,7 +30,7 @@ class TCustomDXSpriteEngine : public TComponent {
  private:
   void DisplayNotify(TCustomDXDraw* Sender, TDisplayNotice NotifyType);
 
-  TCustomDXDraw* dxdraw_ = nullptr;
+  TDisplayLink link_;
   TSpriteEngine* spriteTree_;
 };
 

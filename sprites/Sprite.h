@@ -7,7 +7,7 @@
 #include "framework/Lists.h"
 #include "framework/Objects.h"
 #include "framework/SysUtils.h"
-#include "platform/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 VANTIR_EXCEPTION(ESpriteError, Exception);
 

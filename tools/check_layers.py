@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Fails when a file includes a header of a folder above its own, or when anything
-outside platform/qt and platform/sdl includes Qt or SDL headers."""
+"""Fails when a file includes a header of a folder above its own, when a service of
+the platform includes one above it in the platform's order (or the order has a
+cycle), or when anything outside platform/qt and platform/sdl includes Qt or SDL
+headers."""
 import os
 import re
 import sys
@@ -16,13 +18,77 @@ ALLOWED = {
     "framework": {"platform"},
     "platform": set(),
 }
+# Inside platform/: which services each may include besides its own. "" is the top of
+# the platform (the unit header DirectX.h and the module registry), above every
+# service and below the hosts.
+PLATFORM_ALLOWED = {
+    "base": set(),
+    "pixels": {"base"},
+    "windows": {"base", "pixels"},
+    "gdi": {"base", "pixels", "windows"},
+    "ddraw": {"base", "pixels", "windows", "gdi"},
+    "dinput": {"base", "windows"},
+    "dsound": {"base", "windows"},
+    "": {"base", "pixels", "windows", "gdi", "ddraw", "dinput", "dsound"},
+    "headless": {"base", "pixels", "windows", "gdi", "ddraw", "dinput", "dsound", ""},
+    "qt": {"base", "pixels", "windows", "gdi", "ddraw", "dinput", "dsound", ""},
+    "sdl": {"base", "pixels", "windows", "gdi", "ddraw", "dinput", "dsound", ""},
+}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 FOREIGN = re.compile(r'^(Q[A-Za-z]+|Qt[A-Za-z]*/.*|SDL2?/.*|SDL[_A-Za-z0-9]*\.h)$')
 SOURCE_ENDINGS = (".h", ".cpp", ".hpp", ".cc")
 
 
+def platform_cycle(allowed):
+    """A cycle in the allowed order, as a list of services, or None."""
+    state = {}
+
+    def visit(node, path):
+        state[node] = "open"
+        for nxt in sorted(allowed.get(node, ())):
+            if state.get(nxt) == "open":
+                return path[path.index(nxt):] + [nxt] if nxt in path else [node, nxt]
+            if nxt not in state:
+                found = visit(nxt, path + [nxt])
+                if found:
+                    return found
+        state[node] = "done"
+        return None
+
+    for node in sorted(allowed):
+        if node not in state:
+            found = visit(node, [node])
+            if found:
+                return found
+    return None
+
+
+def platform_service(rel_path):
+    """The platform service a path under platform/ belongs to ("" for the top)."""
+    parts = rel_path.split("/")
+    return parts[1] if len(parts) > 2 else ""
+
+
+def check_platform_include(rel_path, header, where, faults):
+    if not header.startswith("platform/"):
+        return
+    own = platform_service(rel_path)
+    other = platform_service(header)
+    if other == own:
+        return
+    for service in (own, other):
+        if service not in PLATFORM_ALLOWED:
+            faults.append(f"{where}: platform/{service} has no place in the platform's order")
+            return
+    if other not in PLATFORM_ALLOWED[own]:
+        faults.append(f"{where}: platform/{own or '(top)'} may not include {header}")
+
+
 def main(root):
     faults = []
+    cycle = platform_cycle(PLATFORM_ALLOWED)
+    if cycle:
+        faults.append("platform order has a cycle: " + " -> ".join(s or "(top)" for s in cycle))
     for layer, allowed in ALLOWED.items():
         top = os.path.join(root, layer)
         for folder, _, files in os.walk(top):
@@ -42,6 +108,9 @@ def main(root):
                         if FOREIGN.match(header) and not desktop_host:
                             faults.append(f"{where}: {header} belongs to the desktop hosts only")
                         first = header.split("/")[0]
+                        if m.group(1) == '"' and layer == "platform":
+                            rel_path = os.path.relpath(path, root).replace(os.sep, "/")
+                            check_platform_include(rel_path, header, where, faults)
                         if m.group(1) == '"' and first in ALLOWED and first != layer and first not in allowed:
                             faults.append(f"{where}: {layer} may not include {header}")
     for fault in faults:

@@ -30,11 +30,7 @@ void TFrameStats::Attach(TMainForm* form) {
       firstPresentRealtime_ = std::chrono::duration<double>(
                                   std::chrono::system_clock::now().time_since_epoch())
                                   .count();
-    const int32_t fps = form->DXTimer->FramesPerSecond();
-    if (fps != lastFramesPerSecond_) {
-      framesPerSecond_.push_back(fps);
-      lastFramesPerSecond_ = fps;
-    }
+    framesPerSecond_.push_back(form->DXTimer->FramesPerSecond());
   };
 }
 
@@ -47,8 +43,11 @@ bool TFrameStats::Write() const {
   out << "frame_ms_p99 " << Percentile(frameMs_, 0.99) << "\n";
   out << "frame_ms_max " << Percentile(frameMs_, 1.0) << "\n";
   out << "first_present_realtime " << firstPresentRealtime_ << "\n";
-  out << "timer_fps";
-  for (int32_t f : framesPerSecond_) out << " " << f;
-  out << "\n";
+  // The timer counts over whole seconds: leave out the first two, still filling up.
+  std::vector<double> settled;
+  for (size_t i = std::min<size_t>(framesPerSecond_.size(), 125); i < framesPerSecond_.size(); ++i)
+    settled.push_back(framesPerSecond_[i]);
+  out << "timer_fps_median " << Percentile(settled, 0.5) << "\n";
+  out << "timer_fps_min " << Percentile(settled, 0.0) << "\n";
   return static_cast<bool>(out);
 }

@@ -20,6 +20,5 @@ class TFrameStats {
   std::string fileName_;
   std::vector<double> frameMs_;  // presented frames only
   double firstPresentRealtime_ = 0;  // seconds since the epoch, 0 before the first
-  int32_t lastFramesPerSecond_ = 0;
-  std::vector<int32_t> framesPerSecond_;  // the timer's figure, once a second
+  std::vector<int32_t> framesPerSecond_;  // the timer's figure at each presented frame
 };

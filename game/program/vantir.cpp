@@ -1,6 +1,7 @@
 // The program: the desktop host, the application with its title and help file, the
 // main window and the ranking window, and the message loop.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,7 +10,7 @@
 #include "game/ProgramOptions.h"
 #include "game/program/FrameStats.h"
 #include "game/rank.h"
-#include "platform/Host.h"
+#include "platform/windows/Host.h"
 #include "platform/qt/QtHost.h"
 
 #ifndef VANTIR_HELP_FILE
@@ -31,14 +32,26 @@ std::string TakeStatsFile(std::vector<std::string>& args) {
   return {};
 }
 
+// Whether the toolkit can find a screen: an X or Wayland display, or a platform
+// chosen explicitly.
+bool HasDisplay(int argc, char** argv) {
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    if (const char* value = std::getenv(v); value && *value) return true;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "-platform") return true;
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string name = "vantir";
-  // Help and version need no display.
+  // Help, version and a mistyped option need no display. Single-dash arguments
+  // (-platform, -display, ...) are the toolkit's and are judged once it took its own.
   {
     std::vector<std::string> args = Arguments(argc, argv);
     TakeStatsFile(args);
+    std::erase_if(args, [](const std::string& a) { return a.size() > 1 && a[0] == '-' && a[1] != '-' && a != "-h"; });
     const TProgramOptions early = ParseProgramOptions(args);
     if (early.Help) {
       std::fputs(ProgramUsage(name).c_str(), stdout);
@@ -47,6 +60,15 @@ int main(int argc, char** argv) {
     if (early.Version) {
       std::printf("%s %s\n", name.c_str(), kProgramVersion);
       return 0;
+    }
+    if (!early.Error.empty()) {
+      std::fprintf(stderr, "%s: %s\n%s", name.c_str(), early.Error.c_str(), ProgramUsage(name).c_str());
+      return 2;
+    }
+    if (!HasDisplay(argc, argv)) {
+      std::fprintf(stderr, "%s: no display to open the game's window on (DISPLAY is not set)\n",
+                   name.c_str());
+      return 1;
     }
   }
 
@@ -73,7 +95,7 @@ int main(int argc, char** argv) {
     stats = std::make_unique<TFrameStats>(statsFile);
     stats->Attach(MainForm);
   }
-  if (options.Gamepad) MainForm->DXInput->Joystick->SetEnabled(true);
+  if (options.Gamepad) MainForm->DXInput->Joystick()->SetEnabled(true);
   if (options.AutoPlay) {
     MainForm->AutoPlay = true;
     MainForm->N2Click(MainForm);

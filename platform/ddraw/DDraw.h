@@ -1,14 +1,14 @@
 #pragma once
 // DirectDraw in software: the DirectDraw object (two interface versions), surfaces
 // (two versions), palettes and clippers over pixel buffers of 8 (palettised), 16
-// (5-6-5 or 5-5-5), 24 and 32 bits. The primary surface is the screen. Include
-// "platform/DirectX.h".
+// (5-6-5 or 5-5-5), 24 and 32 bits. The primary surface is the screen. Others
+// include the unit header "platform/DirectX.h".
 #include <cstddef>
 #include <vector>
 
-#include "platform/DirectX.h"
-#include "platform/WinGdi.h"
-#include "platform/WinUser.h"
+#include "platform/base/Unknown.h"
+#include "platform/gdi/WinGdi.h"
+#include "platform/windows/WinUser.h"
 
 struct IDirectDraw;
 struct IDirectDraw4;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/Host.h"
-#include "platform/WinUser.h"
-#include "platform/WindowInternal.h"
+#include "platform/windows/Host.h"
+#include "platform/windows/WinUser.h"
+#include "platform/windows/WindowInternal.h"
 #include "platform/ddraw/Objects.h"
 
 namespace ddraw {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/Library.h"
+#include "platform/base/Library.h"
 #include "platform/ddraw/Objects.h"
 #include "platform/ddraw/ScreenLink.h"
 

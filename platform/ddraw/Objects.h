@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/DirectX.h"
+#include "platform/ddraw/DDraw.h"
 #include "platform/ddraw/Pixels.h"
 
 namespace ddraw {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 namespace ddraw {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/Screen.h"
+#include "platform/windows/Screen.h"
 #include "platform/ddraw/Objects.h"
 
 namespace ddraw {

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/DirectX.h"
+#include "platform/ddraw/DDraw.h"
 #include "platform/ddraw/Pixels.h"
 
 namespace ddraw {

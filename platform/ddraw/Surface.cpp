@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/Screen.h"
+#include "platform/windows/Screen.h"
 #include "platform/ddraw/Objects.h"
 #include "platform/ddraw/ScreenLink.h"
 

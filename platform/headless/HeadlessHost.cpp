@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/Keyboard.h"
-#include "platform/WindowHost.h"
-#include "platform/WindowInternal.h"
+#include "platform/windows/Keyboard.h"
+#include "platform/windows/WindowHost.h"
+#include "platform/windows/WindowInternal.h"
+#include "platform/dinput/Mouse.h"
 
 void THeadlessHost::KeyDown(HWND window, BYTE vk, BYTE scan) {
   Post([window, vk, scan] {
@@ -34,6 +35,14 @@ void THeadlessHost::Click(HWND window, int x, int y) {
     HostMouseEvent(window, WM_LBUTTONDOWN, x, y);
     HostMouseEvent(window, WM_LBUTTONUP, x, y);
   });
+}
+
+void THeadlessHost::MoveMouse(int dx, int dy, int wheel) {
+  Post([dx, dy, wheel] { HostMouseMotion(dx, dy, wheel); });
+}
+
+void THeadlessHost::MouseButton(int button, bool down) {
+  Post([button, down] { HostMouseButton(button, down); });
 }
 
 void THeadlessHost::Activate(HWND window) {

@@ -2,7 +2,7 @@
 // The host for tests: a virtual clock that only moves when told to, native events a
 // test scripts (keys, activation, closing, menus, minimising), answers for message
 // boxes, and a screen whose size and format the test chooses. Window pixels are read
-// with GetWindowPixels (platform/WindowHost.h) or composed with GetScreenPixels.
+// with GetWindowPixels (platform/windows/WindowHost.h) or composed with GetScreenPixels.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Host.h"
+#include "platform/windows/Host.h"
+#include "platform/headless/HeadlessJoysticks.h"
 
 class THeadlessHost : public THost {
  public:
@@ -31,6 +32,10 @@ class THeadlessHost : public THost {
   void PressKey(HWND window, BYTE virtualKey, BYTE scanCode = 0);  // down, then up
   // A left click at (x, y) of the window's client area.
   void Click(HWND window, int x, int y);
+  // The mouse as DirectInput reads it: movement by dx, dy (and the wheel), and
+  // button 0 left, 1 right, 2 middle, 3 the fourth. No window message comes of these.
+  void MoveMouse(int dx, int dy, int wheel = 0);
+  void MouseButton(int button, bool down);
   void Activate(HWND window);  // nullptr: another program takes the foreground
   void Close(HWND window);
   void Minimize(HWND window, bool minimized = true);
@@ -44,6 +49,9 @@ class THeadlessHost : public THost {
   std::function<void()> OnWait;
 
   bool ProcessEvents(uint32_t timeoutMs) override;
+
+  // Scripted joysticks, attached while this host exists.
+  THeadlessJoysticks Joysticks;
 
   // Message boxes: answers are taken in order; without one the first button answers.
   struct TMessageBoxRecord {

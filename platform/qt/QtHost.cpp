@@ -20,18 +20,20 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 #include <strings.h>
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "platform/Fonts.h"
-#include "platform/Keyboard.h"
-#include "platform/Pixels.h"
-#include "platform/Screen.h"
-#include "platform/SystemClock.h"
-#include "platform/WindowHost.h"
+#include "platform/gdi/Fonts.h"
+#include "platform/windows/Keyboard.h"
+#include "platform/pixels/Pixels.h"
+#include "platform/windows/Screen.h"
+#include "platform/base/SystemClock.h"
+#include "platform/windows/WindowHost.h"
+#include "platform/dinput/Mouse.h"
 
 namespace {
 
@@ -226,20 +228,47 @@ class TPixelWidget : public QWidget {
   }
 
  protected:
-  void mouseMoveEvent(QMouseEvent* event) override { Mouse(WM_MOUSEMOVE, event); }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    Mouse(WM_MOUSEMOVE, event);
+    // DirectInput's mouse counts movement, wherever the pointer is.
+    const QPoint global = event->globalPosition().toPoint();
+    if (pointerKnown_) {
+      const QPoint d = global - lastPointer_;
+      Deliver([d] { HostMouseMotion(d.x(), d.y(), 0); });
+    }
+    lastPointer_ = global;
+    pointerKnown_ = true;
+  }
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton) Mouse(WM_LBUTTONDOWN, event);
     if (event->button() == Qt::RightButton) Mouse(WM_RBUTTONDOWN, event);
+    MouseButton(event->button(), true);
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton) Mouse(WM_LBUTTONUP, event);
     if (event->button() == Qt::RightButton) Mouse(WM_RBUTTONUP, event);
+    MouseButton(event->button(), false);
+  }
+  void leaveEvent(QEvent*) override { pointerKnown_ = false; }
+  void wheelEvent(QWheelEvent* event) override {
+    const int notches = event->angleDelta().y();
+    Deliver([notches] { HostMouseMotion(0, 0, notches); });
+  }
+  static void MouseButton(Qt::MouseButton button, bool down) {
+    const int index = button == Qt::LeftButton     ? 0
+                      : button == Qt::RightButton  ? 1
+                      : button == Qt::MiddleButton ? 2
+                      : button == Qt::BackButton   ? 3
+                                                   : -1;
+    if (index >= 0) Deliver([index, down] { HostMouseButton(index, down); });
   }
   void Mouse(UINT message, QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     const HWND hwnd = hwnd_;
     Deliver([=] { HostMouseEvent(hwnd, message, p.x(), p.y()); });
   }
+  QPoint lastPointer_;
+  bool pointerKnown_ = false;
 
   void paintEvent(QPaintEvent*) override {
     if (!IsWindow(hwnd_)) return;

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/Host.h"
+#include "platform/windows/Host.h"
 
 class TQtHost : public THost {
  public:

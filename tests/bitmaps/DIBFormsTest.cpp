@@ -7,7 +7,7 @@
 #include "DIBFixture.h"
 #include "bitmaps/DIB.h"
 #include "framework/SysUtils.h"
-#include "platform/Clipboard.h"
+#include "platform/windows/Clipboard.h"
 
 namespace {
 

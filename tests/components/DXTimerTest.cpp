@@ -6,7 +6,7 @@
 #include "components/DXTimer.h"
 #include "framework/Forms.h"
 #include "framework/StoredForms.h"
-#include "platform/Host.h"
+#include "platform/windows/Host.h"
 #include "framework/ClassBuilder.h"
 #include "platform/headless/HeadlessHost.h"
 

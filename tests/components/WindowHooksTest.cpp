@@ -128,3 +128,22 @@ TEST(ControlSubClass, ComponentsHookingTheirFormAreFreedWithIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two components hooking one form are freed in the order they were made.
+TEST(ControlSubClass, AHookUndoneOutOfOrderLeavesTheLaterOnesWorking) {
+  seen.clear();
+  TProbeControl control(nullptr);
+  auto first = std::make_unique<TControlSubClass>(&control, Logging("first"), nullptr);
+  auto second = std::make_unique<TControlSubClass>(&control, Logging("second"), nullptr);
+  first.reset();
+  control.Perform(WM_USER, 0, 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"second", "control"}));
+  second.reset();
+  seen.clear();
+  control.Perform(WM_USER, 0, 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"control"}));
+}
+
+}  // namespace

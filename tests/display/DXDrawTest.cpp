@@ -9,9 +9,9 @@
 #include "framework/ClassBuilder.h"
 #include "framework/Forms.h"
 #include "framework/StoredForms.h"
-#include "platform/Screen.h"
-#include "platform/WinUser.h"
-#include "platform/WindowHost.h"
+#include "platform/windows/Screen.h"
+#include "platform/windows/WinUser.h"
+#include "platform/windows/WindowHost.h"
 #include "platform/headless/HeadlessHost.h"
 
 namespace {

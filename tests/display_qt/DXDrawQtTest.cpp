@@ -20,9 +20,9 @@
 #include "framework/ClassBuilder.h"
 #include "framework/Menus.h"
 #include "framework/StoredForms.h"
-#include "platform/SystemClock.h"
-#include "platform/WinUser.h"
-#include "platform/WindowHost.h"
+#include "platform/base/SystemClock.h"
+#include "platform/windows/WinUser.h"
+#include "platform/windows/WindowHost.h"
 #include "platform/qt/QtHost.h"
 #include "tests/support/QtTestHost.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/Forms.h"
-#include "platform/Host.h"
+#include "platform/windows/Host.h"
 #include "platform/headless/HeadlessHost.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "framework/Forms.h"
 #include "framework/Resources.h"
 #include "framework/StdCtrls.h"
-#include "platform/Host.h"
-#include "platform/WindowHost.h"
+#include "platform/windows/Host.h"
+#include "platform/windows/WindowHost.h"
 #include "platform/headless/HeadlessHost.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include "framework/Dialogs.h"
 #include "framework/Forms.h"
 #include "framework/StdCtrls.h"
-#include "platform/SystemClock.h"
-#include "platform/WindowHost.h"
+#include "platform/base/SystemClock.h"
+#include "platform/windows/WindowHost.h"
 #include "platform/qt/QtHost.h"
 #include "tests/support/QtTestHost.h"
 

@@ -13,8 +13,8 @@
 #include "framework/Forms.h"
 #include "game/Ranking.h"
 #include "game/rank.h"
-#include "platform/CodePage.h"
-#include "platform/Host.h"
+#include "platform/base/CodePage.h"
+#include "platform/windows/Host.h"
 #include "platform/headless/HeadlessHost.h"
 
 namespace fs = std::filesystem;

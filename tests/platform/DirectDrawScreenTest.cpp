@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/DirectX.h"
-#include "platform/Screen.h"
-#include "platform/WindowHost.h"
+#include "platform/windows/Screen.h"
+#include "platform/windows/WindowHost.h"
 #include "platform/headless/HeadlessHost.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/DirectX.h"
-#include "platform/Host.h"
-#include "platform/Library.h"
+#include "platform/windows/Host.h"
+#include "platform/base/Library.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/Pixels.h"
-#include "platform/Screen.h"
-#include "platform/WinGdi.h"
+#include "platform/pixels/Pixels.h"
+#include "platform/windows/Screen.h"
+#include "platform/gdi/WinGdi.h"
 #include "tests/platform/HeadlessFixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/WinUser.h"
-#include "platform/WindowHost.h"
+#include "platform/windows/WinUser.h"
+#include "platform/windows/WindowHost.h"
 #include "platform/headless/HeadlessHost.h"
 
 class HeadlessTest : public ::testing::Test {

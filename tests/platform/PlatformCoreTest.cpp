@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/CodePage.h"
-#include "platform/Colors.h"
-#include "platform/Host.h"
-#include "platform/Library.h"
-#include "platform/MMSystem.h"
+#include "platform/base/CodePage.h"
+#include "platform/base/Colors.h"
+#include "platform/windows/Host.h"
+#include "platform/base/Library.h"
+#include "platform/windows/MMSystem.h"
 #include "platform/headless/HeadlessHost.h"
 
 namespace {

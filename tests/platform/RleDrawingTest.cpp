@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/RleDecoder.h"
-#include "platform/WinGdi.h"
+#include "platform/gdi/WinGdi.h"
+#include "platform/pixels/RleDecoder.h"
 #include "tests/platform/HeadlessFixture.h"
 
 namespace {

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/Pixels.h"
-#include "platform/Screen.h"
+#include "platform/gdi/WinGdi.h"
+#include "platform/pixels/Pixels.h"
+#include "platform/windows/Screen.h"
 #include "tests/platform/HeadlessFixture.h"
 
 namespace {

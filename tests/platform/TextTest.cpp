@@ -4,9 +4,9 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/Fonts.h"
-#include "platform/Pixels.h"
-#include "platform/WinGdi.h"
+#include "platform/gdi/Fonts.h"
+#include "platform/pixels/Pixels.h"
+#include "platform/gdi/WinGdi.h"
 #include "tests/platform/HeadlessFixture.h"
 
 namespace {

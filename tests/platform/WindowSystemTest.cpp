@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/Keyboard.h"
+#include "platform/gdi/WinGdi.h"
+#include "platform/windows/Keyboard.h"
 #include "tests/platform/HeadlessFixture.h"
 
 namespace {

@@ -17,10 +17,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/Keyboard.h"
-#include "platform/SystemClock.h"
-#include "platform/WinGdi.h"
-#include "platform/WindowHost.h"
+#include "platform/windows/Keyboard.h"
+#include "platform/base/SystemClock.h"
+#include "platform/gdi/WinGdi.h"
+#include "platform/windows/WindowHost.h"
 #include "platform/qt/QtHost.h"
 #include "tests/support/QtTestHost.h"
 

@@ -224,6 +224,7 @@ struct Depth {
   int bits;
   DWORD key, opaque;
 };
+void PrintTo(const Depth& d, std::ostream* os) { *os << d.bits << " bits"; }
 class PixelOverlapDepths : public ::testing::TestWithParam<Depth> {
  protected:
   void SetUp() override {
@@ -267,20 +268,22 @@ INSTANTIATE_TEST_SUITE_P(Depths, PixelOverlapDepths,
 
 TEST(PixelOverlap, SurfacesOfDifferentDepthsHitWheneverTheBoxesOverlap) {
   DDrawResetDriver();
-  DDrawSetDesktopMode({640, 480, 32, false});
-  auto first = std::make_unique<TDirectDraw>(nullptr);
-  auto* s1 = new TDirectDrawSurface(first.get());
-  s1->SystemMemory = true;
-  s1->CreateOffscreen(8, 8);
-  s1->ClearSurface(0);
-  DDrawSetDesktopMode({640, 480, 16, false});
-  auto second = std::make_unique<TDirectDraw>(nullptr);
-  auto* s2 = new TDirectDrawSurface(second.get());
-  s2->SystemMemory = true;
-  s2->CreateOffscreen(8, 8);
-  s2->ClearSurface(0);
+  // All keyed, each in the desktop's depth of its making (in system memory, which a
+  // change of mode does not lose).
+  auto keyedSurface = [](int bits, std::unique_ptr<TDirectDraw>& dd) {
+    DDrawSetDesktopMode({640, 480, bits, false});
+    dd = std::make_unique<TDirectDraw>(nullptr);
+    auto* s = new TDirectDrawSurface(dd.get());
+    s->SystemMemory = true;
+    s->CreateOffscreen(8, 8);
+    s->ClearSurface(0);
+    return s;
+  };
+  std::unique_ptr<TDirectDraw> first, second;
+  TDirectDrawSurface* s1 = keyedSurface(32, first);
+  TDirectDrawSurface* s2 = keyedSurface(16, second);
   const RECT p{0, 0, 8, 8};
-  EXPECT_TRUE(PixelOverlap(s1, s2, p, p, 0, 0, 7, 7)) << "all keyed, but the depths differ";
+  EXPECT_TRUE(PixelOverlap(s1, s2, p, p, 0, 0, 7, 7));
   EXPECT_FALSE(PixelOverlap(s1, s2, p, p, 0, 0, 8, 0));
   second.reset();
   first.reset();

@@ -21,7 +21,10 @@ class TLogged : public TSprite {
  public:
   TLogged(TSprite* parent, std::string name, Log& log) : TSprite(parent), Name(std::move(name)), log_(log) {}
   ~TLogged() override { log_.push_back("free " + Name); }
-  void Advance(int32_t MoveCount) override { log_.push_back("move " + Name + " " + std::to_string(MoveCount)); }
+  void Advance(int32_t MoveCount) override {
+    log_.push_back("move " + Name + " " + std::to_string(MoveCount));
+    if (OnAdvance) OnAdvance();
+  }
   void Render() override { log_.push_back("draw " + Name); }
   void Collide(TSprite* Other, bool& Done) override {
     log_.push_back("hit " + Name + ">" + static_cast<TLogged*>(Other)->Name);
@@ -35,6 +38,7 @@ class TLogged : public TSprite {
   std::string Name;
   bool Confirms = true;
   std::function<void(TSprite*, bool&)> OnCollide;
+  std::function<void()> OnAdvance;
 
  private:
   Log& log_;
@@ -248,6 +252,19 @@ TEST_F(SpriteTree, KilledSpritesLiveUntilRemoveDead) {
   EXPECT_EQ(root->SpriteCount(), 1);
   EXPECT_TRUE(root->Doomed().empty());
   EXPECT_EQ(Names(root->Children()), (Log{"K"}));
+
+  // Killed while the movement pass runs: the pass goes on over it and its children.
+  TLogged* f = Make("F");
+  Make("f1", f);
+  TLogged* g = Make("G");
+  f->OnAdvance = [f] { f->Kill(); };
+  g->OnAdvance = [g, f] { g->Kill(), f->Kill(); };
+  Take();
+  root->MoveAll(2);
+  EXPECT_EQ(Take(), (Log{"move K 2", "move F 2", "move f1 2", "move G 2"}));
+  EXPECT_EQ(root->SpriteCount(), 4);
+  root->RemoveDead();
+  EXPECT_EQ(Take(), (Log{"free G", "free F", "free f1"}));
 
   // A parent killed after its child takes the child with it.
   TLogged* e = Make("E");

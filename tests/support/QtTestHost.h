@@ -9,9 +9,9 @@
 #include <memory>
 #include <utility>
 
-#include "platform/Host.h"
-#include "platform/SystemClock.h"
-#include "platform/WinUser.h"
+#include "platform/windows/Host.h"
+#include "platform/base/SystemClock.h"
+#include "platform/windows/WinUser.h"
 #include "platform/qt/QtHost.h"
 
 // The program's desktop host, or nullptr when there is no display.

@@ -13,7 +13,7 @@
 #include "display/DXDraws.h"
 #include "framework/Forms.h"
 #include "framework/Graphics.h"
-#include "platform/WindowHost.h"
+#include "platform/windows/WindowHost.h"
 #include "platform/headless/HeadlessHost.h"
 
 // The game's artwork, found from wherever the program runs inside the source tree.

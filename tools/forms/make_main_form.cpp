@@ -1,7 +1,8 @@
 // Puts the game's artwork into its stored main window: every picture item's
 // Picture.Data from game/art/<name>.bmp, every sound item's Wave.WAVE from
 // game/art/<name>.wav. The rest of the form is left as written. With --check, says
-// whether the form holds the artwork as it is now instead of rewriting it.
+// whether the form holds the artwork as it is now instead of rewriting it. Either way
+// a form that is not well formed is refused.
 //
 //   make_main_form [--check] <form file> <art folder>
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "bitmaps/DIB.h"
 #include "framework/Graphics.h"
+#include "framework/StoredForms.h"
 #include "framework/Streams.h"
 
 namespace {
@@ -61,19 +63,19 @@ std::string Embed(const std::string& form, const std::string& art) {
       out += line + "\n";
       continue;
     }
+    const std::string lead = m[1], kind = m[2];  // m points into line, which moves on
     // Skip the old data up to its closing brace.
     std::string old = line + "\n";
     while (line.find('}') == std::string::npos && std::getline(in, line)) old += line + "\n";
-    const std::string source = art + "/" + item + (m[2] == "Picture.Data" ? ".bmp" : ".wav");
+    const std::string source = art + "/" + item + (kind == "Picture.Data" ? ".bmp" : ".wav");
     if (!std::ifstream(source)) {
       std::fprintf(stderr, "make_main_form: no %s; %s of '%s' left as it is\n", source.c_str(),
-                   m[2].str().c_str(), item.c_str());
+                   kind.c_str(), item.c_str());
       out += old;
       continue;
     }
-    const std::string indent = m[1].str() + "  ";
-    const std::string bytes = m[2] == "Picture.Data" ? PictureData(source) : ReadFile(source);
-    out += m[1].str() + m[2].str() + " = " + HexBlock(bytes, indent) + "\n";
+    const std::string bytes = kind == "Picture.Data" ? PictureData(source) : ReadFile(source);
+    out += lead + kind + " = " + HexBlock(bytes, lead + "  ") + "\n";
   }
   return out;
 }
@@ -91,6 +93,7 @@ int main(int argc, char** argv) {
   try {
     const std::string form = ReadFile(args[0]);
     const std::string embedded = Embed(form, args[1]);
+    CheckFormTextSyntax(embedded);
     if (check) {
       if (embedded == form) return 0;
       std::fprintf(stderr, "%s does not hold the artwork of %s; run the target main_form\n",

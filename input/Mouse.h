@@ -1,0 +1,18 @@
+#pragma once
+// The mouse device, read through DirectInput only: movement gives the direction
+// states, the first three buttons inButton1 to inButton3.
+#include "input/CustomInput.h"
+
+class TMouse : public TCustomInput {
+  VANTIR_CLASS(TMouse)
+ public:
+  // Not bound and not enabled until asked for.
+  explicit TMouse(TCustomDXInput* owner);
+
+  // Movement since the last poll, the wheel and four buttons.
+  DIMOUSESTATE MouseState;
+
+  void CloseDevice() override;
+  void OpenDevice() override;
+  void PollDevice() override;
+};

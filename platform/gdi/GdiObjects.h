@@ -1,0 +1,82 @@
+#pragma once
+// Inside the platform only: the objects behind HDC and HGDIOBJ, shared by GDI and the
+// software DirectDraw's surface contexts.
+#include <memory>
+#include <vector>
+
+#include "platform/gdi/WinGdi.h"
+#include "platform/pixels/Pixels.h"
+#include "platform/windows/WindowInternal.h"
+
+// GDI objects.
+struct HGDIOBJ__ {
+  explicit HGDIOBJ__(UINT k) : kind(k) {}
+  virtual ~HGDIOBJ__() = default;
+  UINT kind;
+  bool stock = false;
+  int selections = 0;  // contexts holding it
+};
+
+namespace platform_internal {
+
+struct TBitmapObject : HGDIOBJ__ {
+  TBitmapObject() : HGDIOBJ__(OBJ_BITMAP) {}
+  std::vector<uint8_t> memory;
+  std::vector<RGBQUAD> colors = std::vector<RGBQUAD>(256);
+  TPixelView view;  // top row first (negative pitch for bottom-up sections)
+  bool dib = false;
+  BITMAPINFOHEADER header;
+  DWORD masks[3] = {};
+};
+
+struct TBrushObject : HGDIOBJ__ {
+  TBrushObject() : HGDIOBJ__(OBJ_BRUSH) {}
+  LOGBRUSH brush;
+};
+
+struct TPenObject : HGDIOBJ__ {
+  TPenObject() : HGDIOBJ__(OBJ_PEN) {}
+  LOGPEN pen;
+};
+
+struct TFontObject : HGDIOBJ__ {
+  TFontObject() : HGDIOBJ__(OBJ_FONT) {}
+  LOGFONTA font;
+};
+
+struct TPaletteObject : HGDIOBJ__ {
+  TPaletteObject() : HGDIOBJ__(OBJ_PAL) {}
+  std::vector<PALETTEENTRY> entries;
+};
+
+}  // namespace platform_internal
+
+struct HDC__ {
+  enum Kind { Window, Memory, Pixels, Screen } kind = Memory;
+  HWND hwnd = nullptr;
+  platform_internal::TBitmapObject* bitmap = nullptr;  // memory contexts
+  TPixelView view;                                     // contexts over pixels
+  std::vector<RGBQUAD> colors;                         // their colour table
+  std::unique_ptr<TPixelBuffer> screen;                // the screen's context
+  HGDIOBJ brush = nullptr;
+  HGDIOBJ pen = nullptr;
+  HGDIOBJ font = nullptr;
+  HGDIOBJ palette = nullptr;
+  COLORREF textColor = 0;
+  COLORREF bkColor = RGB(255, 255, 255);
+  int bkMode = OPAQUE;
+  int stretchMode = BLACKONWHITE;
+  POINT position;
+  bool clipped = false;
+  RECT clip;
+};
+
+namespace platform_internal {
+// The pixels a context draws on now (false: nothing to draw on).
+bool ContextView(HDC dc, TPixelView& view);
+const RECT* ContextClip(HDC dc);
+// A colour reference resolved against the context's palette.
+COLORREF ResolveColor(HDC dc, COLORREF color);
+bool IsLiveObject(HGDIOBJ object);
+HGDIOBJ RegisterObject(HGDIOBJ object);
+}  // namespace platform_internal

@@ -1,0 +1,482 @@
+// Text on device contexts: FreeType glyphs of faces found through fontconfig.
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "platform/gdi/Fonts.h"
+#include "platform/gdi/GdiObjects.h"
+
+using namespace platform_internal;
+
+namespace {
+
+struct TFaceEntry {
+  FT_Face face = nullptr;
+  std::string family;
+  std::string file;
+  int index = 0;
+};
+
+// A rendered glyph: coverage rows (0..255) and where they go from the pen.
+struct TGlyph {
+  bool ok = false;
+  long advance = 0;  // 26.6
+  int left = 0;      // from the pen
+  int top = 0;       // above the baseline
+  int width = 0;
+  int rows = 0;
+  std::vector<uint8_t> coverage;
+};
+
+class TFontLibrary {
+ public:
+  // Rendered glyphs by face, size, synthesis and code point; dropped wholesale when
+  // the cache grows large.
+  std::map<std::tuple<const void*, int, int, char32_t>, TGlyph> glyphs;
+
+  TFontLibrary() {
+    if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+  }
+  ~TFontLibrary() {
+    for (auto& [key, entry] : faces_)
+      if (entry.face) FT_Done_Face(entry.face);
+    if (library_) FT_Done_FreeType(library_);
+  }
+
+  // The face for a family (after substitution), weight and slant; nullptr when none.
+  const TFaceEntry* Find(const std::string& family, bool bold, bool italic, bool fixed) {
+    if (!library_) return nullptr;
+    const std::string key = family + '\n' + (bold ? 'b' : '-') + (italic ? 'i' : '-') + (fixed ? 'f' : '-');
+    auto it = faces_.find(key);
+    if (it != faces_.end()) return it->second.face ? &it->second : nullptr;
+    TFaceEntry entry = Match(family, bold, italic, fixed);
+    if (!entry.file.empty() && FT_New_Face(library_, entry.file.c_str(), entry.index, &entry.face) != 0)
+      entry.face = nullptr;
+    auto& stored = faces_[key] = entry;
+    return stored.face ? &stored : nullptr;
+  }
+
+  const TFaceEntry* Default() { return Find("", false, false, false); }
+
+ private:
+  static TFaceEntry Match(const std::string& family, bool bold, bool italic, bool fixed) {
+    TFaceEntry entry;
+    FcPattern* pattern = FcPatternCreate();
+    const std::string name = family.empty() ? (fixed ? "monospace" : "sans-serif") : family;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcLangSet* langs = FcLangSetCreate();
+    FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("ja"));
+    FcPatternAddLangSet(pattern, FC_LANG, langs);
+    FcLangSetDestroy(langs);
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    if (match) {
+      FcChar8* file = nullptr;
+      FcChar8* found = nullptr;
+      int index = 0;
+      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+        entry.file = reinterpret_cast<const char*>(file);
+      if (FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch)
+        entry.family = reinterpret_cast<const char*>(found);
+      if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) entry.index = index;
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return entry;
+  }
+
+  FT_Library library_ = nullptr;
+  std::map<std::string, TFaceEntry> faces_;
+};
+
+TFontLibrary& Fonts() {
+  static TFontLibrary fonts;
+  return fonts;
+}
+
+const LOGFONTA& LogFontOf(HGDIOBJ font) {
+  static const LOGFONTA fallback = [] {
+    LOGFONTA lf;
+    lf.lfHeight = -12;
+    return lf;
+  }();
+  if (IsLiveObject(font))
+    if (auto* f = dynamic_cast<TFontObject*>(font)) return f->font;
+  return fallback;
+}
+
+// A face set to the font's size, with what text drawing needs to know.
+struct TSizedFont {
+  const TFaceEntry* entry = nullptr;
+  const TFaceEntry* fallback = nullptr;
+  int pixelSize = 0;
+  int ascent = 0;
+  int descent = 0;
+  bool embolden = false;
+  bool oblique = false;
+  bool underline = false;
+  bool strikeOut = false;
+
+  bool Open(const LOGFONTA& lf) {
+    const bool bold = lf.lfWeight >= 600;
+    const bool italic = lf.lfItalic != 0;
+    const bool fixed = (lf.lfPitchAndFamily & 3) == FIXED_PITCH;
+    entry = Fonts().Find(SubstituteFontFamily(lf.lfFaceName), bold, italic, fixed);
+    fallback = Fonts().Default();
+    if (!entry) entry = fallback;
+    if (!entry) return false;
+    FT_Face face = entry->face;
+    if (lf.lfHeight < 0) {
+      pixelSize = -lf.lfHeight;
+    } else if (lf.lfHeight > 0) {
+      // A positive height is the cell: ascent plus descent.
+      const int cell = face->ascender - face->descender;
+      pixelSize = cell > 0 ? std::max(1, static_cast<int>(std::lround(
+                                             static_cast<double>(lf.lfHeight) * face->units_per_EM / cell)))
+                           : lf.lfHeight;
+    } else {
+      pixelSize = 12;
+    }
+    pixelSize = std::min(pixelSize, 1000);
+    SetSize(face);
+    ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
+    descent = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
+    embolden = bold && !(face->style_flags & FT_STYLE_FLAG_BOLD);
+    oblique = italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
+    underline = lf.lfUnderline != 0;
+    strikeOut = lf.lfStrikeOut != 0;
+    return true;
+  }
+
+  void SetSize(FT_Face face) const { FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)); }
+
+  // Loads the glyph of a code point (from the fallback face when missing); the slot or
+  // nullptr.
+  FT_GlyphSlot Load(char32_t code, bool render) const {
+    FT_Face face = entry->face;
+    FT_UInt index = FT_Get_Char_Index(face, code);
+    if (index == 0 && fallback && fallback->face != face) {
+      const FT_UInt other = FT_Get_Char_Index(fallback->face, code);
+      if (other != 0) {
+        face = fallback->face;
+        index = other;
+      }
+    }
+    SetSize(face);
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return nullptr;
+    FT_GlyphSlot slot = face->glyph;
+    if (oblique) FT_GlyphSlot_Oblique(slot);
+    if (embolden) FT_GlyphSlot_Embolden(slot);
+    if (render && slot->format != FT_GLYPH_FORMAT_BITMAP &&
+        FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+      return nullptr;
+    return slot;
+  }
+
+  // The glyph of a code point, rendered once and kept.
+  const TGlyph& Glyph(char32_t code) const {
+    auto& cache = Fonts().glyphs;
+    const auto key = std::make_tuple(static_cast<const void*>(entry), pixelSize,
+                                     (embolden ? 1 : 0) | (oblique ? 2 : 0), code);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    if (cache.size() > 8192) cache.clear();
+    TGlyph glyph;
+    if (FT_GlyphSlot slot = Load(code, true)) {
+      const FT_Bitmap& bitmap = slot->bitmap;
+      glyph.ok = true;
+      glyph.advance = slot->advance.x;
+      glyph.left = slot->bitmap_left;
+      glyph.top = slot->bitmap_top;
+      if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO || bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+        glyph.width = static_cast<int>(bitmap.width);
+        glyph.rows = static_cast<int>(bitmap.rows);
+        glyph.coverage.resize(static_cast<size_t>(glyph.width) * glyph.rows);
+        for (int row = 0; row < glyph.rows; ++row) {
+          const unsigned char* line = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+          for (int col = 0; col < glyph.width; ++col)
+            glyph.coverage[static_cast<size_t>(row) * glyph.width + col] =
+                bitmap.pixel_mode == FT_PIXEL_MODE_MONO
+                    ? ((line[col >> 3] & (0x80 >> (col & 7))) ? 255 : 0)
+                    : line[col];
+        }
+      }
+    }
+    return cache.emplace(key, std::move(glyph)).first->second;
+  }
+};
+
+// UTF-8 to code points; invalid bytes become U+FFFD.
+std::u32string Decode(const std::string& text) {
+  std::u32string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    int length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    char32_t code = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
+    bool ok = length > 0 && i + length <= text.size();
+    for (int k = 1; ok && k < length; ++k) {
+      const auto c = static_cast<unsigned char>(text[i + k]);
+      if ((c >> 6) != 2) ok = false;
+      code = (code << 6) | (c & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    out.push_back(code);
+    i += static_cast<size_t>(length);
+  }
+  return out;
+}
+
+// Advance of the text in 26.6 units.
+long Advance(const TSizedFont& font, const std::u32string& text) {
+  long total = 0;
+  for (char32_t c : text) {
+    if (c < 0x20) continue;
+    total += font.Glyph(c).advance;
+  }
+  return total;
+}
+
+}  // namespace
+
+std::string SubstituteFontFamily(const std::string& faceName) {
+  static const std::map<std::string, std::string> substitutes = {
+      {"ＭＳ Ｐゴシック", "IPAPGothic"}, {"ＭＳ ゴシック", "IPAGothic"},
+      {"MS PGothic", "IPAPGothic"},     {"MS Gothic", "IPAGothic"},
+      {"ＭＳ Ｐ明朝", "IPAPMincho"},     {"ＭＳ 明朝", "IPAMincho"},
+      {"MS Sans Serif", ""},            {"System", ""},
+      {"Default", ""}};
+  auto it = substitutes.find(faceName);
+  return it != substitutes.end() ? it->second : faceName;
+}
+
+bool ResolveFont(HGDIOBJ font, TResolvedFont& resolved) {
+  const LOGFONTA& lf = LogFontOf(font);
+  TSizedFont sized;
+  if (!sized.Open(lf)) return false;
+  resolved.family = sized.entry->family;
+  resolved.file = sized.entry->file;
+  resolved.index = sized.entry->index;
+  resolved.pixelSize = sized.pixelSize;
+  resolved.bold = lf.lfWeight >= 600;
+  resolved.italic = lf.lfItalic != 0;
+  return true;
+}
+
+HFONT CreateFontIndirectA(const LOGFONTA* font) {
+  if (!font) return nullptr;
+  auto* f = new TFontObject;
+  f->font = *font;
+  return RegisterObject(f);
+}
+
+BOOL GetTextMetricsA(HDC dc, TEXTMETRICA& metrics) {
+  if (!GetCurrentObject(dc, OBJ_FONT)) return FALSE;
+  TSizedFont font;
+  if (!font.Open(LogFontOf(GetCurrentObject(dc, OBJ_FONT)))) return FALSE;
+  metrics = TEXTMETRICA{};
+  metrics.tmAscent = font.ascent;
+  metrics.tmDescent = font.descent;
+  metrics.tmHeight = font.ascent + font.descent;
+  metrics.tmInternalLeading = std::max(0, metrics.tmHeight - font.pixelSize);
+  FT_Face face = font.entry->face;
+  metrics.tmMaxCharWidth = static_cast<LONG>((face->size->metrics.max_advance + 63) >> 6);
+  if (FT_GlyphSlot slot = font.Load(U'x', false))
+    metrics.tmAveCharWidth = static_cast<LONG>((slot->advance.x + 32) >> 6);
+  return TRUE;
+}
+
+BOOL GetTextExtentPoint32A(HDC dc, const std::string& text, SIZE& size) {
+  if (!GetCurrentObject(dc, OBJ_FONT)) return FALSE;
+  TSizedFont font;
+  if (!font.Open(LogFontOf(GetCurrentObject(dc, OBJ_FONT)))) return FALSE;
+  size.cx = static_cast<LONG>((Advance(font, Decode(text)) + 32) >> 6);
+  size.cy = font.ascent + font.descent;
+  return TRUE;
+}
+
+BOOL TextOutA(HDC dc, int x, int y, const std::string& text) {
+  TPixelView view;
+  if (!ContextView(dc, view)) return FALSE;
+  TSizedFont font;
+  if (!font.Open(LogFontOf(dc->font))) return FALSE;
+  const std::u32string codes = Decode(text);
+  // Positions in 64 bits: text near the 32-bit limits reaches past them.
+  const int64_t width = (Advance(font, codes) + 32) >> 6;
+  const int64_t height = font.ascent + font.descent;
+  const RECT* clip = ContextClip(dc);
+  auto narrow = [](int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  const RECT cell{x, y, narrow(x + width), narrow(y + height)};
+  if (dc->bkMode == OPAQUE) FillPixels(view, cell, ResolveColor(dc, dc->bkColor), clip);
+
+  const TPixelFormat format(view);
+  const COLORREF color = ResolveColor(dc, dc->textColor);
+  const uint32_t solid = format.Encode(color);
+  auto plot = [&](int64_t px64, int64_t py64, int coverage) {
+    if (coverage <= 0 || px64 < 0 || py64 < 0 || px64 >= view.width || py64 >= view.height) return;
+    const int px = static_cast<int>(px64), py = static_cast<int>(py64);
+    if (clip && !PtInRect(*clip, POINT{px, py})) return;
+    if (coverage >= 255 || format.Indexed()) {
+      // Palette pixels cannot blend: half coverage or more takes the text colour.
+      if (coverage >= 128) format.Write(view, px, py, solid);
+      return;
+    }
+    const COLORREF under = format.Decode(format.Read(view, px, py));
+    auto mix = [&](int a, int b) { return static_cast<uint8_t>((a * coverage + b * (255 - coverage) + 127) / 255); };
+    format.Write(view, px, py,
+                 format.Encode(RGB(mix(GetRValue(color), GetRValue(under)),
+                                   mix(GetGValue(color), GetGValue(under)),
+                                   mix(GetBValue(color), GetBValue(under)))));
+  };
+
+  int64_t pen = static_cast<int64_t>(x) * 64;
+  const int64_t baseline = int64_t{y} + font.ascent;
+  for (char32_t c : codes) {
+    if (c < 0x20) continue;
+    const TGlyph& glyph = font.Glyph(c);
+    if (!glyph.ok) continue;
+    const int64_t left = ((pen + 32) >> 6) + glyph.left;
+    const int64_t top = baseline - glyph.top;
+    pen += glyph.advance;
+    if (left >= view.width || top >= view.height || left + glyph.width <= 0 || top + glyph.rows <= 0)
+      continue;
+    for (int row = 0; row < glyph.rows; ++row)
+      for (int col = 0; col < glyph.width; ++col)
+        plot(left + col, top + row, glyph.coverage[static_cast<size_t>(row) * glyph.width + col]);
+  }
+  const int thickness = std::max(1, font.pixelSize / 14);
+  const int64_t lineStart = std::max<int64_t>(x, 0);
+  const int64_t lineEnd = std::min<int64_t>(x + width, view.width);
+  for (int t = 0; t < thickness; ++t) {
+    for (int64_t px = lineStart; px < lineEnd; ++px) {
+      if (font.underline) plot(px, baseline + 1 + t, 255);
+      if (font.strikeOut) plot(px, baseline - font.ascent / 3 + t, 255);
+    }
+  }
+  if (dc->kind == HDC__::Window) WindowPainted(dc->hwnd, cell);
+  return TRUE;
+}
+
+namespace {
+
+std::string EncodeUtf8(const std::u32string& codes) {
+  std::string out;
+  for (char32_t c : codes) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+int WidthOf(HDC dc, const std::u32string& codes) {
+  SIZE size;
+  return GetTextExtentPoint32A(dc, EncodeUtf8(codes), size) ? size.cx : 0;
+}
+
+}  // namespace
+
+int DrawTextA(HDC dc, const std::string& text, RECT& rect, UINT format) {
+  TEXTMETRICA tm;
+  if (!GetTextMetricsA(dc, tm)) return 0;
+  std::u32string codes = Decode(text);
+  if (!(format & DT_NOPREFIX)) {
+    std::u32string plain;
+    for (size_t i = 0; i < codes.size(); ++i) {
+      if (codes[i] == U'&' && i + 1 < codes.size()) ++i;
+      plain.push_back(codes[i]);
+    }
+    codes.swap(plain);
+  }
+  // Lines, broken at line feeds and, when asked, at the right edge.
+  std::vector<std::u32string> lines;
+  const int limit = RectWidth(rect);
+  std::u32string line;
+  auto flush = [&] {
+    lines.push_back(line);
+    line.clear();
+  };
+  for (size_t i = 0; i < codes.size(); ++i) {
+    const char32_t c = codes[i];
+    if (c == U'\r') continue;
+    if (c == U'\n' && !(format & DT_SINGLELINE)) {
+      flush();
+      continue;
+    }
+    line.push_back(c);
+    if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE) && line.size() > 1 &&
+        WidthOf(dc, line) > limit) {
+      // Back to the last space, else break before this character.
+      const size_t space = line.find_last_of(U' ');
+      std::u32string rest;
+      if (space != std::u32string::npos && space > 0) {
+        rest = line.substr(space + 1);
+        line.resize(space);
+      } else {
+        rest = std::u32string(1, line.back());
+        line.pop_back();
+      }
+      flush();
+      line = rest;
+    }
+  }
+  flush();
+  const int lineHeight = tm.tmHeight;
+  const int height = lineHeight * static_cast<int>(lines.size());
+  if (format & DT_CALCRECT) {
+    int widest = 0;
+    for (const auto& l : lines) widest = std::max(widest, WidthOf(dc, l));
+    rect.right = rect.left + widest;
+    rect.bottom = rect.top + height;
+    return height;
+  }
+  int y = rect.top;
+  if (format & DT_SINGLELINE) {
+    if (format & DT_VCENTER) y = rect.top + (RectHeight(rect) - lineHeight) / 2;
+    else if (format & DT_BOTTOM) y = rect.bottom - lineHeight;
+  }
+  const bool hadClip = dc->clipped;
+  const RECT oldClip = dc->clip;
+  if (!(format & DT_NOCLIP)) IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+  for (const auto& l : lines) {
+    const int w = WidthOf(dc, l);
+    int x = rect.left;
+    if (format & DT_CENTER) x = rect.left + (RectWidth(rect) - w) / 2;
+    else if (format & DT_RIGHT) x = rect.right - w;
+    TextOutA(dc, x, y, EncodeUtf8(l));
+    y += lineHeight;
+  }
+  dc->clipped = hadClip;
+  dc->clip = oldClip;
+  return height;
+}

@@ -1,0 +1,370 @@
+#include "platform/pixels/Pixels.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+uint8_t* Row(const TPixelView& v, int y) {
+  return static_cast<uint8_t*>(v.bits) + static_cast<ptrdiff_t>(y) * v.pitch;
+}
+
+// Normalises a possibly mirrored rectangle; returns whether it was mirrored in x / y.
+// Mirrored, it covers right + 1 .. left (x = last column, width negative).
+void Normalize(RECT& r, bool& flipX, bool& flipY) {
+  flipX = r.right < r.left;
+  flipY = r.bottom < r.top;
+  // A reversed edge at the 32-bit limit stays there rather than wrapping.
+  auto next = [](LONG v) { return v < INT32_MAX ? v + 1 : v; };
+  if (flipX) r = RECT{r.right + 1, r.top, next(r.left), r.bottom};
+  if (flipY) r = RECT{r.left, r.bottom + 1, r.right, next(r.top)};
+}
+
+RECT ViewRect(const TPixelView& v) { return RECT{0, 0, v.width, v.height}; }
+
+bool ClipTo(RECT& r, const TPixelView& v, const RECT* clip) {
+  if (!IntersectRect(r, r, ViewRect(v))) return false;
+  if (clip && !IntersectRect(r, r, *clip)) return false;
+  return true;
+}
+
+uint32_t Combine(DWORD rop, uint32_t src, uint32_t dst) {
+  switch (rop) {
+    case SRCPAINT: return src | dst;
+    case SRCAND: return src & dst;
+    case SRCINVERT: return src ^ dst;
+    case BLACKNESS: return 0;
+    case WHITENESS: return 0xFFFFFF;
+    default: return src;
+  }
+}
+
+bool NeedsDest(DWORD rop) { return rop == SRCPAINT || rop == SRCAND || rop == SRCINVERT; }
+
+}  // namespace
+
+TPixelView WithDefaultMasks(TPixelView v) {
+  if (v.redMask == 0 && v.greenMask == 0 && v.blueMask == 0) {
+    if (v.bitCount == 16) {
+      v.redMask = 0x7C00;
+      v.greenMask = 0x03E0;
+      v.blueMask = 0x001F;
+    } else if (v.bitCount == 24 || v.bitCount == 32) {
+      v.redMask = 0xFF0000;
+      v.greenMask = 0x00FF00;
+      v.blueMask = 0x0000FF;
+    }
+  }
+  return v;
+}
+
+TPixelFormat::Channel TPixelFormat::MakeChannel(uint32_t mask) {
+  Channel c;
+  c.mask = mask;
+  if (mask) {
+    c.shift = std::countr_zero(mask);
+    c.bits = std::popcount(mask);
+  }
+  if (c.bits > 0 && c.bits <= 8) {
+    const uint32_t max = (1u << c.bits) - 1;
+    for (uint32_t v = 0; v <= max; ++v) c.expand[v] = static_cast<uint8_t>((v * 255 + max / 2) / max);
+  }
+  return c;
+}
+
+uint8_t TPixelFormat::Expand(const Channel& c, uint32_t raw) {
+  if (c.bits == 0) return 0;
+  const uint32_t v = (raw & c.mask) >> c.shift;
+  if (c.bits > 8) return static_cast<uint8_t>(v >> (c.bits - 8));
+  return c.expand[v];
+}
+
+TPixelFormat::TPixelFormat(const TPixelView& view) {
+  const TPixelView v = WithDefaultMasks(view);
+  bitCount_ = v.bitCount;
+  red_ = MakeChannel(v.redMask);
+  green_ = MakeChannel(v.greenMask);
+  blue_ = MakeChannel(v.blueMask);
+  if (Indexed()) {
+    const int size = 1 << bitCount_;
+    colors_.assign(static_cast<size_t>(size), RGBQUAD{});
+    if (v.colors) {
+      const int n = std::min(size, v.colorCount);
+      std::copy(v.colors, v.colors + n, colors_.begin());
+    }
+  }
+}
+
+uint32_t TPixelFormat::Read(const TPixelView& v, int x, int y) const {
+  const uint8_t* row = Row(v, y);
+  switch (bitCount_) {
+    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
+    case 8: return row[x];
+    case 16: {
+      uint16_t p;
+      std::memcpy(&p, row + x * 2, 2);
+      return p;
+    }
+    case 24: {
+      const uint8_t* p = row + x * 3;
+      return p[0] | (p[1] << 8) | (static_cast<uint32_t>(p[2]) << 16);
+    }
+    case 32: {
+      uint32_t p;
+      std::memcpy(&p, row + x * 4, 4);
+      return p;
+    }
+    default: return 0;
+  }
+}
+
+void TPixelFormat::Write(const TPixelView& v, int x, int y, uint32_t raw) const {
+  uint8_t* row = Row(v, y);
+  switch (bitCount_) {
+    case 1: {
+      const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
+      row[x >> 3] = static_cast<uint8_t>((raw & 1) ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit));
+      break;
+    }
+    case 4: {
+      uint8_t& b = row[x >> 1];
+      b = (x & 1) ? static_cast<uint8_t>((b & 0xF0) | (raw & 0xF))
+                  : static_cast<uint8_t>((b & 0x0F) | ((raw & 0xF) << 4));
+      break;
+    }
+    case 8: row[x] = static_cast<uint8_t>(raw); break;
+    case 16: {
+      const uint16_t p = static_cast<uint16_t>(raw);
+      std::memcpy(row + x * 2, &p, 2);
+      break;
+    }
+    case 24: {
+      uint8_t* p = row + x * 3;
+      p[0] = static_cast<uint8_t>(raw);
+      p[1] = static_cast<uint8_t>(raw >> 8);
+      p[2] = static_cast<uint8_t>(raw >> 16);
+      break;
+    }
+    case 32: std::memcpy(row + x * 4, &raw, 4); break;
+    default: break;
+  }
+}
+
+COLORREF TPixelFormat::Decode(uint32_t raw) const {
+  if (Indexed()) {
+    if (raw >= colors_.size()) return 0;
+    const RGBQUAD& q = colors_[raw];
+    return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+  }
+  return RGB(Expand(red_, raw), Expand(green_, raw), Expand(blue_, raw));
+}
+
+uint32_t TPixelFormat::Encode(COLORREF color) const {
+  const uint32_t r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
+  if (!Indexed()) {
+    auto pack = [](const Channel& c, uint32_t v8) -> uint32_t {
+      if (c.bits == 0) return 0;
+      const uint32_t v = c.bits >= 8 ? v8 << (c.bits - 8) : v8 >> (8 - c.bits);
+      return (v << c.shift) & c.mask;
+    };
+    return pack(red_, r) | pack(green_, g) | pack(blue_, b);
+  }
+  // Exact matches are common (colours taken from the same table), so look those up
+  // exactly and cache the nearest entry per 15-bit colour otherwise.
+  if (!nearest_) {
+    nearest_ = std::make_unique<int16_t[]>(32768);
+    std::fill_n(nearest_.get(), 32768, int16_t{-1});
+  }
+  const size_t key = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+  int best = 0;
+  int bestDistance = 0x7FFFFFFF;
+  for (size_t i = 0; i < colors_.size(); ++i) {
+    const RGBQUAD& q = colors_[i];
+    if (q.rgbRed == r && q.rgbGreen == g && q.rgbBlue == b) return static_cast<uint32_t>(i);
+  }
+  if (nearest_[key] >= 0) return static_cast<uint32_t>(nearest_[key]);
+  for (size_t i = 0; i < colors_.size(); ++i) {
+    const RGBQUAD& q = colors_[i];
+    const int dr = q.rgbRed - static_cast<int>(r), dg = q.rgbGreen - static_cast<int>(g),
+              db = q.rgbBlue - static_cast<int>(b);
+    const int d = dr * dr + dg * dg + db * db;
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = static_cast<int>(i);
+    }
+  }
+  nearest_[key] = static_cast<int16_t>(best);
+  return static_cast<uint32_t>(best);
+}
+
+bool TPixelFormat::SameAs(const TPixelFormat& o) const {
+  if (bitCount_ != o.bitCount_) return false;
+  if (Indexed()) {
+    return std::memcmp(colors_.data(), o.colors_.data(), colors_.size() * sizeof(RGBQUAD)) == 0;
+  }
+  return red_.mask == o.red_.mask && green_.mask == o.green_.mask && blue_.mask == o.blue_.mask;
+}
+
+void CopyPixels(const TPixelView& dst, RECT dstRect, const TPixelView& src, RECT srcRect,
+                DWORD rop, const RECT* clip) {
+  if (!dst.bits || !src.bits) return;
+  bool dFlipX, dFlipY, sFlipX, sFlipY;
+  Normalize(dstRect, dFlipX, dFlipY);
+  Normalize(srcRect, sFlipX, sFlipY);
+  const bool flipX = dFlipX != sFlipX, flipY = dFlipY != sFlipY;
+  // Extents and offsets in 64 bits: rectangles may reach across the 32-bit limits.
+  const int64_t dw = WideRectWidth(dstRect), dh = WideRectHeight(dstRect);
+  const int64_t sw = WideRectWidth(srcRect), sh = WideRectHeight(srcRect);
+  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+  RECT area = dstRect;
+  if (!ClipTo(area, dst, clip)) return;
+
+  const TPixelFormat df(dst), sf(src);
+  const bool rawCopy = sf.SameAs(df) && rop == SRCCOPY;
+  const bool stretched = dw != sw || dh != sh;
+  // The quotient of two extents below 2^33 times a product below 2^66 would not fit:
+  // scale in long double only for such sizes.
+  auto scale = [](int64_t offset, int64_t to, int64_t from) -> int64_t {
+    if (to < (int64_t{1} << 31) && offset < (int64_t{1} << 32)) return offset * to / from;
+    return static_cast<int64_t>(static_cast<long double>(offset) * to / from);
+  };
+  auto sourceX = [&](LONG x) -> int64_t {
+    const int64_t f = scale(int64_t{x} - dstRect.left, sw, dw);
+    return srcRect.left + (flipX ? sw - 1 - f : f);
+  };
+  auto sourceY = [&](LONG y) -> int64_t {
+    const int64_t f = scale(int64_t{y} - dstRect.top, sh, dh);
+    return srcRect.top + (flipY ? sh - 1 - f : f);
+  };
+
+  // Unmirrored, unstretched copies between equal byte formats move whole rows.
+  if (rawCopy && !stretched && !flipX && sf.BitCount() >= 8) {
+    const int64_t offX = int64_t{srcRect.left} - dstRect.left;
+    area.left = static_cast<LONG>(std::max<int64_t>(area.left, -offX));
+    area.right = static_cast<LONG>(std::min<int64_t>(area.right, src.width - offX));
+    if (area.right <= area.left) return;
+    const int bpp = sf.BitCount() / 8;
+    // Rows may overlap when copying within one buffer: pick the safe direction.
+    const bool backwards = dst.bits == src.bits && srcRect.top - dstRect.top < 0 && !flipY;
+    for (LONG i = 0; i < RectHeight(area); ++i) {
+      const LONG y = backwards ? area.bottom - 1 - i : area.top + i;
+      const int64_t sy = sourceY(y);
+      if (sy < 0 || sy >= src.height) continue;
+      std::memmove(Row(dst, y) + area.left * bpp, Row(src, static_cast<int>(sy)) + (area.left + offX) * bpp,
+                   static_cast<size_t>(RectWidth(area)) * bpp);
+    }
+    return;
+  }
+
+  // Source columns once for all rows; -1 where the source has none.
+  std::vector<LONG> columns(static_cast<size_t>(RectWidth(area)));
+  for (LONG x = area.left; x < area.right; ++x) {
+    const int64_t sx = sourceX(x);
+    columns[static_cast<size_t>(x - area.left)] = sx >= 0 && sx < src.width ? static_cast<LONG>(sx) : -1;
+  }
+  // Indexed sources convert through a table of destination values.
+  std::vector<uint32_t> lookup;
+  if (sf.Indexed() && !rawCopy && !NeedsDest(rop) && rop != BLACKNESS && rop != WHITENESS) {
+    lookup.resize(size_t{1} << sf.BitCount());
+    for (size_t i = 0; i < lookup.size(); ++i)
+      lookup[i] = df.Encode(sf.Decode(static_cast<uint32_t>(i)) & 0xFFFFFF);
+  }
+  const bool wide32 = df.BitCount() == 32;
+  // Runs of one colour are common: remember the last conversion.
+  uint32_t lastSource = 0, lastResult = df.Encode(sf.Decode(0) & 0xFFFFFF);
+  for (LONG y = area.top; y < area.bottom; ++y) {
+    const int64_t sy64 = sourceY(y);
+    if (sy64 < 0 || sy64 >= src.height) continue;
+    const LONG sy = static_cast<LONG>(sy64);
+    const uint8_t* srcRow = Row(src, sy);
+    uint8_t* dstRow = Row(dst, y);
+    if (rawCopy && wide32) {
+      for (LONG x = area.left; x < area.right; ++x) {
+        const LONG sx = columns[static_cast<size_t>(x - area.left)];
+        if (sx >= 0) std::memcpy(dstRow + x * 4, srcRow + sx * 4, 4);
+      }
+      continue;
+    }
+    if (!lookup.empty() && sf.BitCount() == 8 && wide32) {
+      for (LONG x = area.left; x < area.right; ++x) {
+        const LONG sx = columns[static_cast<size_t>(x - area.left)];
+        if (sx >= 0) std::memcpy(dstRow + x * 4, &lookup[srcRow[sx]], 4);
+      }
+      continue;
+    }
+    for (LONG x = area.left; x < area.right; ++x) {
+      const LONG sx = columns[static_cast<size_t>(x - area.left)];
+      if (sx < 0) continue;
+      const uint32_t s = sf.Read(src, sx, sy);
+      if (rawCopy) {
+        df.Write(dst, x, y, s);
+        continue;
+      }
+      if (!lookup.empty()) {
+        df.Write(dst, x, y, lookup[s]);
+        continue;
+      }
+      if (rop == SRCCOPY) {
+        if (s != lastSource) {
+          lastSource = s;
+          lastResult = df.Encode(sf.Decode(s) & 0xFFFFFF);
+        }
+        df.Write(dst, x, y, lastResult);
+        continue;
+      }
+      COLORREF c = sf.Decode(s);
+      if (NeedsDest(rop)) c = Combine(rop, c, df.Decode(df.Read(dst, x, y)));
+      else if (rop == BLACKNESS || rop == WHITENESS) c = Combine(rop, c, 0);
+      df.Write(dst, x, y, df.Encode(c & 0xFFFFFF));
+    }
+  }
+}
+
+void FillRawPixels(const TPixelView& dst, const RECT& rect, uint32_t raw, const RECT* clip) {
+  RECT area = rect;
+  if (!dst.bits || !ClipTo(area, dst, clip)) return;
+  const TPixelFormat f(dst);
+  if (f.BitCount() == 32) {
+    for (LONG y = area.top; y < area.bottom; ++y) {
+      auto* row = reinterpret_cast<uint8_t*>(Row(dst, y)) + area.left * 4;
+      for (LONG x = 0; x < RectWidth(area); ++x) std::memcpy(row + x * 4, &raw, 4);
+    }
+    return;
+  }
+  if (f.BitCount() == 8) {
+    for (LONG y = area.top; y < area.bottom; ++y)
+      std::memset(Row(dst, y) + area.left, static_cast<int>(raw & 0xFF),
+                  static_cast<size_t>(RectWidth(area)));
+    return;
+  }
+  for (LONG y = area.top; y < area.bottom; ++y)
+    for (LONG x = area.left; x < area.right; ++x) f.Write(dst, x, y, raw);
+}
+
+void FillPixels(const TPixelView& dst, const RECT& rect, COLORREF color, const RECT* clip) {
+  if (!dst.bits) return;
+  FillRawPixels(dst, rect, TPixelFormat(dst).Encode(color & 0xFFFFFF), clip);
+}
+
+TPixelBuffer::TPixelBuffer(int width, int height, int bitCount, DWORD redMask, DWORD greenMask,
+                           DWORD blueMask) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  const int pitch = Pitch(width, bitCount);
+  memory_.assign(static_cast<size_t>(pitch) * static_cast<size_t>(height) + 1, 0);
+  view_.bits = memory_.data();
+  view_.width = width;
+  view_.height = height;
+  view_.pitch = pitch;
+  view_.bitCount = bitCount;
+  view_.redMask = redMask;
+  view_.greenMask = greenMask;
+  view_.blueMask = blueMask;
+  if (bitCount <= 8) {
+    colors_.assign(256, RGBQUAD{});
+    view_.colors = colors_.data();
+    view_.colorCount = 256;
+  }
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The host gives the platform its machine: the clock; the native side of windows
+// (a native window per platform window, presenting its pixels, menus, message boxes,
+// the cursor); the screen's format; and native events, which it turns into messages
+// through the calls of platform/windows/WindowHost.h. The real program installs the desktop
+// host; tests and --headless use the headless host, whose clock is virtual.
+//
+// The platform keeps every window's state (platform/windows/WinUser.h); a host mirrors it and
+// reads what it needs through the window calls (GetWindowTextA, GetWindowRect,
+// GetMenu, GetWindowPixels, ...). Every call comes on the user-interface thread.
+#include <cstdint>
+#include <string>
+
+#include "platform/windows/WinUser.h"
+
+// What changed on a platform window, for THost::NativeWindowChanged.
+enum class TNativeChange {
+  Visibility,  // shown, hidden, minimised or restored (IsWindowVisible, IsIconic)
+  Caption,     // GetWindowTextA
+  Bounds,      // GetWindowRect / GetClientRect
+  Style,       // styles, extended styles (WS_EX_TOPMOST), enabled state, z-order
+  Menu,        // GetMenu, or an item of its menu tree
+  Font,        // WM_GETFONT of a standard control
+  Cursor,      // GetWindowCursor
+  FullScreen,  // IsWindowFullScreen: show it frameless over the whole screen, or normal
+};
+
+// The display: bit count and channel masks (16/32 bits; 24 bits are blue, green, red
+// bytes; 8 bits index the system palette).
+struct TScreenFormat {
+  int bitCount = 32;
+  DWORD redMask = 0x00FF0000;
+  DWORD greenMask = 0x0000FF00;
+  DWORD blueMask = 0x000000FF;
+};
+
+class THost {
+ public:
+  virtual ~THost() = default;
+
+  // Milliseconds since an arbitrary start; wraps at 2^32.
+  virtual uint32_t TickCount() = 0;
+  // Gives up the processor for about ms milliseconds (0: just yield).
+  virtual void Sleep(uint32_t ms) = 0;
+  // Gives up the processor until the tick counter has moved on, or briefly.
+  virtual void YieldUntilNextTick() = 0;
+
+  // Turns pending native events into messages. When none is pending, waits up to
+  // timeoutMs (0: not at all; 0xFFFFFFFF: without limit) for one. True when any native
+  // event was processed. Must not burn the processor while waiting.
+  virtual bool ProcessEvents(uint32_t timeoutMs) {
+    if (timeoutMs != 0) Sleep(timeoutMs == 0xFFFFFFFFu ? 10 : timeoutMs);
+    return false;
+  }
+
+  // The native side of a window: made after the platform window exists (its parent's
+  // native window exists already), destroyed children first.
+  virtual void CreateNativeWindow(HWND) {}
+  virtual void DestroyNativeWindow(HWND) {}
+  virtual void NativeWindowChanged(HWND, TNativeChange) {}
+  // The program activated or focused the window; bring it forward / give it the keys.
+  virtual void ActivateNativeWindow(HWND) {}
+  virtual void FocusNativeWindow(HWND) {}
+  // Client pixels inside rect (client coordinates) changed: show them.
+  virtual void PresentWindow(HWND, const RECT&) {}
+
+  // A modal message box; returns IDOK, IDCANCEL, IDYES or IDNO.
+  virtual int MessageBox(HWND owner, const std::string& text, const std::string& caption,
+                         UINT type);
+  // The cursor shows over the program's windows or not (ShowCursor's count).
+  virtual void SetCursorVisible(bool) {}
+
+  virtual TScreenFormat ScreenFormat() { return TScreenFormat{}; }
+  virtual int ScreenWidth() { return 1280; }
+  virtual int ScreenHeight() { return 1024; }
+  // 8-bit screens: the system palette changed (platform/windows/Screen.h).
+  virtual void ScreenPaletteChanged() {}
+};
+
+// The installed host. Until one is installed, a process-wide headless host serves.
+THost& Host();
+// Installs a host (not owned); nullptr returns to the default headless host.
+void SetHost(THost* host);

@@ -1,0 +1,215 @@
+#include "platform/windows/Screen.h"
+
+#include <algorithm>
+
+#include "platform/windows/WindowHost.h"
+#include "platform/windows/WindowInternal.h"
+
+using namespace platform_internal;
+
+namespace {
+
+struct TSystemPalette {
+  PALETTEENTRY entries[256];
+  RGBQUAD colors[256];
+  TSystemPalette() {
+    // Static colours at both ends, a colour cube and greys between.
+    static const BYTE low[10][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},
+                                    {128, 128, 0},   {0, 0, 128},   {128, 0, 128},
+                                    {0, 128, 128},   {192, 192, 192}, {192, 220, 192},
+                                    {166, 202, 240}};
+    static const BYTE high[10][3] = {{255, 251, 240}, {160, 160, 164}, {128, 128, 128},
+                                     {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
+                                     {0, 0, 255},     {255, 0, 255},   {0, 255, 255},
+                                     {255, 255, 255}};
+    for (int i = 0; i < 10; ++i) {
+      entries[i] = PALETTEENTRY{low[i][0], low[i][1], low[i][2], 0};
+      entries[246 + i] = PALETTEENTRY{high[i][0], high[i][1], high[i][2], 0};
+    }
+    for (int i = 10; i < 246; ++i) {
+      const int k = i - 10;
+      if (k < 216) {
+        entries[i] = PALETTEENTRY{static_cast<BYTE>((k % 6) * 51), static_cast<BYTE>((k / 6 % 6) * 51),
+                                  static_cast<BYTE>((k / 36) * 51), 0};
+      } else {
+        const BYTE grey = static_cast<BYTE>((k - 216 + 1) * 12);
+        entries[i] = PALETTEENTRY{grey, grey, grey, 0};
+      }
+    }
+    Sync();
+  }
+  void Sync() {
+    for (int i = 0; i < 256; ++i)
+      colors[i] = RGBQUAD{entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
+  }
+};
+
+TSystemPalette& Palette() {
+  static TSystemPalette palette;
+  return palette;
+}
+
+bool TakesPixels(HWND w) {
+  TPixelView v;
+  return GetWindowPixels(w, v);
+}
+
+// Region arithmetic on lists of non-overlapping rectangles.
+void Subtract(std::vector<RECT>& region, const RECT& cut) {
+  if (IsRectEmpty(cut)) return;
+  std::vector<RECT> out;
+  for (const RECT& r : region) {
+    RECT overlap;
+    if (!IntersectRect(overlap, r, cut)) {
+      out.push_back(r);
+      continue;
+    }
+    if (r.top < overlap.top) out.push_back(RECT{r.left, r.top, r.right, overlap.top});
+    if (overlap.bottom < r.bottom) out.push_back(RECT{r.left, overlap.bottom, r.right, r.bottom});
+    if (r.left < overlap.left) out.push_back(RECT{r.left, overlap.top, overlap.left, overlap.bottom});
+    if (overlap.right < r.right) out.push_back(RECT{overlap.right, overlap.top, r.right, overlap.bottom});
+  }
+  region.swap(out);
+}
+
+bool Shown(HWND w) { return IsWindowVisible(w) && !IsIconic(w); }
+
+void CollectWithPixels(HWND w, std::vector<HWND>& out) {
+  if (!Shown(w)) return;
+  if (TakesPixels(w)) out.push_back(w);
+  for (HWND c : GetChildWindows(w)) CollectWithPixels(c, out);
+}
+
+}  // namespace
+
+namespace platform_internal {
+const RGBQUAD* SystemColors() { return Palette().colors; }
+}  // namespace platform_internal
+
+TScreenFormat GetScreenFormat() { return Host().ScreenFormat(); }
+
+TPixelView ScreenPixelView() {
+  const TScreenFormat f = GetScreenFormat();
+  TPixelView v;
+  v.bitCount = f.bitCount;
+  v.redMask = f.redMask;
+  v.greenMask = f.greenMask;
+  v.blueMask = f.blueMask;
+  if (f.bitCount == 8) {
+    v.colors = SystemColors();
+    v.colorCount = 256;
+  }
+  return v;
+}
+
+int GetScreenWidth() { return Host().ScreenWidth(); }
+int GetScreenHeight() { return Host().ScreenHeight(); }
+
+std::vector<RECT> GetVisibleRegion(HWND w) {
+  std::vector<RECT> region;
+  if (!IsWindow(w)) return region;
+  for (HWND p = w; p; p = (GetWindowLongA(p, GWL_STYLE) & WS_CHILD) ? GetParent(p) : nullptr)
+    if (!Shown(p)) return region;
+  RECT area = ScreenClientRect(w);
+  // Ancestors clip their children.
+  HWND top = w;
+  while (GetWindowLongA(top, GWL_STYLE) & WS_CHILD) {
+    top = GetParent(top);
+    RECT parentArea = ScreenClientRect(top);
+    if (!IntersectRect(area, area, parentArea)) return region;
+  }
+  region.push_back(area);
+  // Children cover their parent.
+  for (HWND c : GetChildWindows(w))
+    if (Shown(c)) Subtract(region, ScreenClientRect(c));
+  // Siblings above, at every level.
+  for (HWND p = w; GetWindowLongA(p, GWL_STYLE) & WS_CHILD; p = GetParent(p)) {
+    const std::vector<HWND> siblings = GetChildWindows(GetParent(p));
+    auto it = std::find(siblings.begin(), siblings.end(), p);
+    for (++it; it != siblings.end(); ++it)
+      if (Shown(*it)) Subtract(region, ScreenClientRect(*it));
+  }
+  // Top-level windows above.
+  const std::vector<HWND> tops = GetTopLevelWindows();
+  auto it = std::find(tops.begin(), tops.end(), top);
+  if (it != tops.end())
+    for (++it; it != tops.end(); ++it)
+      if (Shown(*it)) Subtract(region, ScreenClientRect(*it));
+  return region;
+}
+
+bool PutScreenPixels(const TPixelView& src, const RECT& srcRect, const RECT& destRect,
+                     HWND clipWindow) {
+  std::vector<HWND> targets;
+  if (clipWindow) {
+    if (!IsWindow(clipWindow) || !TakesPixels(clipWindow)) return false;
+    targets.push_back(clipWindow);
+  } else {
+    for (HWND t : GetTopLevelWindows()) CollectWithPixels(t, targets);
+  }
+  RECT bounds{std::min(destRect.left, destRect.right), std::min(destRect.top, destRect.bottom),
+              std::max(destRect.left, destRect.right), std::max(destRect.top, destRect.bottom)};
+  bool landed = false;
+  for (HWND w : targets) {
+    TPixelView view;
+    if (!GetWindowPixels(w, view)) continue;
+    const RECT client = ScreenClientRect(w);
+    RECT dest = destRect;
+    OffsetRect(dest, -client.left, -client.top);
+    RECT touched{};
+    for (const RECT& piece : GetVisibleRegion(w)) {
+      RECT part;
+      if (!IntersectRect(part, piece, bounds)) continue;
+      OffsetRect(part, -client.left, -client.top);
+      CopyPixels(view, dest, src, srcRect, SRCCOPY, &part);
+      if (IsRectEmpty(touched)) {
+        touched = part;
+      } else {
+        touched.left = std::min(touched.left, part.left);
+        touched.top = std::min(touched.top, part.top);
+        touched.right = std::max(touched.right, part.right);
+        touched.bottom = std::max(touched.bottom, part.bottom);
+      }
+      landed = true;
+    }
+    if (!IsRectEmpty(touched)) WindowPainted(w, touched);
+  }
+  return landed;
+}
+
+void GetScreenPixels(const RECT& screenRect, const TPixelView& dst, int dstX, int dstY) {
+  std::vector<HWND> sources;
+  for (HWND t : GetTopLevelWindows()) CollectWithPixels(t, sources);
+  for (HWND w : sources) {
+    TPixelView view;
+    if (!GetWindowPixels(w, view)) continue;
+    const RECT client = ScreenClientRect(w);
+    for (const RECT& piece : GetVisibleRegion(w)) {
+      RECT part;
+      if (!IntersectRect(part, piece, screenRect)) continue;
+      RECT from = part;
+      OffsetRect(from, -client.left, -client.top);
+      RECT to = part;
+      OffsetRect(to, dstX - screenRect.left, dstY - screenRect.top);
+      CopyPixels(dst, to, view, from);
+    }
+  }
+}
+
+void GetScreenPalette(UINT start, UINT count, PALETTEENTRY* entries) {
+  if (!entries || start >= 256) return;
+  count = std::min<UINT>(count, 256 - start);
+  std::copy(Palette().entries + start, Palette().entries + start + count, entries);
+}
+
+void SetScreenPalette(UINT start, UINT count, const PALETTEENTRY* entries, HWND changedBy) {
+  if (!entries || start >= 256) return;
+  count = std::min<UINT>(count, 256 - start);
+  std::copy(entries, entries + count, Palette().entries + start);
+  Palette().Sync();
+  if (GetScreenFormat().bitCount != 8) return;
+  Host().ScreenPaletteChanged();
+  ScreenChanged();
+  for (HWND t : GetTopLevelWindows())
+    if (IsWindow(t)) SendMessageA(t, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(changedBy), 0);
+}
