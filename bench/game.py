@@ -77,14 +77,16 @@ def main():
         ("frames per second (timer, median)", f"{stats['timer_fps_median']:.0f}", "62 at Interval 16"),
         ("frames per second (timer, lowest)", f"{stats['timer_fps_min']:.0f}", ""),
         (f"CPU over {PLAY_SECONDS} s of play", f"{cpu_percent:.1f} % of one core", "<= 3 %"),
-        ("frame work, median", f"{stats['frame_ms_median']:.3f} ms", "<= 0.5 ms"),
-        ("frame work, 99th percentile", f"{stats['frame_ms_p99']:.3f} ms", ""),
+        ("frame work (processor time), median", f"{stats['frame_cpu_ms_median']:.3f} ms", "<= 0.5 ms"),
+        ("frame work (processor time), 99th pct.", f"{stats['frame_cpu_ms_p99']:.3f} ms", ""),
+        ("frame wall time with the vblank wait, median", f"{stats['frame_ms_median']:.3f} ms", ""),
+        ("frame wall time with the vblank wait, 99th", f"{stats['frame_ms_p99']:.3f} ms", ""),
         ("process start to first presented frame", f"{first_frame_ms:.0f} ms", "<= 300 ms"),
         ("peak resident memory", f"{peak:.1f} MB", "<= 60 MB"),
         ("frames measured", f"{stats['frames']:.0f}", ""),
     ]
     for name, value, goal in rows:
-        print(f"{name:42} {value:>18}   {('goal ' + goal) if goal else ''}")
+        print(f"{name:46} {value:>18}   {('goal ' + goal) if goal else ''}")
     if status != 0:
         print(f"the game ended with status {status}")
         return 1

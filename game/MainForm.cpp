@@ -120,6 +120,8 @@ void TMainForm::GameOver() {
   DXTimer->SetEnabled(true);
 }
 
+void TMainForm::EnableGamepad() { DXInput->Joystick()->SetEnabled(true); }
+
 void TMainForm::DXTimerActivate(TObject*) { SetCaption(Application->Title()); }
 
 void TMainForm::DXTimerDeactivate(TObject*) { SetCaption(Application->Title() + " [Pause]"); }

@@ -56,6 +56,8 @@ class TMainForm : public TDXForm {
   // already and does nothing, so a game is entered once.
   void GameOver();
 
+  // --gamepad: the joystick the form configures (stored disabled) plays as well.
+  void EnableGamepad();
   // --autoplay: the paddle follows the ball through the input states a key gives.
   bool AutoPlay = false;
 

@@ -9,6 +9,24 @@
 #include "game/PlayerSprite.h"
 #include "platform/base/Colors.h"
 
+namespace {
+
+// The back surface's canvas for one frame; given back also when the frame fails (a
+// failed save of the ranking, say), so the next frames can draw.
+class TFrameCanvas {
+ public:
+  explicit TFrameCanvas(TDirectDrawSurface* surface) : canvas_(surface->AcquireCanvas()) {}
+  ~TFrameCanvas() { canvas_->ReleaseCanvas(); }
+  TFrameCanvas(const TFrameCanvas&) = delete;
+  TFrameCanvas& operator=(const TFrameCanvas&) = delete;
+  TCanvas& operator*() const { return *canvas_; }
+
+ private:
+  TDirectDrawSurfaceCanvas* canvas_;
+};
+
+}  // namespace
+
 void TMainForm::DXTimerTimer(TObject*, int32_t) {
   if (!DXDraw->IsDrawable()) return;
   DXInput->UpdateInput();
@@ -16,25 +34,25 @@ void TMainForm::DXTimerTimer(TObject*, int32_t) {
 
   TDirectDrawSurface* back = DXDraw->BackSurface();
   if (Game.Playing) {
-    TDirectDrawSurfaceCanvas* canvas = back->AcquireCanvas();
-    DXSpriteEngine->MoveAll(16);
-    DXSpriteEngine->RemoveDead();
-    back->ClearSurface(0);
-    DXSpriteEngine->DrawAll();
-    DrawPlayingText(*canvas);
-    canvas->ReleaseCanvas();
+    {
+      TFrameCanvas canvas(back);
+      DXSpriteEngine->MoveAll(16);
+      DXSpriteEngine->RemoveDead();
+      back->ClearSurface(0);
+      DXSpriteEngine->DrawAll();
+      DrawPlayingText(*canvas);
+    }
     if (Game.Power > 0) --Game.Power;
     if (++Game.SpawnTimer == 100) {
       Game.SpawnTimer = 0;
       SpawnBlock();
     }
   } else {
-    TDirectDrawSurfaceCanvas* canvas = back->AcquireCanvas();
+    TFrameCanvas canvas(back);
     DXSpriteEngine->RemoveDead();
     back->ClearSurface(0);
     DXSpriteEngine->DrawAll();
     DrawGameOverText(*canvas);
-    canvas->ReleaseCanvas();
   }
   DXDraw->Present();
 }

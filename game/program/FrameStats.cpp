@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 
 #include "game/MainForm.h"
@@ -15,6 +16,12 @@ double Percentile(std::vector<double> values, double p) {
   return values[std::min(i, values.size() - 1)];
 }
 
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 }  // namespace
 
 void TFrameStats::Attach(TMainForm* form) {
@@ -22,10 +29,13 @@ void TFrameStats::Attach(TMainForm* form) {
   form->DXTimer->OnTimer = [this, form, inner](TObject* sender, int32_t lag) {
     const bool presents = form->DXDraw->IsDrawable();
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuMs();
     if (inner) inner(sender, lag);
+    const double cpu = ThreadCpuMs() - cpuStart;
     const auto end = std::chrono::steady_clock::now();
     if (!presents) return;
     frameMs_.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    frameCpuMs_.push_back(cpu);
     if (firstPresentRealtime_ == 0)
       firstPresentRealtime_ = std::chrono::duration<double>(
                                   std::chrono::system_clock::now().time_since_epoch())
@@ -42,6 +52,8 @@ bool TFrameStats::Write() const {
   out << "frame_ms_median " << Percentile(frameMs_, 0.5) << "\n";
   out << "frame_ms_p99 " << Percentile(frameMs_, 0.99) << "\n";
   out << "frame_ms_max " << Percentile(frameMs_, 1.0) << "\n";
+  out << "frame_cpu_ms_median " << Percentile(frameCpuMs_, 0.5) << "\n";
+  out << "frame_cpu_ms_p99 " << Percentile(frameCpuMs_, 0.99) << "\n";
   out << "first_present_realtime " << firstPresentRealtime_ << "\n";
   // The timer counts over whole seconds: leave out the first two, still filling up.
   std::vector<double> settled;

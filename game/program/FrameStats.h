@@ -1,7 +1,8 @@
 #pragma once
-// Measuring the running game (--stats FILE): how long each frame's work takes inside
-// the process, when the first frame reached the screen, and the timer's own frame
-// rate; written as "key value" lines when the program ends.
+// Measuring the running game (--stats FILE): how long each frame takes inside the
+// process (wall time, and the processor time that is its work), when the first frame
+// reached the screen, and the timer's own frame rate; written as "key value" lines
+// when the program ends.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,7 +19,9 @@ class TFrameStats {
 
  private:
   std::string fileName_;
-  std::vector<double> frameMs_;  // presented frames only
+  std::vector<double> frameMs_;     // presented frames only: wall time, the wait for the
+                                   // vertical blank included
+  std::vector<double> frameCpuMs_;  // the processor time the frame took
   double firstPresentRealtime_ = 0;  // seconds since the epoch, 0 before the first
   std::vector<int32_t> framesPerSecond_;  // the timer's figure at each presented frame
 };

@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     stats = std::make_unique<TFrameStats>(statsFile);
     stats->Attach(MainForm);
   }
-  if (options.Gamepad) MainForm->DXInput->Joystick()->SetEnabled(true);
+  if (options.Gamepad) MainForm->EnableGamepad();
   if (options.AutoPlay) {
     MainForm->AutoPlay = true;
     MainForm->N2Click(MainForm);

@@ -13,6 +13,16 @@ bool IntersectRect(RECT& dst, const RECT& a, const RECT& b) {
   return true;
 }
 
+bool UnionRect(RECT& dst, const RECT& a, const RECT& b) {
+  if (IsRectEmpty(a) || IsRectEmpty(b)) {
+    dst = IsRectEmpty(a) ? (IsRectEmpty(b) ? RECT{} : b) : a;
+    return !IsRectEmpty(dst);
+  }
+  dst = RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+             std::max(a.bottom, b.bottom)};
+  return true;
+}
+
 void OffsetRect(RECT& r, LONG dx, LONG dy) {
   r.left += dx;
   r.right += dx;

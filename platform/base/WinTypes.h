@@ -67,6 +67,9 @@ inline bool IsRectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <=
 
 // The intersection; false (and an empty rectangle) when they do not overlap.
 bool IntersectRect(RECT& dst, const RECT& a, const RECT& b);
+// The smallest rectangle holding both (an empty one counts for nothing); false when
+// both are empty.
+bool UnionRect(RECT& dst, const RECT& a, const RECT& b);
 void OffsetRect(RECT& r, LONG dx, LONG dy);
 bool PtInRect(const RECT& r, POINT p);
 

@@ -24,6 +24,11 @@ struct TSurfaceMemory {
   bool Video;
   bool Counted;  // taken from the video or system pool (the screen is not)
   bool Lost = false;
+  // A primary's parts whose latest pixels went straight into a window's store (the
+  // windowed present, platform/ddraw/ScreenLink.h); read back before the memory is used.
+  std::vector<RECT> InWindowOnly;
+  HWND InWindow = nullptr;
+  POINT InWindowOrigin;  // that window's client origin on the screen then
 };
 
 // Reference counting shared by all objects.
@@ -104,6 +109,8 @@ class TSurface final : public IDirectDrawSurface, public IDirectDrawSurface4, TR
   std::shared_ptr<TFlipChain> Chain;
   // The screen rectangle of this primary surface changed.
   void ShowOnScreen(const RECT& rect, HWND clipWindow = nullptr);
+  // Brings back into the memory what a windowed present put only into a window.
+  void TakeBackFromWindow();
 
  private:
   ~TSurface() override;

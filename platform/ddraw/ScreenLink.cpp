@@ -2,8 +2,10 @@
 
 #include <array>
 
-#include "platform/windows/Screen.h"
 #include "platform/ddraw/Objects.h"
+#include "platform/windows/Screen.h"
+#include "platform/windows/WindowHost.h"
+#include "platform/windows/WindowInternal.h"
 
 namespace ddraw {
 
@@ -53,15 +55,7 @@ void ShowPrimaryPalette(const TSurface& primary) {
 
 void ShowPrimary(const TSurface& primary, const RECT& rect, HWND clipWindow) {
   const TPixelMemory& m = primary.Pixels();
-  TPixelView view;
-  view.bits = m.Bits();
-  view.width = m.Width;
-  view.height = m.Height;
-  view.pitch = m.Pitch;
-  view.bitCount = m.Format.BitCount;
-  view.redMask = m.Format.RMask;
-  view.greenMask = m.Format.GMask;
-  view.blueMask = m.Format.BMask;
+  TPixelView view = m.View();
   std::array<RGBQUAD, 256> colors;
   if (m.Format.Indexed()) {
     PaletteColors(primary, colors);
@@ -78,6 +72,82 @@ void ShowPrimary(const TSurface& primary, const RECT& rect, HWND clipWindow) {
                 static_cast<LONG>(int64_t(rect.bottom) * sh / m.Height)};
   }
   PutScreenPixels(view, rect, dest, clipWindow);
+}
+
+namespace {
+
+bool Contains(const RECT& outer, const RECT& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+// Notes that the window alone holds rect of the primary (screen coordinates).
+void MarkInWindowOnly(TSurfaceMemory& memory, const RECT& rect) {
+  auto& parts = memory.InWindowOnly;
+  for (const RECT& r : parts)
+    if (Contains(r, rect)) return;
+  std::erase_if(parts, [&](const RECT& r) { return Contains(rect, r); });
+  parts.push_back(rect);
+}
+
+}  // namespace
+
+bool PresentIntoWindow(TSurface& primary, const TSurface& source, const TRawCopy& request,
+                       const std::vector<RECT>& clipRects, HWND window) {
+  const TPixelMemory& m = primary.Pixels();
+  if (request.DestKey.Enabled || m.Format.Indexed() || !(source.Pixels().Format == m.Format) ||
+      m.Width != GetScreenWidth() || m.Height != GetScreenHeight())
+    return false;
+  TPixelView store;
+  if (!IsWindow(window) || !GetWindowPixels(window, store)) return false;
+  const TPixelView want = m.View();
+  if (store.bitCount != want.bitCount || store.redMask != want.redMask ||
+      store.greenMask != want.greenMask || store.blueMask != want.blueMask)
+    return false;
+
+  TSurfaceMemory& memory = *primary.Memory();
+  const RECT client = platform_internal::ScreenClientRect(window);
+  const POINT origin{client.left, client.top};
+  if (memory.InWindow != window || memory.InWindowOrigin.x != origin.x ||
+      memory.InWindowOrigin.y != origin.y)
+    TakeBackFromWindow(primary);
+  memory.InWindow = window;
+  memory.InWindowOrigin = origin;
+
+  // The frame's one copy: from the source surface into the window's store, which the
+  // host shows as it is. Copying into the primary's memory first and from there into
+  // the window would move every pixel twice; the memory catches up only if the
+  // program reads the primary again.
+  const RECT bounds{0, 0, m.Width, m.Height};
+  TRawCopy inWindow = request;
+  OffsetRect(inWindow.Dest, -origin.x, -origin.y);
+  RECT touched{};
+  for (const RECT& c : clipRects) {
+    RECT part;
+    if (!IntersectRect(part, c, bounds) || !IntersectRect(part, part, request.Dest)) continue;
+    inWindow.Clip = part;
+    OffsetRect(inWindow.Clip, -origin.x, -origin.y);
+    CopyRawPixels(store, source.Pixels().View(), inWindow);
+    MarkInWindowOnly(memory, part);
+    UnionRect(touched, touched, inWindow.Clip);
+  }
+  if (!IsRectEmpty(touched)) platform_internal::WindowPainted(window, touched);
+  return true;
+}
+
+void TakeBackFromWindow(TSurface& primary) {
+  TSurfaceMemory& memory = *primary.Memory();
+  if (memory.InWindowOnly.empty()) return;
+  TPixelView store;
+  if (IsWindow(memory.InWindow) && GetWindowPixels(memory.InWindow, store)) {
+    const TPixelView view = memory.Pixels.View();
+    for (RECT r : memory.InWindowOnly) {
+      RECT from = r;
+      OffsetRect(from, -memory.InWindowOrigin.x, -memory.InWindowOrigin.y);
+      CopyPixels(view, r, store, from);
+    }
+  }
+  memory.InWindowOnly.clear();
 }
 
 }  // namespace ddraw

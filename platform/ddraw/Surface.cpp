@@ -63,8 +63,13 @@ HRESULT TSurface::QueryInterface(REFIID riid, void** object) {
   return DD_OK;
 }
 
+void TSurface::TakeBackFromWindow() {
+  if (IsPrimary()) ddraw::TakeBackFromWindow(*this);
+}
+
 void TSurface::ShowOnScreen(const RECT& rect, HWND clipWindow) {
   if (!IsPrimary() || !(caps_ & DDSCAPS_VISIBLE)) return;
+  TakeBackFromWindow();
   // A flipping chain shows whichever buffer is in front.
   if (Chain && Chain->Members.front() != this) return;
   RECT r;
@@ -161,8 +166,9 @@ HRESULT TSurface::BltCore(RECT* destRect, TSurface* source, RECT* srcRect, DWORD
   };
 
   if (flags & DDBLT_COLORFILL) {
+    TakeBackFromWindow();
     const DWORD value = fx->dwFillColor & ValueMask(Pixels().Format.BitCount);
-    forEachClip([&](const RECT& part) { FillPixels(Pixels(), part, value); });
+    forEachClip([&](const RECT& part) { FillRawPixels(Pixels().View(), part, value); });
     return DD_OK;
   }
 
@@ -176,7 +182,7 @@ HRESULT TSurface::BltCore(RECT* destRect, TSurface* source, RECT* srcRect, DWORD
   const RECT src = srcRect ? *srcRect : source->Bounds();
   if (IsRectEmpty(src) || !Inside(src, source->Bounds())) return DDERR_INVALIDRECT;
 
-  TCopyRequest request;
+  TRawCopy request;
   request.Dest = dest;
   request.Src = src;
   if (flags & DDBLT_KEYSRCOVERRIDE)
@@ -196,9 +202,14 @@ HRESULT TSurface::BltCore(RECT* destRect, TSurface* source, RECT* srcRect, DWORD
     request.MirrorX = (fx->dwDDFX & DDBLTFX_MIRRORLEFTRIGHT) != 0;
     request.MirrorY = (fx->dwDDFX & DDBLTFX_MIRRORUPDOWN) != 0;
   }
+  source->TakeBackFromWindow();
+  if (clipWindow && source != this && (caps_ & DDSCAPS_VISIBLE) && !Chain &&
+      PresentIntoWindow(*this, *source, request, *clipRects, clipWindow))
+    return DD_OK;
+  TakeBackFromWindow();
   forEachClip([&](const RECT& part) {
     request.Clip = part;
-    CopyPixels(Pixels(), source->Pixels(), request);
+    CopyRawPixels(Pixels().View(), source->Pixels().View(), request);
   });
   return DD_OK;
 }
@@ -220,7 +231,7 @@ HRESULT TSurface::BltFastCore(DWORD x, DWORD y, TSurface* source, RECT* srcRect,
   if (static_cast<LONG>(x) < 0 || static_cast<LONG>(y) < 0 || !Inside(dest, Bounds()))
     return DDERR_INVALIDRECT;
 
-  TCopyRequest request;
+  TRawCopy request;
   request.Dest = dest;
   request.Src = src;
   request.Clip = dest;
@@ -232,7 +243,9 @@ HRESULT TSurface::BltFastCore(DWORD x, DWORD y, TSurface* source, RECT* srcRect,
     if (!DestKey.Enabled) return DDERR_NOCOLORKEY;
     request.DestKey = DestKey;
   }
-  CopyPixels(Pixels(), source->Pixels(), request);
+  source->TakeBackFromWindow();
+  TakeBackFromWindow();
+  CopyRawPixels(Pixels().View(), source->Pixels().View(), request);
   ShowOnScreen(dest);
   return DD_OK;
 }
@@ -254,6 +267,7 @@ HRESULT TSurface::FlipCore(TSurface* target) {
     if (s->memory_->Lost) return DDERR_SURFACELOST;
     if (s->Busy()) return DDERR_SURFACEBUSY;
   }
+  for (TSurface* s : members) s->TakeBackFromWindow();
   if (target) {
     auto it = std::find(members.begin() + 1, members.end(), target);
     if (it == members.end()) return DDERR_INVALIDPARAMS;
@@ -354,6 +368,7 @@ HRESULT TSurface::LockCore(RECT* rect, Desc* desc) {
   if (Busy()) return DDERR_SURFACEBUSY;
   const RECT r = rect ? *rect : Bounds();
   if (IsRectEmpty(r) || !Inside(r, Bounds())) return DDERR_INVALIDRECT;
+  TakeBackFromWindow();
   DescribeInto(desc);
   desc->dwFlags |= DDSD_LPSURFACE;
   desc->lpSurface = Pixels().At(r.left, r.top);
@@ -457,10 +472,12 @@ HRESULT TSurface::Restore() {
   // Restoring the front of a chain restores the whole chain; the contents are new.
   if (Chain && Chain->Members.front() == this) {
     for (TSurface* s : Chain->Members) {
+      s->memory_->InWindowOnly.clear();
       s->memory_->Lost = false;
       std::memset(s->Pixels().Bits(), 0, s->Pixels().Size());
     }
   }
+  memory_->InWindowOnly.clear();
   memory_->Lost = false;
   std::memset(Pixels().Bits(), 0, Pixels().Size());
   ShowOnScreen(Bounds());

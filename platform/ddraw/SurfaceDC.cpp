@@ -12,6 +12,7 @@ HRESULT TSurface::GetDC(HDC* dc) {
   if (memory_->Lost) return DDERR_SURFACELOST;
   if (dc_) return DDERR_DCALREADYCREATED;
   if (locked_) return DDERR_SURFACEBUSY;
+  TakeBackFromWindow();
   const TPixelMemory& m = Pixels();
   HDC made = ::CreateDCOverPixels(m.Bits(), m.Width, m.Height, m.Pitch, m.Format.BitCount,
                                   m.Format.RMask, m.Format.GMask, m.Format.BMask);

@@ -322,27 +322,6 @@ void CopyPixels(const TPixelView& dst, RECT dstRect, const TPixelView& src, RECT
   }
 }
 
-void FillRawPixels(const TPixelView& dst, const RECT& rect, uint32_t raw, const RECT* clip) {
-  RECT area = rect;
-  if (!dst.bits || !ClipTo(area, dst, clip)) return;
-  const TPixelFormat f(dst);
-  if (f.BitCount() == 32) {
-    for (LONG y = area.top; y < area.bottom; ++y) {
-      auto* row = reinterpret_cast<uint8_t*>(Row(dst, y)) + area.left * 4;
-      for (LONG x = 0; x < RectWidth(area); ++x) std::memcpy(row + x * 4, &raw, 4);
-    }
-    return;
-  }
-  if (f.BitCount() == 8) {
-    for (LONG y = area.top; y < area.bottom; ++y)
-      std::memset(Row(dst, y) + area.left, static_cast<int>(raw & 0xFF),
-                  static_cast<size_t>(RectWidth(area)));
-    return;
-  }
-  for (LONG y = area.top; y < area.bottom; ++y)
-    for (LONG x = area.left; x < area.right; ++x) f.Write(dst, x, y, raw);
-}
-
 void FillPixels(const TPixelView& dst, const RECT& rect, COLORREF color, const RECT* clip) {
   if (!dst.bits) return;
   FillRawPixels(dst, rect, TPixelFormat(dst).Encode(color & 0xFFFFFF), clip);

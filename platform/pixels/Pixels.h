@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/pixels/PixelView.h"
+#include "platform/pixels/RawPixels.h"
 
 // One format resolved for fast encoding and decoding. Colours are COLORREF (0x00BBGGRR).
 class TPixelFormat {
@@ -56,10 +57,6 @@ void CopyPixels(const TPixelView& dst, RECT dstRect, const TPixelView& src, RECT
 // Fills rect (clipped to the view and clip) with the colour's nearest pixel value.
 void FillPixels(const TPixelView& dst, const RECT& rect, COLORREF color,
                 const RECT* clip = nullptr);
-// Puts a raw value into every pixel of rect (clipped).
-void FillRawPixels(const TPixelView& dst, const RECT& rect, uint32_t raw,
-                   const RECT* clip = nullptr);
-
 // Owned pixel memory with rows aligned to 4 bytes.
 class TPixelBuffer {
  public:

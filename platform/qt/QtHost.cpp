@@ -118,7 +118,10 @@ bool ScanCodeOfNative(quint32 native, BYTE& scan, bool& extended) {
     case 109: scan = 0x51; return true;
     case 110: scan = 0x52; return true;
     case 111: scan = 0x53; return true;
-    case 119: scan = 0x45; extended = false; return true;  // Pause
+    case 119: scan = 0x45; return true;  // Pause
+    case 125: scan = 0x5B; return true;  // left Windows
+    case 126: scan = 0x5C; return true;  // right Windows
+    case 127: scan = 0x5D; return true;  // Application
     default: return false;
   }
 }
@@ -372,11 +375,14 @@ class TEventFilter : public QObject {
     if (!down && key->isAutoRepeat()) return false;
     BYTE scan = 0, vk = 0;
     bool extended = false;
-    if (ScanCodeOfNative(key->nativeScanCode(), scan, extended)) vk = VirtualKeyOfScan(scan, extended);
+    // One mapping for the key state and DirectInput: the native key gives the scan
+    // code, and the scan code the virtual key.
+    const bool native = ScanCodeOfNative(key->nativeScanCode(), scan, extended);
+    if (native) vk = VirtualKeyOfScan(scan, extended);
     if (!vk) {
       vk = VirtualKeyOf(key->key());
       if (!vk) return false;
-      scan = ScanCodeOfVirtualKey(vk, extended);
+      if (!native) scan = ScanCodeOfVirtualKey(vk, extended);
     }
     Deliver([=] { HostKeyEvent(hwnd, vk, scan, extended, down); });
     return false;

@@ -22,7 +22,13 @@ BYTE ScanCodeOfVirtualKey(BYTE vk, bool& extended) {
     case 0xA1: return 0x36;
     case VK_MENU: case 0xA4: return 0x38;
     case VK_SPACE: return 0x39;
-    case VK_PAUSE: return 0x45;
+    case 0x14: return 0x3A;  // Caps Lock
+    case 0x90: return 0x45;  // Num Lock
+    case 0x91: return 0x46;  // Scroll Lock
+    case 0x6A: return 0x37;  // keypad *
+    case 0x6D: return 0x4A;  // keypad -
+    case 0x6B: return 0x4E;  // keypad +
+    case 0x6E: return 0x53;  // keypad .
     case 0x7A: return 0x57;  // F11
     case VK_F12: return 0x58;
     case 0xBA: return 0x27;  // ; :
@@ -50,6 +56,11 @@ BYTE ScanCodeOfVirtualKey(BYTE vk, bool& extended) {
     case VK_END: return 0x4F;
     case VK_INSERT: return 0x52;
     case VK_DELETE: return 0x53;
+    case VK_PAUSE: return 0x45;  // apart from Num Lock, as DirectInput has it
+    case 0x6F: return 0x35;  // keypad /
+    case 0x5B: return 0x5B;  // left Windows
+    case 0x5C: return 0x5C;  // right Windows
+    case 0x5D: return 0x5D;  // Application
     case 0xA3: return 0x1D;  // right Ctrl
     case 0xA5: return 0x38;  // right Alt
     default: break;

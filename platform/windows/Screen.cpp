@@ -162,14 +162,7 @@ bool PutScreenPixels(const TPixelView& src, const RECT& srcRect, const RECT& des
       if (!IntersectRect(part, piece, bounds)) continue;
       OffsetRect(part, -client.left, -client.top);
       CopyPixels(view, dest, src, srcRect, SRCCOPY, &part);
-      if (IsRectEmpty(touched)) {
-        touched = part;
-      } else {
-        touched.left = std::min(touched.left, part.left);
-        touched.top = std::min(touched.top, part.top);
-        touched.right = std::max(touched.right, part.right);
-        touched.bottom = std::max(touched.bottom, part.bottom);
-      }
+      UnionRect(touched, touched, part);
       landed = true;
     }
     if (!IsRectEmpty(touched)) WindowPainted(w, touched);

@@ -154,3 +154,22 @@ TEST_F(DXInputTest, ActivationReacquiresAndActiveOnlySetsTheCooperativeLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A component made before its form has a window gets its levels when the window is
+// made: a foreground level then keeps the keyboard from another window's keys.
+TEST_F(DXInputTest, TheFormsNewWindowGetsTheCooperativeLevels) {
+  auto* later = new TForm(nullptr);
+  auto* early = new TDXInput(later);
+  ASSERT_FALSE(later->HandleAllocated());
+  IDirectInputDeviceA* keyboard = early->Keyboard()->Device();
+  ASSERT_NE(keyboard, nullptr);
+  ASSERT_EQ(keyboard->Acquire(), DI_OK) << "no window yet: the background level";
+  keyboard->Unacquire();
+  later->Handle();  // WM_CREATE
+  EXPECT_EQ(keyboard->Acquire(), DIERR_OTHERAPPHASPRIO) << "the form is not in front";
+  delete later;
+}
+
+}  // namespace

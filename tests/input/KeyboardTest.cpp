@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 
 #include "framework/Consts.h"
 #include "framework/StoredForms.h"
+#include "platform/windows/Keyboard.h"
 #include "tests/input/InputFixture.h"
 
 namespace {
@@ -213,6 +215,62 @@ TEST_F(StoredKeyTable, AShortTableFailsWithTheStreamReadError) {
     delete form;
     form = nullptr;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A key reaches the key state by its virtual key and DirectInput by the scan code the
+// platform gives it: both must name the same key, save where DirectInput reads the
+// typed character (punctuation) or only the generic modifier.
+TEST(ScanCodes, TheKeyStateAndDirectInputAgreeOnEveryKeyButPunctuation) {
+  const std::map<int, int> differ = {
+      {0xA0, 16}, {0xA1, 16}, {0xA2, 17}, {0xA3, 17}, {0xA4, 18}, {0xA5, 18},  // left/right modifiers
+      {0xBA, 59}, {0xBB, 61}, {0xBC, 44}, {0xBD, 0},  {0xBE, 46}, {0xBF, 47},  // ; = , - . /
+      {0xC0, 0},  {0xDB, 91}, {0xDC, 92}, {0xDD, 93}, {0xDE, 39},              // ` [ \ ] '
+      {0x6A, 42}, {VK_PAUSE, 0}};
+  for (int vk = 1; vk < 256; ++vk) {
+    bool extended = false;
+    const BYTE scan = ScanCodeOfVirtualKey(static_cast<BYTE>(vk), extended);
+    if (!scan) continue;
+    const auto it = differ.find(vk);
+    EXPECT_EQ(ScanCodeToVirtualKey(ScanCodeIndex(scan, extended)), it == differ.end() ? vk : it->second)
+        << "virtual key " << vk;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The game's stored settings: keyboard on with the default table, the joystick
+// configured but off (until the player asks for it), the mouse off.
+TEST_F(StoredKeyTable, TheGamesSettingsOpenTheKeyboardAndKeepTheJoystickReady) {
+  TDXInput* input = Read(
+      "    Joystick.BindInputStates = True\n    Joystick.Enabled = False\n"
+      "    Joystick.ForceFeedback = True\n    Joystick.AutoCenter = True\n"
+      "    Joystick.DeadZoneX = 50\n    Joystick.DeadZoneY = 50\n    Joystick.DeadZoneZ = 50\n"
+      "    Joystick.ID = 0\n    Joystick.RangeX = 300\n    Joystick.RangeY = 300\n    Joystick.RangeZ = 300\n"
+      "    Keyboard.BindInputStates = True\n    Keyboard.Enabled = True\n    Keyboard.ForceFeedback = False\n"
+      "    Keyboard.Assigns = {\n      " + Hex(DefaultAssigns()) + "}\n"
+      "    Mouse.BindInputStates = False\n    Mouse.Enabled = False\n");
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(input->Keyboard()->Assigns, DefaultAssigns());
+  EXPECT_NE(input->Keyboard()->Device(), nullptr);
+  EXPECT_FALSE(input->Joystick()->Opened());
+  EXPECT_FALSE(input->Mouse()->Opened());
+
+  const int pad = host.Joysticks.Attach();
+  host.Joysticks.MoveAxis(pad, 0, 32767);
+  form->Show();
+  host.Activate(form->Handle());
+  MSG m;
+  while (PeekMessageA(m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(m);
+  input->Joystick()->SetEnabled(true);
+  input->UpdateInput();
+  EXPECT_EQ(input->States, TInputStates{inRight});
+  EXPECT_EQ(input->Joystick()->StickState.lX, 300);
 }
 
 }  // namespace

@@ -143,6 +143,41 @@ TEST_F(DirectDrawScreen, WindowClipperKeepsCopiesInsideTheVisibleClientArea) {
   clipper->Release();
 }
 
+// A windowed present writes the frame into the window once; the primary's own memory
+// still reads as the screen took it, even after the window moved on.
+TEST_F(DirectDrawScreen, WindowedPresentLandsInTheWindowAndThePrimaryReadsItBack) {
+  HWND a = Window(10, 20, 60, 40);
+  POINT pa{};
+  ClientToScreen(a, pa);
+  Fill(primary, 0x111111);
+  IDirectDrawClipper* clipper = nullptr;
+  ASSERT_EQ(dd->CreateClipper(0, &clipper, nullptr), DD_OK);
+  ASSERT_EQ(clipper->SetHWnd(0, a), DD_OK);
+  ASSERT_EQ(primary->SetClipper(clipper), DD_OK);
+  Fill(back, 0x0000FF);
+  for (int frame = 0; frame < 2; ++frame)
+    ASSERT_EQ(primary->Blt(nullptr, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  EXPECT_EQ(ClientPixel(a, 0, 0), 0x0000FFu);
+  EXPECT_EQ(ClientPixel(a, 59, 39), 0x0000FFu);
+  ASSERT_TRUE(MoveWindow(a, 100, 90, 60, 40, TRUE));
+
+  DDSURFACEDESC desc;
+  desc.dwSize = sizeof(desc);
+  ASSERT_EQ(primary->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+  auto at = [&](int x, int y) {
+    uint32_t v;
+    std::memcpy(&v, static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch + x * 4, 4);
+    return v & 0xFFFFFF;
+  };
+  EXPECT_EQ(at(pa.x, pa.y), 0x0000FFu);
+  EXPECT_EQ(at(pa.x + 59, pa.y + 39), 0x0000FFu);
+  EXPECT_EQ(at(pa.x + 60, pa.y), 0x111111u) << "beside the window the primary kept its pixels";
+  EXPECT_EQ(at(0, 0), 0x111111u);
+  primary->Unlock(nullptr);
+  primary->SetClipper(nullptr);
+  clipper->Release();
+}
+
 TEST_F(DirectDrawScreen, DeviceContextDrawsOnTheSurfaceAndHoldsItLocked) {
   Fill(back, 0);
   HDC dc = nullptr;

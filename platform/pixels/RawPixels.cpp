@@ -1,0 +1,255 @@
+#include "platform/pixels/RawPixels.h"
+
+#include <cstring>
+
+#include "platform/pixels/Pixels.h"
+
+namespace {
+
+uint8_t* At(const TPixelView& v, int x, int y) {
+  return static_cast<uint8_t*>(v.bits) + static_cast<ptrdiff_t>(y) * v.pitch +
+         static_cast<ptrdiff_t>(x) * (v.bitCount / 8);
+}
+
+template <int B>
+struct Px;
+template <>
+struct Px<1> {
+  static DWORD Get(const uint8_t* p) { return *p; }
+  static void Put(uint8_t* p, DWORD v) { *p = static_cast<uint8_t>(v); }
+};
+template <>
+struct Px<2> {
+  static DWORD Get(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+  }
+  static void Put(uint8_t* p, DWORD v) {
+    const auto w = static_cast<uint16_t>(v);
+    std::memcpy(p, &w, 2);
+  }
+};
+template <>
+struct Px<3> {
+  static DWORD Get(const uint8_t* p) {
+    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
+           (static_cast<DWORD>(p[2]) << 16);
+  }
+  static void Put(uint8_t* p, DWORD v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+  }
+};
+template <>
+struct Px<4> {
+  static DWORD Get(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
+  static void Put(uint8_t* p, DWORD v) { std::memcpy(p, &v, 4); }
+};
+
+template <int B>
+void FillRows(const TPixelView& m, const RECT& r, DWORD value) {
+  const int w = RectWidth(r);
+  uint8_t* row = At(m, r.left, r.top);
+  if (B == 1) {
+    for (int y = r.top; y < r.bottom; ++y, row += m.pitch) std::memset(row, static_cast<int>(value & 0xFF), static_cast<size_t>(w));
+    return;
+  }
+  // Fill the first row, then copy it.
+  uint8_t* first = row;
+  for (int x = 0; x < w; ++x) Px<B>::Put(first + x * B, value);
+  row += m.pitch;
+  for (int y = r.top + 1; y < r.bottom; ++y, row += m.pitch)
+    std::memcpy(row, first, static_cast<size_t>(w) * B);
+}
+
+inline bool InRange(const TKeyRange& k, DWORD v) { return v >= k.Low && v <= k.High; }
+
+// Unstretched, unmirrored, source-keyed row: the per-sprite path.
+typedef uint8_t TVector8 __attribute__((vector_size(16)));
+typedef uint16_t TVector16 __attribute__((vector_size(16)));
+typedef uint32_t TVector32 __attribute__((vector_size(16)));
+template <int B>
+struct Lane {};
+template <>
+struct Lane<1> {
+  using T = uint8_t;
+  using V = TVector8;
+};
+template <>
+struct Lane<2> {
+  using T = uint16_t;
+  using V = TVector16;
+};
+template <>
+struct Lane<4> {
+  using T = uint32_t;
+  using V = TVector32;
+};
+
+// Sixteen bytes at a time: where the source equals the key the destination stays.
+template <int B>
+[[gnu::always_inline]] inline int KeyedVectors(uint8_t* __restrict d, const uint8_t* __restrict s, int count, DWORD key) {
+  if constexpr (B == 3) {
+    return 0;
+  } else {
+    using T = typename Lane<B>::T;
+    using V = typename Lane<B>::V;
+    constexpr int kLanes = 16 / B;
+    const V k = V{} + static_cast<T>(key);
+    int i = 0;
+    for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
+      V s0, s1, d0, d1;
+      std::memcpy(&s0, s + i * B, 16);
+      std::memcpy(&s1, s + i * B + 16, 16);
+      std::memcpy(&d0, d + i * B, 16);
+      std::memcpy(&d1, d + i * B + 16, 16);
+      const V keep0 = reinterpret_cast<V>(s0 == k), keep1 = reinterpret_cast<V>(s1 == k);
+      d0 = (d0 & keep0) | (s0 & ~keep0);
+      d1 = (d1 & keep1) | (s1 & ~keep1);
+      std::memcpy(d + i * B, &d0, 16);
+      std::memcpy(d + i * B + 16, &d1, 16);
+    }
+    for (; i + kLanes <= count; i += kLanes) {
+      V sv, dv;
+      std::memcpy(&sv, s + i * B, 16);
+      std::memcpy(&dv, d + i * B, 16);
+      const V keep = reinterpret_cast<V>(sv == k);
+      dv = (dv & keep) | (sv & ~keep);
+      std::memcpy(d + i * B, &dv, 16);
+    }
+    return i;
+  }
+}
+
+template <int B>
+[[gnu::always_inline]] inline void KeyedRow(uint8_t* d, const uint8_t* s, int count, DWORD low, DWORD high) {
+  if (low == high) {
+    const int done = KeyedVectors<B>(d, s, count, low);
+    d += done * B;
+    s += done * B;
+    count -= done;
+    for (int i = 0; i < count; ++i) {
+      const DWORD v = Px<B>::Get(s + i * B);
+      if (v != low) Px<B>::Put(d + i * B, v);
+    }
+  } else {
+    for (int i = 0; i < count; ++i) {
+      const DWORD v = Px<B>::Get(s + i * B);
+      if (v < low || v > high) Px<B>::Put(d + i * B, v);
+    }
+  }
+}
+
+template <int B>
+void CopyRows(const TPixelView& dest, const TPixelView& source, const TRawCopy& r) {
+  const int wD = RectWidth(r.Dest), hD = RectHeight(r.Dest);
+  const int wS = RectWidth(r.Src), hS = RectHeight(r.Src);
+  const bool stretchX = wD != wS, stretchY = hD != hS;
+  const int count = RectWidth(r.Clip);
+  const bool plain = !stretchX && !r.MirrorX && !r.DestKey.Enabled;
+
+  if (plain && !stretchY && !r.MirrorY) {
+    // The sprite path: rows in step, everything worked out once.
+    const ptrdiff_t dPitch = dest.pitch, sPitch = source.pitch;
+    const int rows = RectHeight(r.Clip);
+    uint8_t* d = At(dest, r.Clip.left, r.Clip.top);
+    const uint8_t* s = At(source, r.Src.left + (r.Clip.left - r.Dest.left),
+                                 r.Src.top + (r.Clip.top - r.Dest.top));
+    if (!r.SrcKey.Enabled) {
+      const size_t bytes = static_cast<size_t>(count) * B;
+      for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch) std::memmove(d, s, bytes);
+    } else {
+      const DWORD low = r.SrcKey.Low, high = r.SrcKey.High;
+      for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch) KeyedRow<B>(d, s, count, low, high);
+    }
+    return;
+  }
+
+  for (int dy = r.Clip.top; dy < r.Clip.bottom; ++dy) {
+    int ry = dy - r.Dest.top;
+    if (r.MirrorY) ry = hD - 1 - ry;
+    const int sy = r.Src.top + (stretchY ? static_cast<int>(int64_t(ry) * hS / hD) : ry);
+    uint8_t* d = At(dest, r.Clip.left, dy);
+    const uint8_t* srow = At(source, 0, sy);
+
+    if (plain) {
+      const uint8_t* s = srow + (r.Src.left + (r.Clip.left - r.Dest.left)) * B;
+      if (!r.SrcKey.Enabled)
+        std::memmove(d, s, static_cast<size_t>(count) * B);
+      else
+        KeyedRow<B>(d, s, count, r.SrcKey.Low, r.SrcKey.High);
+      continue;
+    }
+    for (int i = 0; i < count; ++i) {
+      int rx = r.Clip.left + i - r.Dest.left;
+      if (r.MirrorX) rx = wD - 1 - rx;
+      const int sx = r.Src.left + (stretchX ? static_cast<int>(int64_t(rx) * wS / wD) : rx);
+      const DWORD v = Px<B>::Get(srow + sx * B);
+      if (r.SrcKey.Enabled && InRange(r.SrcKey, v)) continue;
+      uint8_t* dp = d + i * B;
+      if (r.DestKey.Enabled && !InRange(r.DestKey, Px<B>::Get(dp))) continue;
+      Px<B>::Put(dp, v);
+    }
+  }
+}
+
+bool Overlap(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+}  // namespace
+
+void FillRawPixels(const TPixelView& dst, const RECT& rect, uint32_t raw, const RECT* clip) {
+  RECT area;
+  if (!dst.bits || !IntersectRect(area, rect, RECT{0, 0, dst.width, dst.height})) return;
+  if (clip && !IntersectRect(area, area, *clip)) return;
+  switch (dst.bitCount) {
+    case 8: FillRows<1>(dst, area, raw); break;
+    case 16: FillRows<2>(dst, area, raw); break;
+    case 24: FillRows<3>(dst, area, raw); break;
+    case 32: FillRows<4>(dst, area, raw); break;
+    default: {
+      // 1 and 4 bits: pixel by pixel.
+      const TPixelFormat format(dst);
+      for (LONG y = area.top; y < area.bottom; ++y)
+        for (LONG x = area.left; x < area.right; ++x) format.Write(dst, x, y, raw);
+    }
+  }
+}
+
+void CopyRawPixels(const TPixelView& dest, const TPixelView& source, const TRawCopy& request) {
+  if (IsRectEmpty(request.Clip) || IsRectEmpty(request.Src)) return;
+  if (dest.bits == source.bits && Overlap(request.Dest, request.Src)) {
+    const bool rowWise = !request.MirrorX && !request.MirrorY &&
+                         RectWidth(request.Dest) == RectWidth(request.Src) &&
+                         RectHeight(request.Dest) == RectHeight(request.Src) &&
+                         request.Dest.top < request.Src.top;
+    if (!rowWise) {
+      // Work from a copy of the source part so that nothing is read after being written.
+      TPixelBuffer copy(RectWidth(request.Src), RectHeight(request.Src), source.bitCount);
+      const TPixelView& c = copy.View();
+      const size_t bytes = static_cast<size_t>(c.width) * (source.bitCount / 8);
+      for (int y = 0; y < c.height; ++y)
+        std::memcpy(At(c, 0, y), At(source, request.Src.left, request.Src.top + y), bytes);
+      TRawCopy r = request;
+      OffsetRect(r.Src, -request.Src.left, -request.Src.top);
+      CopyRawPixels(dest, c, r);
+      return;
+    }
+    // Moving up: rows are read before rows above them are overwritten; memmove covers
+    // the overlap inside a row. Keyed rows compare before writing pixel by pixel.
+  }
+  switch (dest.bitCount) {
+    case 8: CopyRows<1>(dest, source, request); break;
+    case 16: CopyRows<2>(dest, source, request); break;
+    case 24: CopyRows<3>(dest, source, request); break;
+    case 32: CopyRows<4>(dest, source, request); break;
+    default: break;
+  }
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Fills and copies of raw pixel values between views of one format: colour keys,
+// mirroring and nearest-pixel stretching, each limited to a clip rectangle. The
+// software DirectDraw's copies and GDI's raw fills run here; conversions between
+// formats are CopyPixels (platform/pixels/Pixels.h).
+#include "platform/pixels/PixelView.h"
+
+// Raw values in Low..High (inclusive) match the key.
+struct TKeyRange {
+  bool Enabled = false;
+  DWORD Low = 0;
+  DWORD High = 0;
+};
+
+struct TRawCopy {
+  RECT Dest;      // inside the destination view
+  RECT Src;       // inside the source view; may differ in size (stretch)
+  RECT Clip;      // the part of Dest to write
+  bool MirrorX = false;
+  bool MirrorY = false;
+  TKeyRange SrcKey;   // skip source pixels in this range
+  TKeyRange DestKey;  // write only where the destination is in this range
+};
+
+// Views of 8, 16, 24 or 32 bits with the same bit count. The views may share memory;
+// overlapping parts are read before they are written.
+void CopyRawPixels(const TPixelView& dest, const TPixelView& source, const TRawCopy& request);
+
+// Puts a raw value into every pixel of rect (clipped to the view and clip).
+void FillRawPixels(const TPixelView& dst, const RECT& rect, uint32_t raw,
+                   const RECT* clip = nullptr);
