@@ -1,5 +1,7 @@
 #pragma once
-// Unit DXClass: named collections, library loading (and, with the window issue,
-// window hooks and the main-window base class).
+// Unit DXClass: named collections, library loading, window hooks and the main
+// window's base class.
+#include "components/DXForm.h"
 #include "components/HashCollection.h"
 #include "components/LibraryLoading.h"
+#include "components/WindowHooks.h"

@@ -6,6 +6,7 @@
 #include "components/DXConsts.h"
 #include "display/DXDraw.h"
 #include "framework/Forms.h"
+#include "platform/base/ModeScale.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/windows/WinUser.h"
 
@@ -18,13 +19,6 @@ DDSURFACEDESC NewDesc() {
   DDSURFACEDESC desc{};
   desc.dwSize = sizeof(DDSURFACEDESC);
   return desc;
-}
-
-// Screen pixels to the pixels of a primary surface in another mode, which the screen
-// shows scaled up to its own size (rounded to the nearest, either sign).
-LONG ToMode(LONG v, int mode, int screen) {
-  const int64_t n = int64_t(v) * mode;
-  return static_cast<LONG>(n >= 0 ? (n + screen / 2) / screen : -((-n + screen / 2) / screen));
 }
 
 }  // namespace
@@ -144,12 +138,10 @@ void TDXDrawDriverBlt::Present() {
   }
   // Full screen in a mode other than the screen's, the window's place is in screen
   // pixels while the primary has the mode's: copy to where the screen shows it.
-  const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
-  const int modeW = d.primary_->Width(), modeH = d.primary_->Height();
-  if (screenW > 0 && screenH > 0 && modeW > 0 && modeH > 0 &&
-      (modeW != screenW || modeH != screenH)) {
-    dest = RECT{ToMode(dest.left, modeW, screenW), ToMode(dest.top, modeH, screenH),
-                ToMode(dest.right, modeW, screenW), ToMode(dest.bottom, modeH, screenH)};
+  const TModeScale scale{d.primary_->Width(), d.primary_->Height(),
+                         GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (scale.Scaled()) {
+    dest = scale.ToModeNearest(dest);
     if (IsRectEmpty(dest)) return;  // smaller than one pixel of the mode
   }
   if (d.effective_.Contains(doWaitVBlank))

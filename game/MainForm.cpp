@@ -91,6 +91,7 @@ void TMainForm::N2Click(TObject*) {
   TSpriteEngine* root = DXSpriteEngine->SpriteTree();
   root->ClearSprites();
   Game.ResetForNewGame();
+  if (PlayHook) StartPlayHook();
   DXDraw->SetCursor(crNone);
   TPictureCollection* pictures = ImageList->Items();
   PlaceSprite<TPlayerSprite>(root, pictures->FindByName("p1"), 128, 450);
@@ -111,12 +112,14 @@ void TMainForm::GameOver() {
   Game.Playing = false;
   DXTimer->SetEnabled(false);
   DXDraw->SetCursor(crDefault);
-  EnterResult(Game.Ranking, Game.Score, Game.BlocksBroken, Game.MaxChain, Date(),
-              [](const std::string& caption, const std::string& prompt, const std::string& name) {
-                return InputBox(caption, prompt, name);
-              });
-  // A failed save goes to the application's error message and leaves the timer off.
-  SaveRanking(Game.Ranking);
+  if (!PlayHook || PlayHook->GameEnded(TallyOf(Game))) {
+    EnterResult(Game.Ranking, Game.Score, Game.BlocksBroken, Game.MaxChain, Date(),
+                [](const std::string& caption, const std::string& prompt, const std::string& name) {
+                  return InputBox(caption, prompt, name);
+                });
+    // A failed save goes to the application's error message and leaves the timer off.
+    SaveRanking(Game.Ranking);
+  }
   DXTimer->SetEnabled(true);
 }
 

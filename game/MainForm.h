@@ -8,6 +8,7 @@
 #include "components/DXTimer.h"
 #include "display/DXDraws.h"
 #include "framework/Menus.h"
+#include "game/PlayHook.h"
 #include "input/DXInput.h"
 #include "sound/DXSounds.h"
 #include "sprites/DXSprite.h"
@@ -61,7 +62,13 @@ class TMainForm : public TDXForm {
   // --autoplay: the paddle follows the ball through the input states a key gives.
   bool AutoPlay = false;
 
+  // Headless play, recordings and replays (game/PlaySession.h): told when a game
+  // starts and ends, and given each frame's input after the poll.
+  TPlayHook* PlayHook = nullptr;
+
  private:
+  void StartPlayHook();        // MainFormPlay.cpp
+  void TakeFrameInputFromHook();
   void SpawnBlock();
   void DrawPlayingText(TCanvas& canvas);
   void DrawGameOverText(TCanvas& canvas);

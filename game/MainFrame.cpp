@@ -31,6 +31,7 @@ void TMainForm::DXTimerTimer(TObject*, int32_t) {
   if (!DXDraw->IsDrawable()) return;
   DXInput->UpdateInput();
   if (AutoPlay && Game.Playing) SteerTowardsBall();
+  if (PlayHook && Game.Playing) TakeFrameInputFromHook();
 
   TDirectDrawSurface* back = DXDraw->BackSurface();
   if (Game.Playing) {

@@ -3,6 +3,7 @@
 // game starts and ends, and asked for the input of every frame a game plays.
 #include <cstdint>
 
+#include "game/GameState.h"
 #include "game/Replay.h"
 
 // The figures of a game that the ranking and the replays keep.
@@ -12,6 +13,10 @@ struct TGameTally {
   int32_t MaxSpeed = 0;
   int32_t MaxChain = 0;
 };
+
+inline TGameTally TallyOf(const TGameState& game) {
+  return {game.Score, game.BlocksBroken, game.MaxSpeed, game.MaxChain};
+}
 
 class TPlayHook {
  public:

@@ -21,7 +21,8 @@ void TPlaySession::GameStarted(uint32_t& seed) {
 void TPlaySession::FrameInput(TFrameInput& input) {
   ++frame_;
   if (keys_) input.States = keys_->StatesAt(frame_);
-  // Past the end of a replay the last input holds; the runner stops before that.
+  // Past the end of a replay the frame would read the live input; the runner closes
+  // the game before that.
   if (cursor_) cursor_->Next(input);
   if (!options_.RecordFile.empty()) recording_.AddFrame(input);
 }

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "framework/SysUtils.h"
+#include "input/CustomInput.h"
 
 // A damaged, foreign or unreadable replay file; the message names the file.
 VANTIR_EXCEPTION(EReplayError, Exception);
 
-// The input states are those of the input component: bit n for state n, with
-// inUp 0 to inButton32 35.
-constexpr int kInputStateCount = 36;
+// A frame's input states as the bits of the input component's set (TInputStates):
+// bit n for state n.
 constexpr uint64_t kInputStateMask = (uint64_t{1} << kInputStateCount) - 1;
 
 // What a frame of the game reads besides the sprites: the input state set and the

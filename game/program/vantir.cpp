@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "framework/Random.h"
+#include "game/GameState.h"
+#include "game/HeadlessPlay.h"
 #include "game/MainForm.h"
+#include "game/PlayOptions.h"
+#include "game/PlayRunner.h"
 #include "game/ProgramOptions.h"
 #include "game/program/FrameStats.h"
 #include "game/rank.h"
@@ -46,15 +51,19 @@ bool HasDisplay(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const std::string name = "vantir";
-  // Help, version and a mistyped option need no display. Single-dash arguments
-  // (-platform, -display, ...) are the toolkit's and are judged once it took its own.
+  // Help, version, a mistyped option and headless play need no display. Single-dash
+  // arguments (-platform, -display, ...) are the toolkit's and are judged once it took
+  // its own.
+  TPlayOptions play;
   {
     std::vector<std::string> args = Arguments(argc, argv);
     TakeStatsFile(args);
+    play = TakePlayOptions(args);
     std::erase_if(args, [](const std::string& a) { return a.size() > 1 && a[0] == '-' && a[1] != '-' && a != "-h"; });
     const TProgramOptions early = ParseProgramOptions(args);
     if (early.Help) {
       std::fputs(ProgramUsage(name).c_str(), stdout);
+      std::fputs(kPlayUsage, stdout);
       return 0;
     }
     if (early.Version) {
@@ -65,9 +74,26 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s\n%s", name.c_str(), early.Error.c_str(), ProgramUsage(name).c_str());
       return 2;
     }
+    CheckPlayOptions(play, early.AutoPlay);
+    if (!play.Error.empty()) {
+      std::fprintf(stderr, "%s: %s\n", name.c_str(), play.Error.c_str());
+      return 2;
+    }
+    if (play.Headless) return RunHeadless(play, early.AutoPlay, stdout, stderr);
     if (!HasDisplay(argc, argv)) {
       std::fprintf(stderr, "%s: no display to open the game's window on (DISPLAY is not set)\n",
                    name.c_str());
+      return 1;
+    }
+  }
+
+  // Recording and replaying in the window; their files are read before it opens.
+  std::unique_ptr<TPlaySession> session;
+  if (!play.RecordFile.empty() || !play.ReplayFile.empty()) {
+    try {
+      session = std::make_unique<TPlaySession>(play);
+    } catch (const Exception& e) {
+      std::fprintf(stderr, "%s: %s\n", name.c_str(), e.Message.c_str());
       return 1;
     }
   }
@@ -76,6 +102,7 @@ int main(int argc, char** argv) {
   SetHost(&host);
   std::vector<std::string> args = Arguments(argc, argv);
   const std::string statsFile = TakeStatsFile(args);
+  TakePlayOptions(args);
   const TProgramOptions options = ParseProgramOptions(args);
   if (!options.Error.empty()) {
     std::fprintf(stderr, "%s: %s\n%s", name.c_str(), options.Error.c_str(),
@@ -96,6 +123,15 @@ int main(int argc, char** argv) {
     stats->Attach(MainForm);
   }
   if (options.Gamepad) MainForm->EnableGamepad();
+  if (play.Seed) RandSeed = *play.Seed;
+  if (session) {
+    // A replay that has shown all its frames before its game ended stays on its
+    // last frame.
+    AttachPlaySession(MainForm, *session, 0, [](const TPlayResult&, TGameClose why) {
+      if (why == TGameClose::ReplayEnd) MainForm->DXTimer->SetEnabled(false);
+    });
+    if (session->Replaying()) MainForm->N2Click(MainForm);
+  }
   if (options.AutoPlay) {
     MainForm->AutoPlay = true;
     MainForm->N2Click(MainForm);
@@ -104,6 +140,14 @@ int main(int argc, char** argv) {
   Application->Run();
 
   int status = 0;
+  if (session) {
+    try {
+      session->FinishUnwrittenGame(TallyOf(Game));
+    } catch (const Exception& e) {
+      std::fprintf(stderr, "%s: %s\n", name.c_str(), e.Message.c_str());
+      status = 1;
+    }
+  }
   if (stats && !stats->Write()) {
     std::fprintf(stderr, "%s: cannot write %s\n", name.c_str(), statsFile.c_str());
     status = 1;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/base/ModeScale.h"
 #include "platform/ddraw/Objects.h"
 #include "platform/windows/Screen.h"
 #include "platform/windows/WindowHost.h"
@@ -63,14 +64,8 @@ void ShowPrimary(const TSurface& primary, const RECT& rect, HWND clipWindow) {
     view.colorCount = 256;
   }
   // A mode other than the screen's fills the screen.
-  RECT dest = rect;
-  const int sw = GetScreenWidth(), sh = GetScreenHeight();
-  if (sw != m.Width || sh != m.Height) {
-    dest = RECT{static_cast<LONG>(int64_t(rect.left) * sw / m.Width),
-                static_cast<LONG>(int64_t(rect.top) * sh / m.Height),
-                static_cast<LONG>(int64_t(rect.right) * sw / m.Width),
-                static_cast<LONG>(int64_t(rect.bottom) * sh / m.Height)};
-  }
+  const TModeScale scale{m.Width, m.Height, GetScreenWidth(), GetScreenHeight()};
+  const RECT dest = scale.Scaled() ? scale.ToScreen(rect) : rect;
   PutScreenPixels(view, rect, dest, clipWindow);
 }
 

@@ -2,23 +2,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/base/ModeScale.h"
 #include "platform/windows/Screen.h"
 #include "platform/ddraw/Objects.h"
 #include "platform/ddraw/ScreenLink.h"
 
 namespace ddraw {
-
-namespace {
-
-// Screen pixels to those of a primary surface in another mode (the screen shows it
-// scaled up to its own size); edges widen outward so no visible pixel is dropped.
-LONG FloorScale(LONG v, int to, int from) {
-  const int64_t n = int64_t(v) * to;
-  return static_cast<LONG>(n >= 0 ? n / from : -((-n + from - 1) / from));
-}
-LONG CeilScale(LONG v, int to, int from) { return -FloorScale(-v, to, from); }
-
-}  // namespace
 
 TSurfaceMemory::TSurfaceMemory(int width, int height, const TPixelFormat& format, bool video,
                                bool counted)
@@ -133,14 +122,11 @@ HRESULT TSurface::BltCore(RECT* destRect, TSurface* source, RECT* srcRect, DWORD
   if (clipper_) {
     if (!clipper_->ClipRects(clipRects)) return DDERR_NOCLIPLIST;
     const bool onScreen = clipper_->Window() && IsPrimary();
-    const int sw = onScreen ? GetScreenWidth() : 0, sh = onScreen ? GetScreenHeight() : 0;
-    if (sw > 0 && sh > 0 && (sw != Pixels().Width || sh != Pixels().Height)) {
+    const TModeScale scale{Pixels().Width, Pixels().Height, onScreen ? GetScreenWidth() : 0,
+                           onScreen ? GetScreenHeight() : 0};
+    if (scale.Scaled()) {
       // A window's visible area is in screen pixels; this primary has the mode's.
-      for (const RECT& c : *clipRects)
-        modeRects.push_back(RECT{FloorScale(c.left, Pixels().Width, sw),
-                                 FloorScale(c.top, Pixels().Height, sh),
-                                 CeilScale(c.right, Pixels().Width, sw),
-                                 CeilScale(c.bottom, Pixels().Height, sh)});
+      for (const RECT& c : *clipRects) modeRects.push_back(scale.ToModeCovering(c));
       clipRects = &modeRects;
     }
   } else if (!Inside(dest, bounds)) {

@@ -4,9 +4,11 @@
 // the system mouse (relative movement and buttons) and every attached joystick
 // (platform/dinput/Joysticks.h). Devices answer for both device interfaces; the
 // second adds Poll. Dead zones, saturation and ranges are applied here, before a
-// state is returned. A device set to a foreground cooperative level reads only while
-// its window is the foreground window; once that window has lost it, reads report
-// DIERR_INPUTLOST until the device is acquired again. Include "platform/DirectX.h".
+// state is returned. A device set to a foreground cooperative level is acquired only
+// while its window is the foreground window; a read that finds another window in
+// front reports DIERR_INPUTLOST and leaves the device unacquired until it is acquired
+// again. (The foreground is looked at when reading: lost and regained between two
+// reads goes unnoticed.) Include "platform/DirectX.h".
 #include <cstdint>
 
 #include "platform/base/Unknown.h"

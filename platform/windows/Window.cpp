@@ -154,45 +154,6 @@ void SendWindowPosChanged(HWND w, UINT flags) {
   SendMessageA(w, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
 }
 
-void DestroyMenuTree(HMENU m) {
-  if (!System().menus.erase(m)) return;
-  for (auto& item : m->items)
-    if (item.submenu) DestroyMenuTree(item.submenu);
-  delete m;
-}
-
-bool MenuContains(HMENU root, HMENU m) {
-  if (!root) return false;
-  if (root == m) return true;
-  for (auto& item : root->items)
-    if (item.submenu && MenuContains(item.submenu, m)) return true;
-  return false;
-}
-
-void MenuChanged(HMENU m) {
-  for (HWND w : System().windows)
-    if (!IsChild(w) && MenuContains(w->menu, m)) Notify(w, TNativeChange::Menu);
-}
-
-// The item (and its menu) by id through submenus, or by position.
-HMENU__::Item* FindItem(HMENU menu, UINT item, UINT flags, HMENU* owner) {
-  if (!menu || !System().menus.count(menu)) return nullptr;
-  if (flags & MF_BYPOSITION) {
-    if (item >= menu->items.size()) return nullptr;
-    if (owner) *owner = menu;
-    return &menu->items[item];
-  }
-  for (auto& i : menu->items) {
-    if (!(i.flags & MF_POPUP) && !(i.flags & MF_SEPARATOR) && i.id == item) {
-      if (owner) *owner = menu;
-      return &i;
-    }
-    if (i.submenu)
-      if (auto* found = FindItem(i.submenu, item, flags, owner)) return found;
-  }
-  return nullptr;
-}
-
 void DestroyTree(HWND w) {
   TWindowSystem& s = System();
   w->destroying = true;
@@ -216,14 +177,6 @@ void FreeTree(HWND w) {
                 s.queue.end());
   if (w->menu && !IsChild(w)) DestroyMenuTree(w->menu);
   delete w;
-}
-
-LPARAM KeyLParam(BYTE scan, bool extended, bool wasDown, bool down) {
-  DWORD v = 1u | (static_cast<DWORD>(scan) << 16);
-  if (extended) v |= 1u << 24;
-  if (wasDown) v |= 1u << 30;
-  if (!down) v |= 1u << 31;
-  return static_cast<LPARAM>(static_cast<int32_t>(v));
 }
 
 }  // namespace window_system

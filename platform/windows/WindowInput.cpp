@@ -18,6 +18,18 @@
 using namespace platform_internal;
 using namespace window_system;
 
+namespace window_system {
+
+LPARAM KeyLParam(BYTE scan, bool extended, bool wasDown, bool down) {
+  DWORD v = 1u | (static_cast<DWORD>(scan) << 16);
+  if (extended) v |= 1u << 24;
+  if (wasDown) v |= 1u << 30;
+  if (!down) v |= 1u << 31;
+  return static_cast<LPARAM>(static_cast<int32_t>(v));
+}
+
+}  // namespace window_system
+
 // ---- keyboard, cursor, message boxes ----
 
 BOOL GetKeyboardState(std::array<BYTE, 256>& state) {

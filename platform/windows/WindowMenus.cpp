@@ -9,6 +9,49 @@
 using namespace platform_internal;
 using namespace window_system;
 
+namespace window_system {
+
+void DestroyMenuTree(HMENU m) {
+  if (!System().menus.erase(m)) return;
+  for (auto& item : m->items)
+    if (item.submenu) DestroyMenuTree(item.submenu);
+  delete m;
+}
+
+bool MenuContains(HMENU root, HMENU m) {
+  if (!root) return false;
+  if (root == m) return true;
+  for (auto& item : root->items)
+    if (item.submenu && MenuContains(item.submenu, m)) return true;
+  return false;
+}
+
+void MenuChanged(HMENU m) {
+  for (HWND w : System().windows)
+    if (!IsChild(w) && MenuContains(w->menu, m)) Notify(w, TNativeChange::Menu);
+}
+
+// The item (and its menu) by id through submenus, or by position.
+HMENU__::Item* FindItem(HMENU menu, UINT item, UINT flags, HMENU* owner) {
+  if (!menu || !System().menus.count(menu)) return nullptr;
+  if (flags & MF_BYPOSITION) {
+    if (item >= menu->items.size()) return nullptr;
+    if (owner) *owner = menu;
+    return &menu->items[item];
+  }
+  for (auto& i : menu->items) {
+    if (!(i.flags & MF_POPUP) && !(i.flags & MF_SEPARATOR) && i.id == item) {
+      if (owner) *owner = menu;
+      return &i;
+    }
+    if (i.submenu)
+      if (auto* found = FindItem(i.submenu, item, flags, owner)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace window_system
+
 // ---- menus ----
 
 HMENU CreateMenu() {

@@ -13,6 +13,8 @@
 #include "platform/windows/WinUser.h"
 #include "platform/windows/WindowHost.h"
 #include "platform/headless/HeadlessHost.h"
+#include "tests/support/ScreenPixels.h"
+#include "tests/support/StoredGameForm.h"
 
 namespace {
 
@@ -85,13 +87,7 @@ class DXDrawTest : public ::testing::Test {
   // The colour the screen shows at a point of the display control.
   COLORREF At(int x, int y) {
     const POINT p = draw->ClientToScreen(POINT{x, y});
-    uint32_t pixel = 0;
-    TPixelView view = ScreenPixelView();
-    view.bits = &pixel;
-    view.width = 1;
-    view.height = 1;
-    view.pitch = 4;
-    GetScreenPixels(RECT{p.x, p.y, p.x + 1, p.y + 1}, view, 0, 0);
+    const uint32_t pixel = ScreenPixelAt(p.x, p.y);
     return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
   }
   // Fills part of the back surface with a colour.
@@ -679,23 +675,14 @@ TEST_F(DXDrawTest, FullScreenCoversTheScreenWithTheModeAndGivesTheWindowBack) {
   Fill(RECT{160, 128, 320, 256}, clBlue);
   Fill(RECT{319, 0, 320, 1}, clLime);
   draw->Present();
-  auto screenAt = [](int x, int y) {
-    uint32_t pixel = 0;
-    TPixelView view = ScreenPixelView();
-    view.bits = &pixel;
-    view.width = view.height = 1;
-    view.pitch = 4;
-    GetScreenPixels(RECT{x, y, x + 1, y + 1}, view, 0, 0);
-    return pixel & 0xFFFFFF;
-  };
-  EXPECT_EQ(screenAt(0, 0), 0xFF0000u);
-  EXPECT_EQ(screenAt(639, 511), 0xFF0000u);
-  EXPECT_EQ(screenAt(640, 512), 0x0000FFu);
-  EXPECT_EQ(screenAt(1279, 1023), 0x0000FFu);
-  EXPECT_EQ(screenAt(1000, 100), 0u);
-  EXPECT_EQ(screenAt(1276, 0), 0x00FF00u);
-  EXPECT_EQ(screenAt(1279, 3), 0x00FF00u);
-  EXPECT_EQ(screenAt(1275, 4), 0u);
+  EXPECT_EQ(ScreenPixelAt(0, 0), 0xFF0000u);
+  EXPECT_EQ(ScreenPixelAt(639, 511), 0xFF0000u);
+  EXPECT_EQ(ScreenPixelAt(640, 512), 0x0000FFu);
+  EXPECT_EQ(ScreenPixelAt(1279, 1023), 0x0000FFu);
+  EXPECT_EQ(ScreenPixelAt(1000, 100), 0u);
+  EXPECT_EQ(ScreenPixelAt(1276, 0), 0x00FF00u);
+  EXPECT_EQ(ScreenPixelAt(1279, 3), 0x00FF00u);
+  EXPECT_EQ(ScreenPixelAt(1275, 4), 0u);
 
   draw->FinalizeDisplay();
   EXPECT_FALSE(IsWindowFullScreen(w));
@@ -714,17 +701,6 @@ TEST_F(DXDrawTest, FullScreenCoversTheScreenWithTheModeAndGivesTheWindowBack) {
   EXPECT_FALSE(IsWindowFullScreen(w));
   GetWindowRect(w, r);
   EXPECT_EQ(r, normal);
-}
-
-// The colour the whole screen shows at a point (red, green, blue as 0xRRGGBB).
-uint32_t ScreenAt(int x, int y) {
-  uint32_t pixel = 0;
-  TPixelView view = ScreenPixelView();
-  view.bits = &pixel;
-  view.width = view.height = 1;
-  view.pitch = 4;
-  GetScreenPixels(RECT{x, y, x + 1, y + 1}, view, 0, 0);
-  return pixel & 0xFFFFFF;
 }
 
 TEST_F(DXDrawTest, FullScreenStepsAsideWhileAnotherProgramHasTheForeground) {
@@ -769,8 +745,8 @@ TEST_F(DXDrawTest, FullScreenStepsAsideWhileAnotherProgramHasTheForeground) {
     EXPECT_EQ(log, (Strings{"OnRestoreSurface"})) << "the surfaces were rebuilt";
     draw->BackSurface()->ClearSurface(0x00FF00);
     draw->Present();
-    EXPECT_EQ(ScreenAt(0, 0), 0x00FF00u);
-    EXPECT_EQ(ScreenAt(1279, 1023), 0x00FF00u);
+    EXPECT_EQ(ScreenPixelAt(0, 0), 0x00FF00u);
+    EXPECT_EQ(ScreenPixelAt(1279, 1023), 0x00FF00u);
   }
 
   // Minimised by the program itself, it comes back covering the screen when restored.
@@ -812,15 +788,15 @@ TEST_F(DXDrawTest, FullScreenCopyingFillsTheScreenLikeFlipping) {
     Fill(RECT{w / 2, h / 2, w, h}, clBlue);
     Fill(RECT{w * 3 / 4, 0, w, h / 4}, clLime);
     draw->Present();
-    EXPECT_EQ(ScreenAt(0, 0), 0xFF0000u);
-    EXPECT_EQ(ScreenAt(639, 511), 0xFF0000u);
-    EXPECT_EQ(ScreenAt(640, 512), 0x0000FFu);
-    EXPECT_EQ(ScreenAt(1279, 1023), 0x0000FFu);
-    EXPECT_EQ(ScreenAt(700, 100), 0u);
-    EXPECT_EQ(ScreenAt(960, 0), 0x00FF00u);
-    EXPECT_EQ(ScreenAt(1279, 255), 0x00FF00u);
-    EXPECT_EQ(ScreenAt(959, 255), 0u);
-    EXPECT_EQ(ScreenAt(1279, 256), 0u);
+    EXPECT_EQ(ScreenPixelAt(0, 0), 0xFF0000u);
+    EXPECT_EQ(ScreenPixelAt(639, 511), 0xFF0000u);
+    EXPECT_EQ(ScreenPixelAt(640, 512), 0x0000FFu);
+    EXPECT_EQ(ScreenPixelAt(1279, 1023), 0x0000FFu);
+    EXPECT_EQ(ScreenPixelAt(700, 100), 0u);
+    EXPECT_EQ(ScreenPixelAt(960, 0), 0x00FF00u);
+    EXPECT_EQ(ScreenPixelAt(1279, 255), 0x00FF00u);
+    EXPECT_EQ(ScreenPixelAt(959, 255), 0u);
+    EXPECT_EQ(ScreenPixelAt(1279, 256), 0u);
   }
 }
 
@@ -842,33 +818,7 @@ VANTIR_DEFINE_CLASS(TGameForm, TForm, [](auto& c) {
 
 namespace {
 
-constexpr const char* kGameForm = R"(object GameForm: TGameForm
-  Left = 200
-  Top = 100
-  BorderStyle = bsSingle
-  Caption = 'Vantir'
-  ClientHeight = 480
-  ClientWidth = 320
-  Color = clBtnFace
-  object DXDraw: TDXDraw
-    Left = 0
-    Top = 0
-    Width = 320
-    Height = 480
-    AutoInitialize = True
-    AutoSize = False
-    Color = clBlack
-    Display.FixedBitCount = True
-    Display.FixedRatio = True
-    Display.FixedSize = False
-    Options = [doAllowReboot, doWaitVBlank, doCenter, doFlip]
-    SurfaceWidth = 320
-    OnFinalize = DXDrawFinalize
-    Align = alClient
-    TabOrder = 0
-  end
-end
-)";
+const std::string kGameForm = StoredGameForm("GameForm", "TGameForm", 200, 100);
 
 TEST(DXDrawStored, TheGameDisplayComesOutWindowed320x480) {
   THeadlessHost host;

@@ -25,6 +25,7 @@
 #include "platform/windows/WindowHost.h"
 #include "platform/qt/QtHost.h"
 #include "tests/support/QtTestHost.h"
+#include "tests/support/StoredGameForm.h"
 
 namespace {
 
@@ -51,41 +52,7 @@ VANTIR_DEFINE_CLASS(TPlayForm, TDXForm, [](auto& c) {
 
 namespace {
 
-constexpr const char* kPlayForm = R"(object PlayForm: TPlayForm
-  Left = 60
-  Top = 40
-  BorderIcons = [biSystemMenu, biMinimize]
-  BorderStyle = bsSingle
-  Caption = 'Vantir'
-  ClientHeight = 480
-  ClientWidth = 320
-  Color = clBtnFace
-  Font.Charset = SHIFTJIS_CHARSET
-  Font.Color = clWindowText
-  Font.Height = -12
-  Font.Name = 'ＭＳ Ｐゴシック'
-  Font.Style = []
-  PixelsPerInch = 96
-  TextHeight = 12
-  object DXDraw: TDXDraw
-    Left = 0
-    Top = 0
-    Width = 320
-    Height = 480
-    AutoInitialize = True
-    AutoSize = False
-    Color = clBlack
-    Display.FixedBitCount = True
-    Display.FixedRatio = True
-    Display.FixedSize = False
-    Options = [doAllowReboot, doWaitVBlank, doCenter, doFlip]
-    SurfaceWidth = 320
-    OnFinalize = DXDrawFinalize
-    Align = alClient
-    TabOrder = 0
-  end
-end
-)";
+const std::string kPlayForm = StoredGameForm("PlayForm", "TPlayForm", 60, 40);
 
 // What the X server shows of a widget's area.
 QImage Capture(QWidget* widget, int width, int height) {

@@ -1,0 +1,98 @@
+#include "game/HeadlessPlay.h"
+
+#include <memory>
+#include <string>
+
+#include "framework/DateTime.h"
+#include "framework/Forms.h"
+#include "framework/Random.h"
+#include "game/GameState.h"
+#include "game/MainForm.h"
+#include "game/PlayRunner.h"
+#include "game/PlaySession.h"
+#include "game/rank.h"
+#include "platform/windows/Host.h"
+#include "platform/headless/HeadlessHost.h"
+
+namespace {
+
+void Report(std::FILE* err, const std::string& message) {
+  std::fprintf(err, "vantir: %s\n", message.c_str());
+  std::fflush(err);
+}
+
+// Plays on the headless host that is current; returns the exit status.
+int Play(const TPlayOptions& options, bool autoPlay, TPlaySession& session, std::FILE* out,
+         std::FILE* err) {
+  int status = 0;
+  // Window creation reads the ranking in the current directory, which headless play
+  // does not use: a fault there is only told.
+  Application->OnException = [err](TObject*, Exception& e) { Report(err, e.Message); };
+  Application->Initialize();
+  Application->SetTitle("Vantir");
+  Application->CreateForm(MainForm);
+  Application->CreateForm(scoreform);
+  // From now on an error ends the run.
+  Application->OnException = [err, &status](TObject*, Exception& e) {
+    Report(err, e.Message);
+    status = 1;
+    Application->Terminate();
+  };
+  if (options.Seed) RandSeed = *options.Seed;
+  session.Today = Date();
+  session.Ranking = &Game.Ranking;
+  if (options.RankingFile.empty()) {
+    FillDefaultRanking(Game.Ranking, session.Today);
+  } else {
+    try {
+      LoadRanking(Game.Ranking, session.Today, options.RankingFile);
+    } catch (const Exception& e) {
+      // Saving over a file that could not be read would lose it.
+      Report(err, options.RankingFile + ": " + e.Message);
+      return 1;
+    }
+  }
+
+  uint32_t gamesLeft = options.Games;
+  AttachPlaySession(MainForm, session, options.Frames,
+                    [&, out, err](const TPlayResult& result, TGameClose why) {
+                      std::fprintf(out, "%s\n", ResultJson(session.GameSeed(), result).c_str());
+                      std::fflush(out);
+                      if (why != TGameClose::FrameLimit) {
+                        if (const std::string d = session.ReplayDifference(result); !d.empty()) {
+                          Report(err, "the replay went another way: " + d);
+                          status = 1;
+                        }
+                      }
+                      if (gamesLeft == 0 || --gamesLeft > 0)
+                        MainForm->N2Click(MainForm);
+                      else
+                        Application->Terminate();
+                    });
+  MainForm->AutoPlay = autoPlay;
+  MainForm->N2Click(MainForm);
+  Application->Run();
+  return status;
+}
+
+}  // namespace
+
+int RunHeadless(const TPlayOptions& options, bool autoPlay, std::FILE* out, std::FILE* err) {
+  std::unique_ptr<TPlaySession> session;
+  try {
+    session = std::make_unique<TPlaySession>(options);
+  } catch (const Exception& e) {
+    Report(err, e.Message);
+    return 1;
+  }
+  // A wait that nothing could end (none is expected) raises on this host, and the
+  // error ends the run like any other.
+  THeadlessHost host;
+  SetHost(&host);
+  const int status = Play(options, autoPlay, *session, out, err);
+  if (MainForm) MainForm->PlayHook = nullptr;
+  delete Application;
+  Application = nullptr;
+  SetHost(nullptr);
+  return status;
+}

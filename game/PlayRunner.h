@@ -1,0 +1,19 @@
+#pragma once
+// Puts a play session on the main window: the window calls it as a game starts,
+// plays and ends, and after every frame the runner closes a game that is over, has
+// reached its frame limit or has played all of its replay.
+#include <cstdint>
+#include <functional>
+
+#include "game/PlaySession.h"
+
+class TMainForm;
+
+// Why a game was closed.
+enum class TGameClose { GameOver, FrameLimit, ReplayEnd };
+
+// `frameLimit` 0 means none. `onClosed` runs after the frame that closed a game,
+// outside it, so it may start the next game or end the program. The session must
+// outlive the window's frames.
+void AttachPlaySession(TMainForm* form, TPlaySession& session, uint32_t frameLimit,
+                       std::function<void(const TPlayResult&, TGameClose)> onClosed);
