@@ -1,0 +1,492 @@
+// The game on the headless host: its stored main window, frames driven one by one,
+// keys through the platform, and the rules of a game as the player meets them.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/Forms.h"
+#include "framework/StdCtrls.h"
+#include "game/Main.h"
+#include "platform/windows/WinUser.h"
+#include "platform/windows/WindowHost.h"
+#include "platform/ddraw/DDraw.h"
+#include "platform/headless/HeadlessHost.h"
+
+namespace {
+
+class GameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetHost(&host);
+    DDrawResetDriver();
+    // The ranking file goes into the current directory: a fresh one per test.
+    char pattern[] = "/tmp/vantir_game_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    oldDir = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    Game = TGameState{};
+    Application->SetTitle("Vantir");
+    form = NewForm<TMainForm>(nullptr);
+    form->Show();
+    host.Activate(form->Handle());
+    Pump();
+    ASSERT_TRUE(form->DXDraw->IsDrawable());
+  }
+  void TearDown() override {
+    host.OnWait = nullptr;
+    HostReleaseAllKeys();
+    delete form;
+    Pump();
+    DDrawResetDriver();
+    std::filesystem::current_path(oldDir);
+    std::filesystem::remove_all(dir);
+    while (ShowCursor(TRUE) < 0) {
+    }
+    SetHost(nullptr);
+  }
+
+  void Pump() {
+    MSG m;
+    while (PeekMessageA(m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(m);
+      DispatchMessageA(m);
+    }
+  }
+  void Frame() { form->DXTimerTimer(form->DXTimer, 0); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+  void Hold(BYTE key) {
+    host.KeyDown(form->Handle(), key);
+    Pump();
+  }
+  void Release(BYTE key) {
+    host.KeyUp(form->Handle(), key);
+    Pump();
+  }
+
+  template <typename T>
+  std::vector<T*> All() {
+    std::vector<T*> found;
+    TSpriteEngine* root = form->DXSpriteEngine->SpriteTree();
+    for (int i = 0; i < root->ChildCount(); ++i)
+      if (auto* s = dynamic_cast<T*>(root->ChildAt(i))) found.push_back(s);
+    return found;
+  }
+  TPlayerSprite* Paddle() { return All<TPlayerSprite>().at(0); }
+  Tball* Ball() { return All<Tball>().at(0); }
+  TPictureCollectionItem* Picture(const char* name) { return form->ImageList->Items()->FindByName(name); }
+
+  // A block of the game's own making, at (x, y).
+  Tblock* BlockAt(double x, double y, int32_t hitPoints = 0) {
+    auto* b = new Tblock(form->DXSpriteEngine->SpriteTree());
+    b->ImageItem = Picture("block");
+    b->PosX = x;
+    b->PosY = y;
+    b->SetDepth(2);
+    b->BoxWidth = 64;
+    b->BoxHeight = 16;
+    b->HitPoints = hitPoints;
+    return b;
+  }
+
+  // How many pixels of the back surface inside rect have exactly that colour.
+  int CountColour(RECT rect, COLORREF colour) {
+    TDirectDrawSurface* back = form->DXDraw->BackSurface();
+    DDSURFACEDESC d;
+    EXPECT_TRUE(back->LockPixels(nullptr, d));
+    const uint32_t want = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+    int n = 0;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(d.lpSurface) + y * d.lPitch);
+      for (int x = rect.left; x < rect.right; ++x) n += (row[x] & 0xFFFFFF) == want;
+    }
+    back->UnlockPixels();
+    return n;
+  }
+
+  // Answers the next name prompt with `name` (Enter); counts the prompts.
+  void AnswerPrompts(const std::string& name) {
+    host.OnWait = [this, name] {
+      TForm& box = *Application->Forms(Application->FormCount() - 1);
+      if (!box.Modal()) return;
+      ++prompts;
+      promptCaption = box.Caption();
+      for (int i = 0; i < box.ControlCount(); ++i)
+        if (auto* e = dynamic_cast<TEdit*>(box.Controls(i))) e->SetText(name);
+      host.PressKey(box.Handle(), VK_RETURN);
+    };
+  }
+
+  THeadlessHost host;
+  std::string dir;
+  std::filesystem::path oldDir;
+  TMainForm* form = nullptr;
+  int prompts = 0;
+  std::string promptCaption;
+};
+
+TEST_F(GameTest, WindowIsMadeAsStored) {
+  EXPECT_EQ(form->Caption(), "Vantir");
+  EXPECT_EQ(form->ClientWidth(), 320);
+  EXPECT_EQ(form->ClientHeight(), 480);
+  EXPECT_EQ(form->BorderStyle(), bsSingle);
+  EXPECT_EQ(form->DXTimer->Interval(), 16);
+  EXPECT_FALSE(form->DXTimer->Enabled()) << "no frames before the first game";
+  EXPECT_EQ(Game.PaddleSpeed, 300);
+  EXPECT_EQ(form->DXDraw->ColorTable, form->ImageList->Items()->ColorTable);
+  EXPECT_EQ(form->DXDraw->DefaultColorTable, form->ImageList->Items()->ColorTable);
+  EXPECT_EQ(form->DXWaveList->Items()->FindByName("snd")->Name(), "snd");
+  EXPECT_FALSE(form->DXInput->Joystick()->Enabled());
+  struct Item {
+    TMenuItem* item;
+    const char* caption;
+    TShortCut shortCut;
+  } items[] = {{form->N2, "開始", VK_F1},   {form->N6, "一時停止", VK_F2}, {form->N3, "最小化", VK_F3},
+               {form->Exit1, "終了", VK_ESCAPE}, {form->N8, "高速", '3'},  {form->N9, "中速", '2'},
+               {form->N10, "低速", '1'}, {form->N5, "ランキング", VK_F4}};
+  for (const auto& i : items) {
+    EXPECT_EQ(i.item->Caption(), i.caption);
+    EXPECT_EQ(i.item->ShortCut(), i.shortCut) << i.caption;
+  }
+  EXPECT_EQ(form->N8->Tag, 500);
+  EXPECT_EQ(form->N9->Tag, 300);
+  EXPECT_EQ(form->N10->Tag, 100);
+}
+
+TEST_F(GameTest, StartPlacesPaddleAndBallAndRunsTheTimer) {
+  host.PressKey(form->Handle(), VK_F1);
+  Pump();
+  EXPECT_TRUE(Game.Playing);
+  EXPECT_TRUE(form->DXTimer->Enabled());
+  EXPECT_EQ(form->DXDraw->Cursor(), crNone);
+  ASSERT_EQ(form->DXSpriteEngine->SpriteTree()->ChildCount(), 2);
+  EXPECT_EQ(Paddle()->PosX, 128);
+  EXPECT_EQ(Paddle()->PosY, 450);
+  EXPECT_EQ(Paddle()->ImageItem, Picture("p1"));
+  EXPECT_EQ(Ball()->PosX, 158);
+  EXPECT_EQ(Ball()->PosY, 400);
+  EXPECT_EQ(Ball()->VelY, -5);
+  EXPECT_EQ(Ball()->BoxWidth, 32);
+  EXPECT_EQ(Paddle()->BoxWidth, 64);
+  EXPECT_EQ(Game.FallSpeed, 0.3);
+}
+
+TEST_F(GameTest, FirstBlockFallsInOnTheHundredthFrame) {
+  form->N2Click(form->N2);
+  Frames(99);
+  EXPECT_TRUE(All<Tblock>().empty());
+  Frame();
+  ASSERT_EQ(All<Tblock>().size(), 1u);
+  Tblock* b = All<Tblock>()[0];
+  EXPECT_EQ(b->PosY, 0);
+  EXPECT_GE(b->PosX, 0);
+  EXPECT_LE(b->PosX, 255);
+  EXPECT_EQ(b->ImageItem, Picture("block"));
+  EXPECT_EQ(b->HitPoints, 0);
+  EXPECT_EQ(Game.SpawnTimer, 0);
+}
+
+TEST_F(GameTest, PowerDecaysToZeroAndNoFurther) {
+  form->N2Click(form->N2);
+  Game.Power = 2;
+  Frame();
+  EXPECT_EQ(Game.Power, 1);
+  Frame();
+  Frame();
+  EXPECT_EQ(Game.Power, 0);
+}
+
+TEST_F(GameTest, ChainTextFromThreeWithItsRedCapped) {
+  struct Case {
+    int32_t chain;
+    COLORREF colour;
+    bool shown;
+  } cases[] = {{2, RGB(40, 120, 120), false}, {3, RGB(60, 120, 120), true},
+               {12, RGB(240, 120, 120), true}, {13, RGB(255, 120, 120), true},
+               {20, RGB(255, 120, 120), true}};
+  form->N2Click(form->N2);
+  for (const auto& c : cases) {
+    Game.Chain = c.chain;
+    Frame();
+    const int n = CountColour(RECT{120, 0, 320, 30}, c.colour);
+    if (c.shown)
+      EXPECT_GT(n, 10) << c.chain << "連鎖 in its colour at (120, 0)";
+    else
+      EXPECT_EQ(n, 0) << c.chain;
+  }
+}
+
+TEST_F(GameTest, HeadsUpTextAndGameOverScreenAreDrawn) {
+  form->N2Click(form->N2);
+  Frame();
+  EXPECT_GT(CountColour(RECT{0, 0, 100, 80}, RGB(255, 255, 255)), 50) << "the white texts";
+  Game.Playing = false;
+  Frame();
+  EXPECT_GT(CountColour(RECT{10, 60, 200, 110}, RGB(255, 255, 0)), 50) << "Game Over in yellow";
+  EXPECT_GT(CountColour(RECT{10, 60, 200, 110}, RGB(0, 0, 128)), 50) << "on navy";
+  EXPECT_GT(CountColour(RECT{40, 120, 200, 200}, RGB(255, 255, 255)), 50) << "the results";
+}
+
+TEST_F(GameTest, SpeedItemTakesEffectOnTheNextFrameAndOutlivesTheGame) {
+  form->N2Click(form->N2);
+  Hold(VK_LEFT);
+  Frame();
+  EXPECT_DOUBLE_EQ(Paddle()->PosX, 128 - 4.8);
+  host.PressKey(form->Handle(), '3');
+  Pump();
+  EXPECT_EQ(Game.PaddleSpeed, 500);
+  Frame();
+  EXPECT_DOUBLE_EQ(Paddle()->PosX, 128 - 4.8 - 8);
+  form->N2Click(form->N2);
+  EXPECT_EQ(Game.PaddleSpeed, 500);
+  form->N10Click(form->N10);
+  EXPECT_EQ(Game.PaddleSpeed, 100);
+}
+
+TEST_F(GameTest, PauseOnlyTogglesTheTimerDuringAGame) {
+  form->N6Click(form->N6);
+  EXPECT_FALSE(form->DXTimer->Enabled()) << "no game: the timer stays off";
+  EXPECT_EQ(form->DXDraw->Cursor(), crDefault);
+  form->N2Click(form->N2);
+  form->N6Click(form->N6);
+  EXPECT_FALSE(form->DXTimer->Enabled());
+  EXPECT_EQ(form->DXDraw->Cursor(), crDefault);
+  form->N6Click(form->N6);
+  EXPECT_TRUE(form->DXTimer->Enabled());
+  EXPECT_EQ(form->DXDraw->Cursor(), crNone);
+  form->N3Click(form->N3);
+  EXPECT_FALSE(form->DXTimer->Enabled()) << "minimising pauses";
+}
+
+TEST_F(GameTest, CaptionFollowsTheTimersActivation) {
+  form->DXTimerDeactivate(form->DXTimer);
+  EXPECT_EQ(form->Caption(), "Vantir [Pause]");
+  form->DXTimerActivate(form->DXTimer);
+  EXPECT_EQ(form->Caption(), "Vantir");
+}
+
+TEST_F(GameTest, StartDuringAGameStartsOver) {
+  form->N2Click(form->N2);
+  Hold(VK_LEFT);
+  Frames(150);
+  Release(VK_LEFT);
+  Game.Score = 777;
+  Ball()->Kill();  // killed but not yet removed
+  form->N2Click(form->N2);
+  EXPECT_EQ(form->DXSpriteEngine->SpriteTree()->ChildCount(), 2);
+  EXPECT_TRUE(All<Tblock>().empty());
+  EXPECT_EQ(Paddle()->PosX, 128);
+  EXPECT_EQ(Ball()->PosY, 400);
+  EXPECT_FALSE(Ball()->IsDead());
+  EXPECT_EQ(Game.Score, 0);
+  EXPECT_EQ(Game.SpawnTimer, 0);
+}
+
+TEST_F(GameTest, BallBouncesOffTheWallsButNotTheBottom) {
+  form->N2Click(form->N2);
+  Tball* ball = Ball();
+  ball->PosX = -0.5 + 2;
+  ball->PosY = 200;
+  ball->VelX = -2;
+  ball->VelY = 0;
+  Frame();
+  EXPECT_DOUBLE_EQ(ball->PosX, -0.5) << "not moved back inside";
+  EXPECT_EQ(ball->VelX, 2);
+  EXPECT_TRUE(ball->PixelExact);
+
+  ball->PosX = 100;
+  ball->VelX = 0;
+  ball->PosY = 480;
+  Frame();
+  EXPECT_TRUE(Game.Playing) << "480 exactly is still in the field";
+  ball->PosY = 480.01;
+  Frame();
+  EXPECT_FALSE(Game.Playing);
+  EXPECT_TRUE(All<Tball>().empty()) << "killed and removed in the frame";
+}
+
+TEST_F(GameTest, PaddleStepsPastTheEdgeOnceAndShowsUpAndDown) {
+  form->N2Click(form->N2);
+  Paddle()->PosX = 0.1;
+  Hold(VK_LEFT);
+  Frame();
+  EXPECT_DOUBLE_EQ(Paddle()->PosX, 0.1 - 4.8);
+  Frame();
+  EXPECT_DOUBLE_EQ(Paddle()->PosX, 0.1 - 4.8) << "stops once outside";
+  Release(VK_LEFT);
+
+  struct Case {
+    BYTE key;
+    const char* picture;
+    double addY;
+  } cases[] = {{VK_UP, "p3", -0.8}, {VK_DOWN, "p2", 0.8}};
+  for (const auto& c : cases) {
+    Paddle()->PosX = 128;
+    Hold(c.key);
+    // The ball comes down onto the paddle's top face; the paddle's scan sees where it
+    // stood after the previous frame.
+    Ball()->PosX = 144;
+    Ball()->PosY = 425;
+    Ball()->VelX = 0;
+    Ball()->VelY = 5;
+    Game.Chain = 4;
+    Frame();
+    EXPECT_EQ(Paddle()->ImageItem, Picture(c.picture));
+    EXPECT_EQ(Paddle()->DirY, c.addY > 0 ? 1 : -1);
+    EXPECT_DOUBLE_EQ(Ball()->VelY, -5 + c.addY) << c.picture;
+    EXPECT_EQ(Game.Chain, 0) << "touching the paddle ends the chain";
+    Release(c.key);
+  }
+  Frame();
+  EXPECT_EQ(Paddle()->ImageItem, Picture("p1"));
+}
+
+TEST_F(GameTest, BlockThatFallsPastTheBottomComesBackHarder) {
+  form->N2Click(form->N2);
+  Ball()->PosY = 100;  // out of the way
+  Tblock* b = BlockAt(10, 480);
+  Frame();
+  EXPECT_EQ(b->ImageItem, Picture("block2"));
+  EXPECT_EQ(b->PosY, 0);
+  EXPECT_GE(b->PosX, 0);
+  EXPECT_LE(b->PosX, 255);
+  EXPECT_EQ(b->HitPoints, 100);
+  b->PosY = 480;
+  Frame();
+  EXPECT_EQ(b->HitPoints, 200);
+}
+
+TEST_F(GameTest, ScoringOfHitsAndBreaks) {
+  form->N2Click(form->N2);
+  Tball* ball = Ball();
+  ball->VelX = 0;
+  ball->VelY = -5;
+  ball->Speed = 5;
+  bool done = true;
+
+  // A first hit on a fresh block.
+  Tblock* first = BlockAt(140, 380);
+  first->Collide(ball, done);
+  EXPECT_FALSE(done);
+  EXPECT_EQ(Game.Score, 50);
+  EXPECT_EQ(Game.Chain, 1);
+  EXPECT_EQ(Game.BlocksBroken, 1);
+  EXPECT_DOUBLE_EQ(Game.FallSpeed, 0.3);
+  EXPECT_EQ(Game.Power, 50);
+  EXPECT_TRUE(first->IsDead());
+
+  // The third break in a row earns 150 on top of power and speed.
+  BlockAt(140, 380)->Collide(ball, done);
+  const int32_t before = Game.Score;
+  const int32_t power = Game.Power;
+  ball->Speed = 5;
+  BlockAt(140, 380)->Collide(ball, done);
+  EXPECT_EQ(Game.Chain, 3);
+  EXPECT_EQ(Game.Score - before, power + 50 + 150);
+  EXPECT_DOUBLE_EQ(Game.FallSpeed, 2 * 0.01 + 0.3);
+  EXPECT_EQ(Game.MaxChain, 3);
+
+  // The tenth earns 3000.
+  Game.Chain = 9;
+  const int32_t beforeTenth = Game.Score;
+  const int32_t powerAtTenth = Game.Power;
+  ball->Speed = 5;
+  BlockAt(140, 380)->Collide(ball, done);
+  EXPECT_EQ(Game.Score - beforeTenth, powerAtTenth + 50 + 3000);
+  EXPECT_EQ(Game.MaxChain, 10);
+
+  // A block that survives: scores the power, wears down, nudges the ball sideways.
+  Game.Power = 60;
+  const int32_t chain = Game.Chain;
+  Tblock* hard = BlockAt(140, 380, 100);
+  const double velX = ball->VelX;
+  hard->Collide(ball, done);
+  EXPECT_EQ(hard->HitPoints, 40);
+  EXPECT_FALSE(hard->IsDead());
+  EXPECT_EQ(Game.Chain, chain);
+  EXPECT_EQ(Game.Power, 110);
+  EXPECT_GE(ball->VelX - velX, 0);
+  EXPECT_LE(ball->VelX - velX, 0.9 + 1e-12);
+}
+
+TEST_F(GameTest, GameEndsOnceWhenBallAndBlockEndItInOneFrame) {
+  AnswerPrompts("ＡＢＣ");
+  form->N2Click(form->N2);
+  Game.Score = 6000;  // first place
+  // A block on the paddle and the ball leaving the bottom, in the same frame.
+  BlockAt(Paddle()->PosX, Paddle()->PosY - 4);
+  Ball()->PosX = 10;
+  Ball()->PosY = 479;
+  Ball()->VelX = 0;
+  Ball()->VelY = 5;
+  Frame();
+  EXPECT_FALSE(Game.Playing);
+  EXPECT_EQ(prompts, 1) << "one name asked";
+  EXPECT_EQ(promptCaption, "1位入賞");
+  EXPECT_EQ(Game.Ranking[1].Points, 6000);
+  EXPECT_EQ(Game.Ranking[2].Points, 5000) << "entered once";
+  EXPECT_TRUE(form->DXTimer->Enabled()) << "the game-over screen runs on";
+  EXPECT_EQ(form->DXDraw->Cursor(), crDefault);
+
+  TRankingTable saved;
+  LoadRanking(saved, 0);
+  EXPECT_EQ(saved[1].Points, 6000);
+  EXPECT_EQ(saved[1].NameSjis(), Game.Ranking[1].NameSjis());
+  EXPECT_EQ(std::filesystem::file_size("Vantir.rnk"), 480u);
+}
+
+TEST_F(GameTest, ResultOutsideTheTopTenIsNotAskedForButSaved) {
+  AnswerPrompts("x");
+  form->N2Click(form->N2);
+  Game.Score = 100;
+  Ball()->PosY = 481;
+  Ball()->VelY = 0;
+  Frame();
+  EXPECT_FALSE(Game.Playing);
+  EXPECT_EQ(prompts, 0);
+  EXPECT_TRUE(std::filesystem::exists("Vantir.rnk")) << "saved after every game";
+}
+
+
+
+// A ranking file that cannot be written: the error leaves the frame for the
+// application's message, the timer stays off, and F1 plays on.
+TEST_F(GameTest, FailedSaveIsReportedAndTheNextGamePlays) {
+  std::filesystem::create_directory("Vantir.rnk");
+  form->N2Click(form->N2);
+  Ball()->PosY = 481;
+  Ball()->VelY = 0;
+  try {
+    Frame();
+    ADD_FAILURE() << "the save should fail";
+  } catch (...) {
+    Application->HandleException(form);
+  }
+  ASSERT_EQ(host.MessageBoxes().size(), 1u);
+  EXPECT_EQ(host.MessageBoxes()[0].caption, "Vantir");
+  EXPECT_FALSE(Game.Playing);
+  EXPECT_FALSE(form->DXTimer->Enabled());
+  form->N2Click(form->N2);
+  Frame();
+  EXPECT_GT(CountColour(RECT{0, 0, 100, 80}, RGB(255, 255, 255)), 50) << "the next game draws";
+}
+TEST_F(GameTest, GamepadPlaysOnlyWhenEnabled) {
+  const int pad = host.Joysticks.Attach();
+  host.Joysticks.MoveAxis(pad, 0, 32767);  // pushed right
+  form->N2Click(form->N2);
+  Frame();
+  EXPECT_EQ(Paddle()->PosX, 128) << "stored disabled";
+  form->EnableGamepad();
+  Frame();
+  EXPECT_DOUBLE_EQ(Paddle()->PosX, 128 + 4.8);
+}
+
+}  // namespace
