@@ -2,6 +2,7 @@
 // picture over a whole 320 x 480 play field.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -69,5 +70,58 @@ void DrawIntoPlayField(benchmark::State& state) {
   DeleteDC(dc);
 }
 BENCHMARK(DrawIntoPlayField)->Arg(0)->Arg(1);
+
+// A compressed 8192 x 8192 picture (64 MiB of pixels from a few hundred kilobytes of
+// runs) drawn over the play field again and again. Arg 0: through the bitmap, which
+// expands it on the first draw only; 1: its compressed pixels handed to the platform
+// each time, which expands them on every call.
+void DrawLargeRleAgain(benchmark::State& state) {
+  constexpr int kSide = 8192;
+  std::vector<uint8_t> form(40 + 1024);
+  const int32_t header[] = {40, kSide, kSide};
+  std::memcpy(form.data(), header, sizeof header);
+  form[12] = 1;   // planes
+  form[14] = 8;   // bits
+  form[16] = 1;   // BI_RLE8
+  for (int i = 0; i < 256; ++i) form[40 + 4 * i + 1] = static_cast<uint8_t>(i);
+  std::vector<uint8_t> runs;
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; x += 255) runs.insert(runs.end(), {255, static_cast<uint8_t>(x + y)});
+    runs.insert(runs.end(), {0, 0});
+  }
+  runs.insert(runs.end(), {0, 1});
+  const uint32_t size = static_cast<uint32_t>(runs.size());
+  std::memcpy(form.data() + 20, &size, 4);
+  form.insert(form.end(), runs.begin(), runs.end());
+  TMemoryStream stream;
+  stream.WriteBuffer(form.data(), static_cast<int64_t>(form.size()));
+  stream.SetPosition(0);
+  TDIB dib;
+  dib.ReadDataForm(stream);
+
+  BITMAPINFO info{};
+  info.bmiHeader.biWidth = 320;
+  info.bmiHeader.biHeight = -480;
+  info.bmiHeader.biBitCount = 32;
+  HDC dc = CreateCompatibleDC(nullptr);
+  void* bits = nullptr;
+  HBITMAP field = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, field);
+  TCanvas canvas;
+  canvas.SetHandle(dc);
+  const RECT whole{0, 0, 320, 480};
+  for (auto _ : state) {
+    if (state.range(0) == 0)
+      dib.DrawInto(canvas, whole);
+    else
+      StretchDIBits(dc, 0, 0, 320, 480, 0, 0, kSide, kSide, dib.Image().Bits, dib.Image().InfoBlock(),
+                    DIB_RGB_COLORS, SRCCOPY);
+  }
+  canvas.SetHandle(nullptr);
+  SelectObject(dc, old);
+  DeleteObject(field);
+  DeleteDC(dc);
+}
+BENCHMARK(DrawLargeRleAgain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

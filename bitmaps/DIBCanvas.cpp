@@ -54,7 +54,7 @@ void TDIB::DrawInto(TCanvas& canvas, const RECT& rect) {
   }
   restore.oldMode = SetStretchBltMode(dc, COLORONCOLOR);
   GdiFlush();
-  const TDIBSharedImage& body = *image_;
+  const TDIBSharedImage& body = image_->DrawableImage();
   if (body.InMemory)
     StretchDIBits(dc, rect.left, rect.top, RectWidth(rect), RectHeight(rect), 0, 0, body.Width,
                   body.Height, body.Bits, body.InfoBlock(), DIB_RGB_COLORS, canvas.CopyMode);

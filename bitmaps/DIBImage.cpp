@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "bitmaps/DIBConsts.h"
 #include "bitmaps/DIBHeader.h"
 #include "bitmaps/PaletteManager.h"
 #include "framework/Consts.h"
 #include "framework/SysUtils.h"
+#include "platform/pixels/RleDecoder.h"
 
 namespace {
 
@@ -21,12 +24,21 @@ int64_t SizeOf(int64_t pitch, int64_t height) {
   return size > INT32_MAX ? -1 : size;
 }
 
+uint64_t& Limit() {
+  static uint64_t limit = kDefaultPixelMemoryLimit;
+  return limit;
+}
+
 TDIBSharedImage*& EmptyBody() {
   static TDIBSharedImage* body = nullptr;
   return body;
 }
 
 }  // namespace
+
+uint64_t PixelMemoryLimit() { return Limit(); }
+
+void SetPixelMemoryLimit(uint64_t bytes) { Limit() = bytes; }
 
 void CheckPixelFormat(int32_t bitsPerPixel, const TChannelLayout& layout) {
   switch (bitsPerPixel) {
@@ -74,6 +86,7 @@ void TDIBSharedImage::Reset() {
   if (PaletteHandle) TPaletteManager::Instance().ReleasePaletteHandle(PaletteHandle);
   if (MemoryDC) DeleteDC(MemoryDC);
   memory_ = nullptr;
+  expanded_.reset();
   SectionBitmap = nullptr;
   PreviousBitmap = nullptr;
   PaletteHandle = nullptr;
@@ -215,7 +228,9 @@ void TDIBSharedImage::LoadInfoAndBits(TStream& stream, bool inMemory, int64_t pi
   const bool topDown = h.biHeight < 0;
   const int32_t height = topDown ? -h.biHeight : h.biHeight;
   const int64_t size = SizeOf(PitchOf(bitsPerPixel, h.biWidth), height);
-  if (size < 0) throw EInvalidGraphic(SInvalidDIB);
+  // The pixels a header asks for, also those a compressed stream of a few bytes
+  // expands to on first use, stay within the reader's limit.
+  if (size < 0 || static_cast<uint64_t>(size) > PixelMemoryLimit()) throw EInvalidGraphic(SInvalidDIB);
   // RLE data of no bytes would still expand to the whole image on first touch.
   if (rle && h.biSizeImage == 0) throw EInvalidGraphic(SInvalidDIB);
   const int64_t needed = rle ? int64_t{h.biSizeImage} : size;
@@ -269,61 +284,25 @@ void TDIBSharedImage::ExpandImage(const TDIBSharedImage& source, bool inMemory) 
   DecodeRLE(source);
 }
 
-// Every write is clipped to the image, and decoding stops once it has left the top
-// row, wherever a hostile stream's runs and deltas point.
 void TDIBSharedImage::DecodeRLE(const TDIBSharedImage& source) {
   if (ImageSize == 0) return;
-  const uint8_t* data = source.Bits;
-  const int64_t size = source.ImageSize;
-  const bool four = source.BitsPerPixel == 4;
-  int64_t pos = 0;
-  int32_t x = 0;
-  int32_t y = 0;  // from the bottom row up
-  auto put = [&](uint8_t value) {
-    if (x < Width) {
-      uint8_t* row = Bits + static_cast<intptr_t>(y) * RowPitch;
-      if (!four)
-        row[x] = value;
-      else if (x % 2 == 0)
-        row[x / 2] = static_cast<uint8_t>((row[x / 2] & 0x0F) | (value << 4));
-      else
-        row[x / 2] = static_cast<uint8_t>((row[x / 2] & 0xF0) | (value & 0x0F));
-      ++x;
-    }
-  };
-  while (pos + 2 <= size && y < Height) {
-    const uint8_t first = data[pos];
-    const uint8_t second = data[pos + 1];
-    pos += 2;
-    if (first != 0) {
-      for (int i = 0; i < first && x < Width; ++i)
-        put(four ? static_cast<uint8_t>(i % 2 == 0 ? second >> 4 : second & 0x0F) : second);
-    } else if (second == 0) {
-      x = 0;
-      ++y;
-    } else if (second == 1) {
-      break;
-    } else if (second == 2) {
-      if (pos + 2 > size) break;
-      x = static_cast<int32_t>(std::min<int64_t>(int64_t{x} + data[pos], Width));
-      y = static_cast<int32_t>(std::min<int64_t>(int64_t{y} + data[pos + 1], Height));
-      pos += 2;
-    } else {
-      const int64_t bytes = four ? (second + 1) / 2 : second;
-      const int64_t available = std::min(bytes, size - pos);
-      for (int i = 0; i < second; ++i) {
-        const int64_t at = four ? i / 2 : i;
-        if (at >= available) break;
-        const uint8_t b = data[pos + at];
-        put(four ? static_cast<uint8_t>(i % 2 == 0 ? b >> 4 : b & 0x0F) : b);
-      }
-      pos += bytes;
-    }
-    pos = (pos + 1) & ~int64_t{1};
+  DecodeRle(source.Bits, static_cast<size_t>(source.ImageSize),
+            TRleTarget{Bits, Width, Height, RowPitch, source.BitsPerPixel == 4});
+}
+
+const TDIBSharedImage& TDIBSharedImage::DrawableImage() const {
+  if (!IsRLE) return *this;
+  // Drawn again and again, a compressed picture is expanded only the first time.
+  if (!expanded_) {
+    auto expanded = std::make_unique<TDIBSharedImage>();
+    expanded->ExpandImage(*this, true);
+    expanded_ = std::move(expanded);
   }
+  return *expanded_;
 }
 
 void TDIBSharedImage::SetColors(const TColorTable& entries) {
+  expanded_.reset();
   Colors = entries;
   ColorsChanged = true;
   if (ImageSize > 0 && ColorCount > 0) {

@@ -2,6 +2,7 @@
 // The body of a device-independent bitmap: its BITMAPINFO block and its pixel rows,
 // shared by reference between the bitmaps that show the same picture.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "bitmaps/DIBColors.h"
@@ -52,6 +53,9 @@ class TDIBSharedImage : public TSharedImage {
   void ExpandImage(const TDIBSharedImage& source, bool inMemory);
   void SetColors(const TColorTable& entries);
   HPALETTE AcquirePalette();
+  // What drawing reads: this body, or for RLE pixels their expansion, made on the
+  // first draw and kept (the body itself stays compressed).
+  const TDIBSharedImage& DrawableImage() const;
 
   BITMAPINFOHEADER& Header() { return *reinterpret_cast<BITMAPINFOHEADER*>(Info.data()); }
   const BITMAPINFOHEADER& Header() const {
@@ -73,7 +77,14 @@ class TDIBSharedImage : public TSharedImage {
   void DecodeRLE(const TDIBSharedImage& source);
 
   HGLOBAL memory_ = nullptr;
+  mutable std::unique_ptr<TDIBSharedImage> expanded_;
 };
+
+// The most pixel memory (expanded, in bytes) the reader accepts for one picture;
+// a header asking for more is an invalid bitmap. Programs may change it.
+constexpr uint64_t kDefaultPixelMemoryLimit = uint64_t{256} << 20;
+uint64_t PixelMemoryLimit();
+void SetPixelMemoryLimit(uint64_t bytes);
 
 // Refuses a depth (not 1, 4, 8, 16, 24, 32) or a layout the depth does not allow.
 void CheckPixelFormat(int32_t bitsPerPixel, const TChannelLayout& layout);

@@ -1,6 +1,7 @@
 #include "components/DXTimer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 
 #include "framework/ClassBuilder.h"
@@ -95,7 +96,10 @@ void TCustomDXTimer::IdleStep(TObject*, bool& Done) {
   }
   lastFrameTime_ = now;
   // Late frames are not made up: the next interval counts from now.
-  const int32_t lagCount = static_cast<int32_t>(std::max<uint32_t>(elapsed / lagDivisor_, 1));
+  // 2^31 ms or more since the last frame (with a divisor of 1) would not fit the
+  // signed count; the handler gets the largest count instead of a negative one.
+  const int32_t lagCount = static_cast<int32_t>(std::clamp<uint32_t>(
+      elapsed / static_cast<uint32_t>(lagDivisor_), 1, static_cast<uint32_t>(INT32_MAX)));
   ++windowFrames_;
   const int32_t window = std::max(static_cast<int32_t>(now - rateWindowStart_), 1);
   if (window >= 1000) {

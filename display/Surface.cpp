@@ -1,4 +1,6 @@
 // TDirectDrawSurface: copies, fills, pixel access, creation and attachments.
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -22,9 +24,21 @@ DDBLTFX NoEffects() {
   return fx;
 }
 
-}  // namespace
+// Copy rectangles in 64 bits: a position near the 32-bit limits plus a width, or
+// the distance to a clip edge, does not fit in 32.
+struct TWideRect {
+  int64_t left, top, right, bottom;
+};
 
-bool ClipBlitRects(RECT& Dest, RECT& Src, const RECT& DestClip, const RECT& SrcClip) {
+TWideRect Widen(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// Results of a non-empty clip lie inside the clip rectangles; empty ones may not.
+RECT Narrow(const TWideRect& r) {
+  auto n = [](int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  return RECT{n(r.left), n(r.top), n(r.right), n(r.bottom)};
+}
+
+bool ClipWide(TWideRect& Dest, TWideRect& Src, const RECT& DestClip, const RECT& SrcClip) {
   if (DestClip.left > Dest.left) {
     Src.left += DestClip.left - Dest.left;
     Dest.left = DestClip.left;
@@ -59,6 +73,16 @@ bool ClipBlitRects(RECT& Dest, RECT& Src, const RECT& DestClip, const RECT& SrcC
   }
   return Dest.left < Dest.right && Dest.top < Dest.bottom && Src.left < Src.right &&
          Src.top < Src.bottom;
+}
+
+}  // namespace
+
+bool ClipBlitRects(RECT& Dest, RECT& Src, const RECT& DestClip, const RECT& SrcClip) {
+  TWideRect dest = Widen(Dest), src = Widen(Src);
+  const bool nonEmpty = ClipWide(dest, src, DestClip, SrcClip);
+  Dest = Narrow(dest);
+  Src = Narrow(src);
+  return nonEmpty;
 }
 
 TDirectDrawSurface::TDirectDrawSurface(TDirectDraw* owner) : owner_(owner) {
@@ -160,28 +184,30 @@ bool TDirectDrawSurface::BlitFrom(int32_t X, int32_t Y, const RECT& SrcRect,
   if (!isurface_ || !Source || !Source->isurface_) return false;
   if (X > Width() || Y > Height()) return true;
   const int t = Transparent ? 1 : 0;
-  RECT src = SrcRect;
+  const int64_t x = X, y = Y;
+  TWideRect src = Widen(SrcRect);
 
   if (src.left <= src.right && src.top <= src.bottom) {
-    RECT dest{X, Y, X + RectWidth(src), Y + RectHeight(src)};
-    if (!ClipBlitRects(dest, src, SurfaceRect(), Source->SurfaceRect())) return true;
+    TWideRect dest{x, y, x + (src.right - src.left), y + (src.bottom - src.top)};
+    if (!ClipWide(dest, src, SurfaceRect(), Source->SurfaceRect())) return true;
+    RECT d = Narrow(dest), s = Narrow(src);
     DDBLTFX fx = NoEffects();
-    if (HasClipper) return BltChecked(dest, Source, src, kBltFlags[t], fx);
-    SetLastResult(isurface_->BltFast(static_cast<DWORD>(dest.left), static_cast<DWORD>(dest.top),
-                                     Source->isurface_, &src, kBltFastFlags[t]));
+    if (HasClipper) return BltChecked(d, Source, s, kBltFlags[t], fx);
+    SetLastResult(isurface_->BltFast(static_cast<DWORD>(d.left), static_cast<DWORD>(d.top),
+                                     Source->isurface_, &s, kBltFastFlags[t]));
     if (LastResult() == DDERR_BLTFASTCANTCLIP) {
       IDirectDrawClipper* clipper = nullptr;
       if (isurface_->GetClipper(&clipper) == DD_OK && clipper) {
         HasClipper = true;
         clipper->Release();
       }
-      return BltChecked(dest, Source, src, kBltFlags[t], fx);
+      return BltChecked(d, Source, s, kBltFlags[t], fx);
     }
     return LastResult() == DD_OK;
   }
 
   // A reversed rectangle draws the region mirrored.
-  if (std::abs(src.left - src.right) + X <= 0 || std::abs(src.top - src.bottom) + Y <= 0)
+  if (std::abs(src.left - src.right) + x <= 0 || std::abs(src.top - src.bottom) + y <= 0)
     return true;
   DDBLTFX fx = NoEffects();
   if (src.right < src.left) {
@@ -192,19 +218,20 @@ bool TDirectDrawSurface::BlitFrom(int32_t X, int32_t Y, const RECT& SrcRect,
     std::swap(src.top, src.bottom);
     fx.dwDDFX |= DDBLTFX_MIRRORUPDOWN;
   }
-  RECT dest{X, Y, X + RectWidth(src), Y + RectHeight(src)};
+  TWideRect dest{x, y, x + (src.right - src.left), y + (src.bottom - src.top)};
   // Clipping happens in the mirrored source's coordinates, where the destination's
   // left edge meets the region's right edge; then the rectangle goes back to the
   // source's own coordinates, which the mirrored copy reads from right to left.
-  const int32_t sw = Source->Width(), sh = Source->Height();
-  auto mirror = [&](RECT& r) {
-    if (fx.dwDDFX & DDBLTFX_MIRRORLEFTRIGHT) r = RECT{sw - r.right, r.top, sw - r.left, r.bottom};
-    if (fx.dwDDFX & DDBLTFX_MIRRORUPDOWN) r = RECT{r.left, sh - r.bottom, r.right, sh - r.top};
+  const int64_t sw = Source->Width(), sh = Source->Height();
+  auto mirror = [&](TWideRect& r) {
+    if (fx.dwDDFX & DDBLTFX_MIRRORLEFTRIGHT) r = TWideRect{sw - r.right, r.top, sw - r.left, r.bottom};
+    if (fx.dwDDFX & DDBLTFX_MIRRORUPDOWN) r = TWideRect{r.left, sh - r.bottom, r.right, sh - r.top};
   };
   mirror(src);
-  if (!ClipBlitRects(dest, src, SurfaceRect(), Source->SurfaceRect())) return true;
+  if (!ClipWide(dest, src, SurfaceRect(), Source->SurfaceRect())) return true;
   mirror(src);
-  return BltChecked(dest, Source, src, kBltFlags[t] | DDBLT_DDFX, fx);
+  RECT d = Narrow(dest), s = Narrow(src);
+  return BltChecked(d, Source, s, kBltFlags[t] | DDBLT_DDFX, fx);
 }
 
 bool TDirectDrawSurface::ClearSurface(DWORD Value) {

@@ -1,8 +1,7 @@
 #include "framework/Component.h"
 
-#include <strings.h>
-
 #include <algorithm>
+#include <iterator>
 
 #include "framework/ClassBuilder.h"
 #include "framework/Consts.h"
@@ -58,11 +57,22 @@ int TComponent::ComponentIndex() const {
   return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
+namespace {
+
+// Names compare without regard to ASCII letter case, as strcasecmp does.
+std::string NameKey(const std::string& name) {
+  std::string key = name;
+  for (char& ch : key)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return key;
+}
+
+}  // namespace
+
 TComponent* TComponent::FindComponent(const std::string& name) const {
   if (name.empty()) return nullptr;
-  for (TComponent* c : components_)
-    if (strcasecmp(c->name_.c_str(), name.c_str()) == 0) return c;
-  return nullptr;
+  const auto found = names_.find(NameKey(name));
+  return found == names_.end() ? nullptr : found->second;
 }
 
 void TComponent::SetName(const std::string& name) {
@@ -71,6 +81,10 @@ void TComponent::SetName(const std::string& name) {
   if (owner_ && !name.empty()) {
     TComponent* other = owner_->FindComponent(name);
     if (other && other != this) throw EComponentError(Format(SDuplicateName, name));
+  }
+  if (owner_) {
+    if (!name_.empty()) owner_->names_.erase(NameKey(name_));
+    if (!name.empty()) owner_->names_[NameKey(name)] = this;
   }
   name_ = name;
 }
@@ -112,10 +126,16 @@ void TComponent::Destroying() {
 
 void TComponent::FreeNotification(TComponent* component) {
   if (!component || component == this) return;
-  if (std::find(freeNotifies_.begin(), freeNotifies_.end(), component) == freeNotifies_.end())
-    freeNotifies_.push_back(component);
+  // The pair is always entered in both lists or in neither, so the shorter one
+  // tells: one component watching thousands does not walk its whole list each time.
+  auto& mine = freeNotifies_;
   auto& theirs = component->freeNotifies_;
-  if (std::find(theirs.begin(), theirs.end(), this) == theirs.end()) theirs.push_back(this);
+  const bool paired = mine.size() <= theirs.size()
+                          ? std::find(mine.begin(), mine.end(), component) != mine.end()
+                          : std::find(theirs.begin(), theirs.end(), this) != theirs.end();
+  if (paired) return;
+  mine.push_back(component);
+  theirs.push_back(this);
 }
 
 void TComponent::RemoveFreeNotification(TComponent* component) {
@@ -141,17 +161,39 @@ void TComponent::GetChildren(const TGetChildProc& proc, TComponent* root) {
 
 void TComponent::Notification(TComponent* component, TOperation operation) {
   if (operation == opRemove && component) RemoveFreeNotification(component);
-  const std::vector<TComponent*> snapshot = components_;  // a reaction may free one
-  for (TComponent* c : snapshot) c->Notification(component, operation);
+  // Every insert is told to all the owner's components, so this walk must not copy
+  // the list each time. A reaction may free or add one: then the walk goes on after
+  // the component that reacted, wherever it is now, and never reaches a freed one.
+  for (size_t i = 0; i < components_.size();) {
+    TComponent* c = components_[i];
+    const uint64_t changes = listChanges_;
+    c->Notification(component, operation);
+    if (listChanges_ == changes) {
+      ++i;
+      continue;
+    }
+    const auto now = std::find(components_.begin(), components_.end(), c);
+    if (now != components_.end()) i = static_cast<size_t>(now - components_.begin()) + 1;
+  }
 }
 
 void TComponent::Insert(TComponent* component) {
   components_.push_back(component);
+  ++listChanges_;
+  if (!component->name_.empty()) names_[NameKey(component->name_)] = component;
   component->owner_ = this;
 }
 
 void TComponent::Remove(TComponent* component) {
-  components_.erase(std::remove(components_.begin(), components_.end(), component),
-                    components_.end());
+  // Owners free their components last first: look from the end.
+  const auto at = std::find(components_.rbegin(), components_.rend(), component);
+  if (at != components_.rend()) {
+    components_.erase(std::next(at).base());
+    ++listChanges_;
+  }
+  if (!component->name_.empty()) {
+    const auto named = names_.find(NameKey(component->name_));
+    if (named != names_.end() && named->second == component) names_.erase(named);
+  }
   component->owner_ = nullptr;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Components: owned objects with a name, a state, end-of-loading and removal
 // notifications. An owner frees what it owns, last created first.
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/Persistent.h"
@@ -99,6 +101,10 @@ class TComponent : public TPersistent {
   std::string name_;
   TComponentState state_;
   std::vector<TComponent*> components_;
+  // The named ones among components_, by name in lower case: a form of thousands of
+  // components finds each by name at once, not by a walk over all before it.
+  std::unordered_map<std::string, TComponent*> names_;
+  uint64_t listChanges_ = 0;  // counts inserts into and removals from components_
   std::vector<TComponent*> freeNotifies_;
 };
 

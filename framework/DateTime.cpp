@@ -55,7 +55,18 @@ TDateTime EncodeDate(int year, int month, int day) {
   return static_cast<double>(DaysFromCivil(year, month, day) - kEpochOffset);
 }
 
+bool IsDateInRange(TDateTime date) {
+  // Written so that NaN fails it; infinities and huge values fall outside.
+  static const double first = static_cast<double>(DaysFromCivil(1, 1, 1) - kEpochOffset);
+  static const double end = static_cast<double>(DaysFromCivil(10000, 1, 1) - kEpochOffset);
+  return date >= first && date < end;
+}
+
 void DecodeDate(TDateTime date, int& year, int& month, int& day) {
+  if (!IsDateInRange(date)) {
+    year = month = day = 0;
+    return;
+  }
   CivilFromDays(static_cast<int64_t>(std::floor(date)) + kEpochOffset, year, month, day);
 }
 
@@ -134,6 +145,7 @@ std::string ShortDateFormat() {
 }
 
 std::string FormatDate(const std::string& pattern, TDateTime date) {
+  if (!IsDateInRange(date)) return {};
   int y, m, d;
   DecodeDate(date, y, m, d);
   std::string out;

@@ -7,6 +7,10 @@ using TDateTime = double;
 
 // EConvertError for a date that does not exist.
 TDateTime EncodeDate(int year, int month, int day);
+// True for the days of the years 1 to 9999, the dates EncodeDate makes; false for
+// NaN, infinities and everything beyond (a stored double may hold any 8 bytes).
+bool IsDateInRange(TDateTime date);
+// A date out of that range decodes as year, month and day 0.
 void DecodeDate(TDateTime date, int& year, int& month, int& day);
 
 // Today in local time, without a time of day.
@@ -20,6 +24,7 @@ std::string ShortDateFormat();
 // fallback yyyy/mm/dd.
 std::string DateFormatFromStrftime(const std::string& format);
 
+// A date out of range gives the empty text.
 std::string FormatDate(const std::string& pattern, TDateTime date);
 // The date in the user's short date format.
 std::string DateToStr(TDateTime date);

@@ -11,6 +11,7 @@
 
 #include "framework/ClassBuilder.h"
 #include "framework/Consts.h"
+#include "framework/FileReplacement.h"
 #include "framework/SysUtils.h"
 
 VANTIR_DEFINE_CLASS(TFileStream, TStream, [](auto&) {})
@@ -153,37 +154,57 @@ void TTypedFile::Assign(const std::string& fileName) {
   fileName_ = fileName;
 }
 
-void TTypedFile::Open(int flags) {
+void TTypedFile::Open(int flags, bool regularOnly) {
   if (fileName_.empty()) Fail(kNotAssigned);
   if (fd_ >= 0) Close();
   failed_ = false;
-  fd_ = ::open(fileName_.c_str(), flags | O_CLOEXEC, 0666);
+  // Without O_NONBLOCK, opening a FIFO waits for a writer, and reading it waits for data.
+  fd_ = ::open(fileName_.c_str(), flags | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0), 0666);
   if (fd_ < 0) Fail(errno);
+  if (!regularOnly) return;
+  struct stat st;
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    Fail(EACCES);  // a FIFO, a device, a socket: as a file we may not read
+  }
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 
 void TTypedFile::Reset() {
   try {
-    Open(O_RDWR);
+    Open(O_RDWR, true);
   } catch (const EInOutError& e) {
     if (e.ErrorCode != EACCES && e.ErrorCode != EROFS && e.ErrorCode != EPERM) throw;
-    Open(O_RDONLY);
+    Open(O_RDONLY, true);
   }
 }
 
-void TTypedFile::Rewrite() { Open(O_RDWR | O_CREAT | O_TRUNC); }
+void TTypedFile::Rewrite() { Open(O_RDWR | O_CREAT | O_TRUNC, false); }
 
 void TTypedFile::RewriteReplacing() {
   if (fileName_.empty()) Fail(kNotAssigned);
   if (fd_ >= 0) Close();
   failed_ = false;
-  std::string name = fileName_ + ".XXXXXX";
+  // Through a symbolic link the link stays and its target is replaced.
+  std::string target;
+  if (const int error = ResolveFileLinks(fileName_, target)) Fail(error);
+  struct stat st;
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) Fail(errno);
+  if (exists) {
+    if (const int error = CheckReplaceable(target, st)) Fail(error);
+  }
+  RemoveStaleReplacements(target);
+  std::string name = ReplacementPattern(target);
   const int fd = ::mkstemp(name.data());
   if (fd < 0) Fail(errno);
-  // The new file gets the old one's permissions, or those a new file would get.
-  struct stat st;
+  // The new file gets the old one's owner and permissions, or those a new file would get.
   mode_t mode;
-  if (::stat(fileName_.c_str(), &st) == 0) {
+  if (exists) {
     mode = st.st_mode & 07777;
+    // Where the owner is not ours to give, the file becomes the saver's as a new one would.
+    [[maybe_unused]] const int owned = ::fchown(fd, st.st_uid, st.st_gid);
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -192,6 +213,7 @@ void TTypedFile::RewriteReplacing() {
   ::fchmod(fd, mode);
   fd_ = fd;
   tempName_ = name;
+  targetName_ = target;
 }
 
 void TTypedFile::Read(void* record) {
@@ -267,7 +289,7 @@ void TTypedFile::Close() {
     Fail(error);
   }
   fd_ = -1;
-  if (::rename(tempName_.c_str(), fileName_.c_str()) != 0) {
+  if (::rename(tempName_.c_str(), targetName_.c_str()) != 0) {
     const int error = errno;
     ::unlink(tempName_.c_str());
     tempName_.clear();
@@ -275,7 +297,7 @@ void TTypedFile::Close() {
   }
   tempName_.clear();
   // Make the rename itself durable; a failure here loses nothing already written.
-  const int dir = ::open(DirectoryOf(fileName_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = ::open(DirectoryOf(targetName_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);

@@ -54,13 +54,17 @@ class TTypedFile {
 
   void Assign(const std::string& fileName);
   // Opens the existing file at its first record, for reading and writing, or only
-  // for reading when writing is not allowed.
+  // for reading when writing is not allowed. Anything but a regular file (a FIFO,
+  // a device) fails as a file we may not read (EACCES), without waiting on it.
   void Reset();
   // Creates the file, or empties an existing one.
   void Rewrite();
   // Like Rewrite, but the records go to a new file beside the old one, which Close
   // puts in its place only once everything is written and synced to disk: a
-  // failure at any point leaves the old file as it was.
+  // failure at any point leaves the old file as it was. A symbolic link is
+  // followed and its target replaced; a target that is not a regular file, or that
+  // we may not write, fails with EACCES and stays as it is. New files that killed
+  // saves of the same target left behind are removed first.
   void RewriteReplacing();
 
   void Read(void* record);
@@ -81,12 +85,13 @@ class TTypedFile {
  private:
   [[noreturn]] void Fail(int code) const;
   void CheckOpen() const;
-  void Open(int flags);
+  void Open(int flags, bool regularOnly);
   void Abandon();
 
   size_t recordSize_;
   std::string fileName_;
-  std::string tempName_;  // the new file of a replacing rewrite
+  std::string tempName_;    // the new file of a replacing rewrite
+  std::string targetName_;  // the file it replaces: the name, or where its links lead
   int fd_ = -1;
   bool failed_ = false;
 };

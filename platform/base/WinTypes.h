@@ -51,8 +51,18 @@ struct RECT {
 inline RECT Bounds(LONG left, LONG top, LONG width, LONG height) {
   return RECT{left, top, left + width, top + height};
 }
-inline LONG RectWidth(const RECT& r) { return r.right - r.left; }
-inline LONG RectHeight(const RECT& r) { return r.bottom - r.top; }
+// The extent of a rectangle reaching across both 32-bit limits does not fit in 32
+// bits: the wide forms give it exactly, the plain ones stop at the limits.
+inline int64_t WideRectWidth(const RECT& r) { return int64_t{r.right} - r.left; }
+inline int64_t WideRectHeight(const RECT& r) { return int64_t{r.bottom} - r.top; }
+inline LONG RectWidth(const RECT& r) {
+  const int64_t w = WideRectWidth(r);
+  return static_cast<LONG>(w > INT32_MAX ? INT32_MAX : w < INT32_MIN ? INT32_MIN : w);
+}
+inline LONG RectHeight(const RECT& r) {
+  const int64_t h = WideRectHeight(r);
+  return static_cast<LONG>(h > INT32_MAX ? INT32_MAX : h < INT32_MIN ? INT32_MIN : h);
+}
 inline bool IsRectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 // The intersection; false (and an empty rectangle) when they do not overlap.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/gdi/GdiInternal.h"
+#include "platform/pixels/RleDecoder.h"
 #include "platform/windows/Screen.h"
 
 using namespace platform_internal;
@@ -15,43 +16,6 @@ namespace {
 // Where a header's colour table (or its masks) begins.
 const uint8_t* AfterHeader(const BITMAPINFO* info) {
   return reinterpret_cast<const uint8_t*>(info) + info->bmiHeader.biSize;
-}
-
-// Expands run-length pixels into bottom-up 8-bit rows; stops at the data's end.
-void DecodeRle(const uint8_t* data, size_t size, bool four, int width, int height,
-               std::vector<uint8_t>& out, int pitch) {
-  out.assign(static_cast<size_t>(pitch) * static_cast<size_t>(height), 0);
-  int x = 0, y = 0;  // y counts rows from the bottom
-  auto put = [&](int value) {
-    if (x < width && y < height) out[static_cast<size_t>(y) * pitch + x] = static_cast<uint8_t>(value);
-    ++x;
-  };
-  size_t i = 0;
-  while (i + 1 < size && y < height) {
-    const int count = data[i], value = data[i + 1];
-    i += 2;
-    if (count > 0) {
-      for (int k = 0; k < count; ++k) put(four ? ((k & 1) ? value & 0xF : value >> 4) : value);
-      continue;
-    }
-    if (value == 0) {
-      x = 0;
-      ++y;
-    } else if (value == 1) {
-      break;
-    } else if (value == 2) {
-      if (i + 1 >= size) break;
-      x += data[i];
-      y += data[i + 1];
-      i += 2;
-    } else {
-      const size_t bytes = four ? (static_cast<size_t>(value) + 1) / 2 : static_cast<size_t>(value);
-      if (i + bytes > size) break;
-      for (int k = 0; k < value; ++k)
-        put(four ? ((k & 1) ? data[i + k / 2] & 0xF : data[i + k / 2] >> 4) : data[i + k]);
-      i += (bytes + 1) & ~size_t{1};
-    }
-  }
 }
 
 }  // namespace
@@ -119,10 +83,11 @@ bool TDibSource::Open(const void* bits, const BITMAPINFO* info, UINT usage, HDC 
   int pitch = TPixelBuffer::Pitch(h.biWidth, bitCount);
   if (h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4) {
     if (h.biSizeImage == 0) return false;
-    pitch = TPixelBuffer::Pitch(h.biWidth, 8);
-    DecodeRle(data, h.biSizeImage, h.biCompression == BI_RLE4, h.biWidth, height, decoded, pitch);
+    // Only the rows asked for (counted from the bottom, where the data starts).
+    decoded.assign(static_cast<size_t>(pitch) * static_cast<size_t>(height), 0);
+    DecodeRle(data, h.biSizeImage,
+              TRleTarget{decoded.data(), h.biWidth, height, pitch, h.biCompression == BI_RLE4});
     data = decoded.data();
-    bitCount = 8;
   }
   view.width = h.biWidth;
   view.height = height;
@@ -252,13 +217,21 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
                   UINT usage, DWORD rop) {
   TPixelView dest;
   TDibSource source;
-  if (!ContextView(dc, dest) || !source.Open(bits, info, usage, dc)) return 0;
+  // Compressed pixels are expanded only up to the highest row the copy reads.
+  int rows = 0;
+  if (info && (info->bmiHeader.biCompression == BI_RLE8 || info->bmiHeader.biCompression == BI_RLE4) &&
+      ySrc >= 0 && srcHeight > 0)
+    rows = static_cast<int>(std::min<int64_t>(int64_t{ySrc} + srcHeight, std::abs(int64_t{info->bmiHeader.biHeight})));
+  if (!ContextView(dc, dest) || !source.Open(bits, info, usage, dc, rows)) return 0;
   // Bottom-up sources count ySrc from the bottom row.
-  const int top = source.bottomUp ? source.view.height - ySrc - srcHeight : ySrc;
-  CopyPixels(dest, RECT{xDest, yDest, xDest + destWidth, yDest + destHeight}, source.view,
-             RECT{xSrc, top, xSrc + srcWidth, top + srcHeight}, rop, ContextClip(dc));
-  Painted(dc, RECT{std::min(xDest, xDest + destWidth), std::min(yDest, yDest + destHeight),
-                   std::max(xDest, xDest + destWidth), std::max(yDest, yDest + destHeight)});
+  // Far ends in 64 bits, kept at the 32-bit limits.
+  auto end = [](int64_t a, int64_t b) { return static_cast<LONG>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX)); };
+  const LONG top = source.bottomUp ? end(int64_t{source.view.height} - ySrc, -int64_t{srcHeight}) : ySrc;
+  const LONG right = end(xDest, destWidth), bottom = end(yDest, destHeight);
+  CopyPixels(dest, RECT{xDest, yDest, right, bottom}, source.view,
+             RECT{xSrc, top, end(xSrc, srcWidth), end(top, srcHeight)}, rop, ContextClip(dc));
+  Painted(dc, RECT{std::min<LONG>(xDest, right), std::min<LONG>(yDest, bottom),
+                   std::max<LONG>(xDest, right), std::max<LONG>(yDest, bottom)});
   return std::abs(srcHeight);
 }
 

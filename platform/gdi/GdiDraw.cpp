@@ -1,5 +1,6 @@
 // GDI's copies between contexts, pixels, brushes, pens and shapes.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/gdi/GdiInternal.h"
@@ -170,20 +171,28 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
   auto* pen = As<TPenObject>(dc->pen);
   const bool outline = pen && pen->pen.lopnStyle != PS_NULL;
   if (brush && brush->brush.lbStyle != BS_NULL) {
-    RECT inner = outline ? RECT{left + 1, top + 1, right - 1, bottom - 1} : RECT{left, top, right, bottom};
+    // The inside of an outlined rectangle, without passing the 32-bit limits.
+    const LONG inset = outline ? 1 : 0;
+    const RECT inner{left < INT32_MAX ? left + inset : left, top < INT32_MAX ? top + inset : top,
+                     right > INT32_MIN ? right - inset : right,
+                     bottom > INT32_MIN ? bottom - inset : bottom};
     FillPixels(v, inner, ResolveColor(dc, brush->brush.lbColor), ContextClip(dc));
   }
   if (outline) {
     const TPixelFormat f(v);
     const uint32_t raw = f.Encode(ResolveColor(dc, pen->pen.lopnColor));
     const RECT* clip = ContextClip(dc);
-    for (int x = left; x < right; ++x) {
-      DrawPixel(v, f, x, top, raw, clip);
-      DrawPixel(v, f, x, bottom - 1, raw, clip);
+    // Only the part of each edge that can land on the pixels is walked.
+    const int64_t right1 = int64_t{right} - 1, bottom1 = int64_t{bottom} - 1;
+    const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(right, v.width);
+    const int64_t y0 = std::max<int64_t>(top, 0), y1 = std::min<int64_t>(bottom, v.height);
+    for (int64_t x = x0; x < x1; ++x) {
+      DrawPixel(v, f, static_cast<int>(x), top, raw, clip);
+      if (bottom1 >= 0) DrawPixel(v, f, static_cast<int>(x), static_cast<int>(bottom1), raw, clip);
     }
-    for (int y = top; y < bottom; ++y) {
-      DrawPixel(v, f, left, y, raw, clip);
-      DrawPixel(v, f, right - 1, y, raw, clip);
+    for (int64_t y = y0; y < y1; ++y) {
+      DrawPixel(v, f, left, static_cast<int>(y), raw, clip);
+      if (right1 >= 0) DrawPixel(v, f, static_cast<int>(right1), static_cast<int>(y), raw, clip);
     }
   }
   Painted(dc, RECT{left, top, right, bottom});

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -318,17 +319,20 @@ BOOL TextOutA(HDC dc, int x, int y, const std::string& text) {
   TSizedFont font;
   if (!font.Open(LogFontOf(dc->font))) return FALSE;
   const std::u32string codes = Decode(text);
-  const int width = static_cast<int>((Advance(font, codes) + 32) >> 6);
-  const int height = font.ascent + font.descent;
+  // Positions in 64 bits: text near the 32-bit limits reaches past them.
+  const int64_t width = (Advance(font, codes) + 32) >> 6;
+  const int64_t height = font.ascent + font.descent;
   const RECT* clip = ContextClip(dc);
-  const RECT cell{x, y, x + width, y + height};
+  auto narrow = [](int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  const RECT cell{x, y, narrow(x + width), narrow(y + height)};
   if (dc->bkMode == OPAQUE) FillPixels(view, cell, ResolveColor(dc, dc->bkColor), clip);
 
   const TPixelFormat format(view);
   const COLORREF color = ResolveColor(dc, dc->textColor);
   const uint32_t solid = format.Encode(color);
-  auto plot = [&](int px, int py, int coverage) {
-    if (coverage <= 0 || px < 0 || py < 0 || px >= view.width || py >= view.height) return;
+  auto plot = [&](int64_t px64, int64_t py64, int coverage) {
+    if (coverage <= 0 || px64 < 0 || py64 < 0 || px64 >= view.width || py64 >= view.height) return;
+    const int px = static_cast<int>(px64), py = static_cast<int>(py64);
     if (clip && !PtInRect(*clip, POINT{px, py})) return;
     if (coverage >= 255 || format.Indexed()) {
       // Palette pixels cannot blend: half coverage or more takes the text colour.
@@ -343,22 +347,26 @@ BOOL TextOutA(HDC dc, int x, int y, const std::string& text) {
                                    mix(GetBValue(color), GetBValue(under)))));
   };
 
-  long pen = static_cast<long>(x) << 6;
-  const int baseline = y + font.ascent;
+  int64_t pen = static_cast<int64_t>(x) * 64;
+  const int64_t baseline = int64_t{y} + font.ascent;
   for (char32_t c : codes) {
     if (c < 0x20) continue;
     const TGlyph& glyph = font.Glyph(c);
     if (!glyph.ok) continue;
-    const int left = static_cast<int>((pen + 32) >> 6) + glyph.left;
-    const int top = baseline - glyph.top;
+    const int64_t left = ((pen + 32) >> 6) + glyph.left;
+    const int64_t top = baseline - glyph.top;
+    pen += glyph.advance;
+    if (left >= view.width || top >= view.height || left + glyph.width <= 0 || top + glyph.rows <= 0)
+      continue;
     for (int row = 0; row < glyph.rows; ++row)
       for (int col = 0; col < glyph.width; ++col)
         plot(left + col, top + row, glyph.coverage[static_cast<size_t>(row) * glyph.width + col]);
-    pen += glyph.advance;
   }
   const int thickness = std::max(1, font.pixelSize / 14);
+  const int64_t lineStart = std::max<int64_t>(x, 0);
+  const int64_t lineEnd = std::min<int64_t>(x + width, view.width);
   for (int t = 0; t < thickness; ++t) {
-    for (int px = x; px < x + width; ++px) {
+    for (int64_t px = lineStart; px < lineEnd; ++px) {
       if (font.underline) plot(px, baseline + 1 + t, 255);
       if (font.strikeOut) plot(px, baseline - font.ascent / 3 + t, 255);
     }

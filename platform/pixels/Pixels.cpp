@@ -15,8 +15,10 @@ uint8_t* Row(const TPixelView& v, int y) {
 void Normalize(RECT& r, bool& flipX, bool& flipY) {
   flipX = r.right < r.left;
   flipY = r.bottom < r.top;
-  if (flipX) r = RECT{r.right + 1, r.top, r.left + 1, r.bottom};
-  if (flipY) r = RECT{r.left, r.bottom + 1, r.right, r.top + 1};
+  // A reversed edge at the 32-bit limit stays there rather than wrapping.
+  auto next = [](LONG v) { return v < INT32_MAX ? v + 1 : v; };
+  if (flipX) r = RECT{r.right + 1, r.top, next(r.left), r.bottom};
+  if (flipY) r = RECT{r.left, r.bottom + 1, r.right, next(r.top)};
 }
 
 RECT ViewRect(const TPixelView& v) { return RECT{0, 0, v.width, v.height}; }
@@ -212,8 +214,9 @@ void CopyPixels(const TPixelView& dst, RECT dstRect, const TPixelView& src, RECT
   Normalize(dstRect, dFlipX, dFlipY);
   Normalize(srcRect, sFlipX, sFlipY);
   const bool flipX = dFlipX != sFlipX, flipY = dFlipY != sFlipY;
-  const LONG dw = RectWidth(dstRect), dh = RectHeight(dstRect);
-  const LONG sw = RectWidth(srcRect), sh = RectHeight(srcRect);
+  // Extents and offsets in 64 bits: rectangles may reach across the 32-bit limits.
+  const int64_t dw = WideRectWidth(dstRect), dh = WideRectHeight(dstRect);
+  const int64_t sw = WideRectWidth(srcRect), sh = WideRectHeight(srcRect);
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
   RECT area = dstRect;
   if (!ClipTo(area, dst, clip)) return;
@@ -221,29 +224,35 @@ void CopyPixels(const TPixelView& dst, RECT dstRect, const TPixelView& src, RECT
   const TPixelFormat df(dst), sf(src);
   const bool rawCopy = sf.SameAs(df) && rop == SRCCOPY;
   const bool stretched = dw != sw || dh != sh;
-  auto sourceX = [&](LONG x) -> LONG {
-    const LONG f = static_cast<LONG>((static_cast<int64_t>(x - dstRect.left) * sw) / dw);
+  // The quotient of two extents below 2^33 times a product below 2^66 would not fit:
+  // scale in long double only for such sizes.
+  auto scale = [](int64_t offset, int64_t to, int64_t from) -> int64_t {
+    if (to < (int64_t{1} << 31) && offset < (int64_t{1} << 32)) return offset * to / from;
+    return static_cast<int64_t>(static_cast<long double>(offset) * to / from);
+  };
+  auto sourceX = [&](LONG x) -> int64_t {
+    const int64_t f = scale(int64_t{x} - dstRect.left, sw, dw);
     return srcRect.left + (flipX ? sw - 1 - f : f);
   };
-  auto sourceY = [&](LONG y) -> LONG {
-    const LONG f = static_cast<LONG>((static_cast<int64_t>(y - dstRect.top) * sh) / dh);
+  auto sourceY = [&](LONG y) -> int64_t {
+    const int64_t f = scale(int64_t{y} - dstRect.top, sh, dh);
     return srcRect.top + (flipY ? sh - 1 - f : f);
   };
 
   // Unmirrored, unstretched copies between equal byte formats move whole rows.
   if (rawCopy && !stretched && !flipX && sf.BitCount() >= 8) {
-    const LONG offX = srcRect.left - dstRect.left;
-    area.left = std::max<LONG>(area.left, -offX);
-    area.right = std::min<LONG>(area.right, src.width - offX);
+    const int64_t offX = int64_t{srcRect.left} - dstRect.left;
+    area.left = static_cast<LONG>(std::max<int64_t>(area.left, -offX));
+    area.right = static_cast<LONG>(std::min<int64_t>(area.right, src.width - offX));
     if (area.right <= area.left) return;
     const int bpp = sf.BitCount() / 8;
     // Rows may overlap when copying within one buffer: pick the safe direction.
     const bool backwards = dst.bits == src.bits && srcRect.top - dstRect.top < 0 && !flipY;
     for (LONG i = 0; i < RectHeight(area); ++i) {
       const LONG y = backwards ? area.bottom - 1 - i : area.top + i;
-      const LONG sy = sourceY(y);
+      const int64_t sy = sourceY(y);
       if (sy < 0 || sy >= src.height) continue;
-      std::memmove(Row(dst, y) + area.left * bpp, Row(src, sy) + (area.left + offX) * bpp,
+      std::memmove(Row(dst, y) + area.left * bpp, Row(src, static_cast<int>(sy)) + (area.left + offX) * bpp,
                    static_cast<size_t>(RectWidth(area)) * bpp);
     }
     return;
@@ -252,8 +261,8 @@ void CopyPixels(const TPixelView& dst, RECT dstRect, const TPixelView& src, RECT
   // Source columns once for all rows; -1 where the source has none.
   std::vector<LONG> columns(static_cast<size_t>(RectWidth(area)));
   for (LONG x = area.left; x < area.right; ++x) {
-    const LONG sx = sourceX(x);
-    columns[static_cast<size_t>(x - area.left)] = sx >= 0 && sx < src.width ? sx : -1;
+    const int64_t sx = sourceX(x);
+    columns[static_cast<size_t>(x - area.left)] = sx >= 0 && sx < src.width ? static_cast<LONG>(sx) : -1;
   }
   // Indexed sources convert through a table of destination values.
   std::vector<uint32_t> lookup;
@@ -266,8 +275,9 @@ void CopyPixels(const TPixelView& dst, RECT dstRect, const TPixelView& src, RECT
   // Runs of one colour are common: remember the last conversion.
   uint32_t lastSource = 0, lastResult = df.Encode(sf.Decode(0) & 0xFFFFFF);
   for (LONG y = area.top; y < area.bottom; ++y) {
-    const LONG sy = sourceY(y);
-    if (sy < 0 || sy >= src.height) continue;
+    const int64_t sy64 = sourceY(y);
+    if (sy64 < 0 || sy64 >= src.height) continue;
+    const LONG sy = static_cast<LONG>(sy64);
     const uint8_t* srcRow = Row(src, sy);
     uint8_t* dstRow = Row(dst, y);
     if (rawCopy && wide32) {

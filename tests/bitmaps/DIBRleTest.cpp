@@ -2,6 +2,7 @@
 
 #include "DIBFixture.h"
 #include "bitmaps/DIB.h"
+#include "framework/SysUtils.h"
 
 namespace {
 
@@ -84,6 +85,48 @@ TEST(DIBRle, HostileStreamsAreClippedToTheImage) {
     dib.MakeUnique(true);
     EXPECT_EQ(Rows(dib, c.bits == 8 ? 4 : 2), c.rows);
   }
+}
+
+// A kilobyte of runs may not claim a picture of gigabytes: the reader refuses a
+// header whose expanded pixels pass its limit, which a program may set.
+TEST(DIBRle, PixelMemoryHasALimit) {
+  Bytes codes(1024, 0);
+  codes.back() = 1;
+  TDIB dib;
+  EXPECT_THROW(LoadData(dib, Rle(8, 32768, 32768, codes)), EInvalidGraphic) << "1 GiB";
+  EXPECT_TRUE(dib.IsEmpty());
+  EXPECT_EQ(PixelMemoryLimit(), uint64_t{256} << 20);
+  LoadData(dib, Rle(8, 16384, 16384, codes));  // exactly the limit
+  EXPECT_EQ(dib.Width(), 16384);
+
+  SetPixelMemoryLimit(1000);
+  EXPECT_THROW(LoadData(dib, Rle(8, 40, 40, codes)), EInvalidGraphic);
+  EXPECT_EQ(dib.Width(), 16384) << "the old picture stays";
+  DibSpec plain;
+  plain.width = 40;
+  plain.height = 40;
+  plain.colors = Ramp(256);
+  plain.pixels.assign(1600, 3);
+  EXPECT_THROW(LoadData(dib, DataForm(plain)), EInvalidGraphic);
+  LoadData(dib, Rle(8, 30, 30, codes));
+  EXPECT_EQ(dib.Width(), 30);
+  SetPixelMemoryLimit(kDefaultPixelMemoryLimit);
+}
+
+// Drawing a compressed picture again and again expands it once; the picture itself
+// stays compressed, and a change of its pixels is what the next draw shows.
+TEST(DIBRle, RepeatedDrawsExpandOnce) {
+  TDIB dib;
+  LoadData(dib, Rle(8, 4, 2, {4, 1, 0, 0, 4, 2, 0, 1}));
+  const TDIBSharedImage& first = dib.Image().DrawableImage();
+  EXPECT_NE(&first, &dib.Image());
+  EXPECT_EQ(&dib.Image().DrawableImage(), &first) << "kept for the next draw";
+  EXPECT_FALSE(first.IsRLE);
+  EXPECT_EQ(first.TopRow[0], 2);
+  EXPECT_TRUE(dib.Image().IsRLE);
+  dib.PutPixel(0, 0, 9);
+  EXPECT_EQ(&dib.Image().DrawableImage(), &dib.Image());
+  EXPECT_EQ(dib.Image().DrawableImage().TopRow[0], 9);
 }
 
 }  // namespace

@@ -160,6 +160,16 @@ TEST_F(DXTimerTest, TickWrapAroundKeepsIntervalsAndLag) {
   EXPECT_EQ(lags_, (std::vector<int32_t>{2}));
 }
 
+TEST_F(DXTimerTest, LagStaysPositiveAfterAPauseOf2To31MillisecondsOrMore) {
+  Start(0);
+  IdleAfter(0x80000000u);
+  IdleAfter(0xFFFFFFFFu);
+  EXPECT_EQ(lags_, (std::vector<int32_t>{INT32_MAX, INT32_MAX}));
+  Start(16);
+  IdleAfter(0x80000000u);
+  EXPECT_EQ(lags_.back(), 0x80000000 / 16);
+}
+
 TEST_F(DXTimerTest, FramesPerSecondOverWindowsOfASecond) {
   Start(16);
   for (int i = 0; i < 58; ++i) IdleAfter(17);  // 986 ms

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -65,6 +66,14 @@ TEST(ClipBlitRects, AdjustsBothRectanglesByTheSameAmounts) {
     EXPECT_EQ(d, c.wantDest);
     EXPECT_EQ(s, c.wantSrc);
   }
+  // Distances to the clip edges beyond 32 bits.
+  RECT d{INT32_MIN, INT32_MIN, 6, 5}, s{INT32_MIN, INT32_MIN, 6, 5};
+  EXPECT_TRUE(ClipBlitRects(d, s, destClip, srcClip));
+  EXPECT_EQ(d, (RECT{0, 0, 6, 5}));
+  EXPECT_EQ(s, (RECT{0, 0, 6, 5}));
+  d = RECT{INT32_MAX - 1, 0, INT32_MAX, 5};
+  s = RECT{INT32_MIN, 0, INT32_MIN + 1, 5};
+  EXPECT_FALSE(ClipBlitRects(d, s, destClip, srcClip));
 }
 
 TEST_P(Surfaces, ReadAndWritePixelsInEveryDepth) {
@@ -144,6 +153,47 @@ TEST_P(Surfaces, BlitFromClipsMirrorsAndKeys) {
               << "at " << x << "," << y << " for (" << c.x << "," << c.y << ") src " << c.src.left
               << "," << c.src.top << "," << c.src.right << "," << c.src.bottom << " keyed " << keyed;
     }
+  }
+}
+
+// Near the 32-bit limits a copy does what the same copy written with small numbers
+// does: whatever lands on the surface, or nothing, and an answer of success.
+TEST_P(Surfaces, BlitFromAtExtremeCoordinatesMatchesItsSmallEquivalent) {
+  TDirectDrawSurface* dst = Make(10, 8);
+  TDirectDrawSurface* ref = Make(10, 8);
+  TDirectDrawSurface* src = Make(6, 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 6; ++x) src->WritePixel(x, y, SrcValue(x, y));
+  constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+  struct Case {
+    int32_t x, y;
+    RECT src;
+    bool copies;  // else nothing lands
+    int32_t sameX, sameY;
+    RECT sameSrc;
+  } cases[] = {
+      {kMax, 0, {0, 0, 6, 5}, false, 0, 0, {}},
+      {0, kMax, {0, 0, 6, 5}, false, 0, 0, {}},
+      {kMin, kMin, {0, 0, 6, 5}, false, 0, 0, {}},
+      {kMin, 0, {kMin, 0, 6, 5}, true, 0, 0, {0, 0, 6, 5}},
+      {-5, 1, {0, 0, kMax, kMax}, true, -5, 1, {0, 0, 6, 5}},
+      {3, 2, {kMin, kMin, kMax, kMax}, false, 0, 0, {}},
+      {1, 1, {kMax, 0, kMin, 5}, false, 0, 0, {}},
+      {kMin, 0, {6, 0, 0, 5}, false, 0, 0, {}},
+      {2, kMin + 3, {0, kMax, 6, kMin}, true, 2, 0, {0, 2, 6, 0}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(dst->ClearSurface(Raw(7)));
+    ASSERT_TRUE(ref->ClearSurface(Raw(7)));
+    dst->SetLastResult(777);
+    EXPECT_TRUE(dst->BlitFrom(c.x, c.y, c.src, src, false)) << c.x << "," << c.y;
+    if (c.copies)
+      ASSERT_TRUE(ref->BlitFrom(c.sameX, c.sameY, c.sameSrc, src, false));
+    else
+      EXPECT_EQ(dst->LastResult(), 777) << c.x << "," << c.y << ": the platform is not asked";
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 10; ++x)
+        ASSERT_EQ(dst->ReadPixel(x, y), ref->ReadPixel(x, y)) << x << "," << y << " for " << c.x << "," << c.y;
   }
 }
 

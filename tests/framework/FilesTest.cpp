@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "framework/Files.h"
 #include "framework/SysUtils.h"
@@ -192,6 +195,129 @@ TEST_F(Files, ReplacingRewriteKeepsTheOldFileUntilClose) {
   TFileOf<TRow> g;
   g.Assign(Path("gone/Vantir.rnk"));
   EXPECT_THROW(g.RewriteReplacing(), EInOutError);
+}
+
+// A save respects the file as the user left it: one we may not write (read-only,
+// or not even readable) is an error and stays exactly as it was.
+TEST_F(Files, ReplacingRewriteRefusesAFileWeMayNotWrite) {
+  for (const mode_t mode : {mode_t{0444}, mode_t{0000}}) {
+    const std::string name = Path("Vantir.rnk");
+    WriteRows(name, 10);
+    ::chmod(name.c_str(), mode);
+    TFileOf<TRow> f;
+    f.Assign(name);
+    try {
+      f.RewriteReplacing();
+      ADD_FAILURE() << std::oct << mode;
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.ErrorCode, EACCES);
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode);
+    EXPECT_EQ(st.st_size, 480);
+    EXPECT_EQ(EntryCount(), 1u);
+    std::filesystem::remove(name);
+  }
+}
+
+// Through a symbolic link (relative, chained, or dangling) the target is replaced in
+// its own directory and the link stays a link; a cycle of links is an error.
+TEST_F(Files, ReplacingRewriteFollowsSymbolicLinks) {
+  std::filesystem::create_directory(dir_ / "real");
+  const std::string target = Path("real/Vantir.rnk");
+  WriteRows(target, 10);
+  std::filesystem::create_symlink("real/Vantir.rnk", dir_ / "middle");
+  std::filesystem::create_symlink("middle", dir_ / "Vantir.rnk");
+  TFileOf<TRow> f;
+  f.Assign(Path("Vantir.rnk"));
+  f.RewriteReplacing();
+  f.Write(Row(3));
+  f.Close();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "Vantir.rnk"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "middle"));
+  EXPECT_EQ(std::filesystem::file_size(target), 48u);
+  EXPECT_EQ(EntryCount(), 3u) << "nothing new beside the link";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "real"), {}), 1);
+
+  std::filesystem::create_symlink("real/new.rnk", dir_ / "dangling");
+  f.Assign(Path("dangling"));
+  f.RewriteReplacing();
+  f.Write(Row(1));
+  f.Close();
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "real" / "new.rnk"), 48u);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "dangling"));
+
+  std::filesystem::create_symlink("loop2", dir_ / "loop1");
+  std::filesystem::create_symlink("loop1", dir_ / "loop2");
+  f.Assign(Path("loop1"));
+  try {
+    f.RewriteReplacing();
+    ADD_FAILURE();
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode, ELOOP);
+  }
+}
+
+// Reading a FIFO would wait for a writer for good; anything but a regular file is
+// refused as a file we may not read, and a save does not replace it.
+TEST_F(Files, NonRegularFilesAreRefusedWithoutWaiting) {
+  const std::string fifo = Path("Vantir.rnk");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  TFileOf<TRow> f;
+  for (const std::string& name : {fifo, std::string("/dev/null"), dir_.string()}) {
+    f.Assign(name);
+    try {
+      f.Reset();
+      ADD_FAILURE() << name;
+    } catch (const EInOutError& e) {
+      EXPECT_TRUE(e.ErrorCode == EACCES || e.ErrorCode == EISDIR) << name << " " << e.ErrorCode;
+    }
+    EXPECT_FALSE(f.IsOpen());
+  }
+  f.Assign(fifo);
+  EXPECT_THROW(f.RewriteReplacing(), EInOutError);
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_EQ(EntryCount(), 1u);
+}
+
+// A save killed half-way leaves its new file under a name that says whose it is;
+// the next save of the same file removes it, but not a running save's nor
+// anything else.
+TEST_F(Files, NewFilesOfKilledSavesAreRemovedByTheNextSave) {
+  const std::string name = Path("Vantir.rnk");
+  WriteRows(name, 10);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TFileOf<TRow> f;
+    f.Assign(name);
+    f.RewriteReplacing();
+    f.Write(Row(1));
+    ::_exit(0);  // as if killed: no Close, no destructor
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const std::string prefix = "Vantir.rnk.saving-" + std::to_string(child) + "-";
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) left.push_back(entry.path().string());
+  ASSERT_EQ(left.size(), 1u) << "the killed save's file, named after it";
+  EXPECT_EQ(left[0].size(), Path("").size() + prefix.size() + 6);
+
+  const std::string running = Path("Vantir.rnk.saving-1-abcdef");  // process 1 always runs
+  const std::string foreign = Path("Vantir.rnk.saving-backup");
+  const std::string other = Path("Other.rnk.saving-999999-abcdef");
+  for (const std::string& n : {running, foreign, other}) std::ofstream(n) << "x";
+
+  TFileOf<TRow> f;
+  f.Assign(name);
+  f.RewriteReplacing();
+  f.Write(Row(2));
+  f.Close();
+  EXPECT_FALSE(std::filesystem::exists(left[0]));
+  for (const std::string& n : {running, foreign, other}) EXPECT_TRUE(std::filesystem::exists(n)) << n;
+  EXPECT_EQ(std::filesystem::file_size(name), 48u);
 }
 
 }  // namespace

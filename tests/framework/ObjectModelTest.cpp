@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/ClassBuilder.h"
@@ -16,10 +17,15 @@ class TProbe : public TComponent {
   explicit TProbe(TComponent* owner) : TComponent(owner) {}
   ~TProbe() override { events.push_back("free " + Name()); }
   TProbe* Buddy = nullptr;
+  TComponent* FreeOnInsert = nullptr;  // freed when the owner gains a component
 
  protected:
   void Notification(TComponent* c, TOperation op) override {
     TComponent::Notification(c, op);
+    if (op == opInsert && FreeOnInsert) {
+      events.push_back(Name() + " frees " + FreeOnInsert->Name());
+      delete std::exchange(FreeOnInsert, nullptr);
+    }
     if (op == opRemove && c == Buddy) {
       events.push_back(Name() + " lost " + c->Name());
       Buddy = nullptr;
@@ -84,6 +90,44 @@ TEST(Component, NamesMustBeValidAndUnique) {
   EXPECT_THROW(b->SetName("a b"), EComponentError);
   b->SetName("DXTimer");
   EXPECT_EQ(b->Name(), "DXTimer");
+
+  // Names follow renames, removals and frees.
+  EXPECT_EQ(owner.FindComponent("DXTIMER"), b);
+  a->SetName("Screen");
+  EXPECT_EQ(owner.FindComponent("dxdraw"), nullptr);
+  EXPECT_EQ(owner.FindComponent("screen"), a);
+  b->SetName("DXDraw");
+  EXPECT_EQ(owner.FindComponent("DxDraw"), b);
+  owner.RemoveComponent(b);
+  EXPECT_EQ(owner.FindComponent("DXDraw"), nullptr);
+  a->SetName("");
+  EXPECT_EQ(owner.FindComponent("Screen"), nullptr);
+  owner.InsertComponent(b);
+  EXPECT_EQ(owner.FindComponent("dxdraw"), b);
+  delete b;
+  EXPECT_EQ(owner.FindComponent("dxdraw"), nullptr);
+  EXPECT_EQ(owner.ComponentCount(), 1);
+}
+
+// The owner tells every component of an insert; one that frees a sibling in its
+// reaction is followed by the rest, never by the freed one.
+TEST(Component, AReactionThatFreesASiblingEndsNoWalk) {
+  events.clear();
+  TComponent owner(nullptr);
+  auto* a = new TProbe(&owner);
+  a->SetName("A");
+  auto* b = new TProbe(&owner);
+  b->SetName("B");
+  auto* c = new TProbe(&owner);
+  c->SetName("C");
+  a->FreeOnInsert = b;
+  c->FreeOnInsert = a;
+  auto* d = new TProbe(&owner);
+  d->SetName("D");
+  EXPECT_EQ(events, (std::vector<std::string>{"A frees B", "free B", "C frees A", "free A"}));
+  EXPECT_EQ(owner.ComponentCount(), 2);
+  EXPECT_EQ(owner.Components(0), c);
+  EXPECT_EQ(owner.FindComponent("b"), nullptr);
 }
 
 TEST(ClassInfo, PublishedPropertiesAreReachableByName) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,24 @@ TEST(DateTime, DaysCountFromTheEndOf1899) {
   std::tm local{};
   localtime_r(&now, &local);
   EXPECT_NEAR(today, EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday), 1.0);
+}
+
+// A stored date is any 8 bytes: what is not a day of the years 1 to 9999 shows as
+// no text, never as a broken one such as "0-17/06/18".
+TEST(DateTime, DatesOutOfRangeGiveNoText) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double outside[] = {nan, -nan, inf, -inf, 1e300, -1e300, 9.3e18, -9.3e18,
+                            EncodeDate(1, 1, 1) - 1, EncodeDate(9999, 12, 31) + 1,
+                            -700000.0, std::numeric_limits<double>::denorm_min() - 1e7};
+  for (const double date : outside) {
+    EXPECT_EQ(FormatDate("yyyy/mm/dd", date), "") << date;
+    int y = 1, m = 1, d = 1;
+    DecodeDate(date, y, m, d);
+    EXPECT_EQ((std::vector<int>{y, m, d}), (std::vector<int>{0, 0, 0})) << date;
+  }
+  EXPECT_EQ(FormatDate("yyyy/mm/dd", EncodeDate(1, 1, 1)), "0001/01/01");
+  EXPECT_EQ(FormatDate("yyyy/mm/dd", EncodeDate(9999, 12, 31) + 0.5), "9999/12/31");
 }
 
 TEST(DateTime, ShortDateFormatFollowsTheLocale) {

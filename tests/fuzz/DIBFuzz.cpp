@@ -33,7 +33,7 @@ void Exercise(TDIB& dib) {
   again.WriteDataForm(second);
   Check(first.Bytes() == second.Bytes());
   // Expanding RLE pixels, bounded here so that a run stays fast; the readers
-  // themselves never allocate more than 2 GiB.
+  // themselves refuse pictures beyond their pixel memory limit.
   if (int64_t{dib.Image().Height} * ((int64_t{dib.BitsPerPixel()} * dib.Width() + 31) / 32 * 4) <=
       (16 << 20)) {
     TDIB copy;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -110,6 +111,17 @@ TEST_F(RankingFileTest, FailedSaveRaisesAndLeavesNothingBehind) {
   const std::string nowhere = (dir_ / "missing" / "Vantir.rnk").string();
   EXPECT_THROW(SaveRanking(t, nowhere), EInOutError);
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
+}
+
+// A FIFO in the file's place would stop start-up for good: it fails as an
+// unreadable file does, and the defaults stand.
+TEST_F(RankingFileTest, AFifoIsUnreadableAndNeverWaitedOn) {
+  ASSERT_EQ(::mkfifo(file_.c_str(), 0644), 0);
+  TRankingTable t;
+  EXPECT_THROW(LoadRanking(t, kToday, file_), EInOutError);
+  EXPECT_EQ(t[1].Points, 5000);
+  EXPECT_THROW(SaveRanking(t, file_), EInOutError);
+  EXPECT_TRUE(fs::is_fifo(file_));
 }
 
 TEST_F(RankingFileTest, EnteringAResultAsksWithThePlace) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -227,6 +228,30 @@ TEST_F(Gdi, ShapesUsePenAndBrush) {
   LineTo(s.dc, 5, 5);
   EXPECT_EQ(GetPixel(s.dc, 4, 5), RGB(255, 0, 0));
   EXPECT_EQ(GetPixel(s.dc, 5, 5), RGB(0, 0, 0)) << "the end point is not drawn";
+  SelectObject(s.dc, oldPen);
+  SelectObject(s.dc, oldBrush);
+  DeleteObject(pen);
+  DeleteObject(brush);
+}
+
+// Rectangles reaching the 32-bit limits: the inside fills what it covers, the outline
+// shows only where it lands, and nothing walks the whole 32-bit range.
+TEST_F(Gdi, RectanglesAtTheCoordinateLimits) {
+  TSection s(6, 6, kFormats[4]);
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+  HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
+  HGDIOBJ oldPen = SelectObject(s.dc, pen);
+  HGDIOBJ oldBrush = SelectObject(s.dc, brush);
+  Rectangle(s.dc, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) ASSERT_EQ(GetPixel(s.dc, x, y), RGB(0, 0, 255)) << x << "," << y;
+  Rectangle(s.dc, 2, 3, INT32_MAX, INT32_MAX);
+  EXPECT_EQ(GetPixel(s.dc, 2, 5), RGB(255, 0, 0)) << "the left edge";
+  EXPECT_EQ(GetPixel(s.dc, 5, 3), RGB(255, 0, 0)) << "the top edge";
+  EXPECT_EQ(GetPixel(s.dc, 5, 5), RGB(0, 0, 255));
+  Rectangle(s.dc, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);  // reversed: nothing
+  Rectangle(s.dc, INT32_MIN, 0, INT32_MIN + 1, 6);
+  EXPECT_EQ(GetPixel(s.dc, 0, 0), RGB(0, 0, 255));
   SelectObject(s.dc, oldPen);
   SelectObject(s.dc, oldBrush);
   DeleteObject(pen);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/gdi/Fonts.h"
 #include "platform/pixels/Pixels.h"
@@ -192,6 +194,30 @@ TEST_F(Text, OpaqueBackgroundFillsTheCell) {
     return n;
   };
   EXPECT_GT(inkOf(FW_BOLD), inkOf(FW_NORMAL));
+}
+
+// Text whose cell reaches past the 32-bit limits draws what lands on the canvas
+// (here nothing) instead of wrapping around to it.
+TEST_F(Text, TextAtTheCoordinateLimitsDrawsNothingOffTheCanvas) {
+  TCanvasFixture canvas(100, 30);
+  LOGFONTA lf;
+  lf.lfFaceName = "ＭＳ Ｐゴシック";
+  lf.lfHeight = -16;
+  lf.lfUnderline = 1;
+  lf.lfCharSet = SHIFTJIS_CHARSET;
+  HFONT font = CreateFontIndirectA(&lf);
+  HGDIOBJ old = SelectObject(canvas.dc, font);
+  SetBkColor(canvas.dc, RGB(0, 0, 255));
+  const std::pair<int, int> places[] = {{INT32_MAX - 3, 0},         {0, INT32_MAX - 2},
+                                        {INT32_MIN, INT32_MIN},     {INT32_MIN + 1, 5},
+                                        {INT32_MAX, INT32_MAX}};
+  for (const auto& [x, y] : places) {
+    EXPECT_TRUE(TextOutA(canvas.dc, x, y, "得点 120 ABC"));
+    int exact = 0;
+    EXPECT_TRUE(IsRectEmpty(canvas.Ink(RGB(0, 0, 0), exact))) << x << "," << y;
+  }
+  SelectObject(canvas.dc, old);
+  DeleteObject(font);
 }
 
 TEST_F(Text, PaletteCanvasesTakeTheTextIndex) {

@@ -1,0 +1,27 @@
+#pragma once
+// The pieces of replacing a file safely: where the new file goes (through symbolic
+// links, into the target's own directory), whether the user left the file for us
+// to write, and the temporary files that killed saves leave behind.
+#include <sys/stat.h>
+
+#include <string>
+
+// The file a name finally stands for, following symbolic links (also dangling
+// ones: the target is where a new file would be made). Returns 0, or an errno
+// (ELOOP for a cycle).
+int ResolveFileLinks(const std::string& fileName, std::string& target);
+
+// 0 when the existing file st describes may be replaced by us, else an errno:
+// EACCES for anything but a regular file, or one we may not write. Even where
+// the process could override them (as the superuser), a file without any write
+// permission was made read-only on purpose and is left alone.
+int CheckReplaceable(const std::string& target, const struct stat& st);
+
+// The mkstemp pattern of the new file that replaces target: in the same
+// directory, "<name>.saving-<pid>-XXXXXX", so that one left behind by a killed
+// save is recognisable as ours and as whose.
+std::string ReplacementPattern(const std::string& target);
+
+// Removes the new files of earlier saves of target whose process no longer runs.
+// Files of running processes, and every other name, are left alone.
+void RemoveStaleReplacements(const std::string& target);
