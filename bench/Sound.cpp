@@ -11,6 +11,7 @@
 #include "framework/ClassBuilder.h"
 #include "framework/Forms.h"
 #include "framework/StoredForms.h"
+#include "platform/dsound/Mixer.h"
 #include "platform/headless/HeadlessHost.h"
 #include "sound/DXSounds.h"
 
