@@ -19,14 +19,6 @@ namespace {
 
 const char* const kPictures[] = {"ball", "p1", "p2", "p3", "block", "block2"};
 
-std::filesystem::path GameArt() {
-  for (std::filesystem::path p = std::filesystem::current_path(); !p.empty(); p = p.parent_path()) {
-    if (std::filesystem::exists(p / "game" / "art" / "ball.bmp")) return p / "game" / "art";
-    if (p == p.parent_path()) break;
-  }
-  return std::filesystem::path("game") / "art";
-}
-
 // A sprite that flies at a constant velocity and wraps around the field.
 class TFlyer : public TImageSprite {
  public:
@@ -68,7 +60,7 @@ struct TScene {
       TPictureCollectionItem* item = list->Items()->Add();
       item->SetName(kPictures[i]);
       TDIB dib;
-      dib.LoadFromFile((GameArt() / (std::string(kPictures[i]) + ".bmp")).string());
+      dib.LoadFromFile((std::filesystem::path(VANTIR_SOURCE_DIR) / "game" / "art" / (std::string(kPictures[i]) + ".bmp")).string());
       item->Picture()->SetGraphic(&dib);
       item->Transparent = keyed[i];
       item->SetTransparentColor(keys[i]);

@@ -17,6 +17,9 @@
 #include "game/rank.h"
 #include "platform/windows/Host.h"
 #include "platform/qt/QtHost.h"
+#ifdef VANTIR_SDL_HOST
+#include "platform/sdl/SdlJoysticks.h"
+#endif
 
 #ifndef VANTIR_HELP_FILE
 #define VANTIR_HELP_FILE "/usr/local/share/vantir/Vantir.hlp"
@@ -122,6 +125,11 @@ int main(int argc, char** argv) {
     stats = std::make_unique<TFrameStats>(statsFile);
     stats->Attach(MainForm);
   }
+#ifdef VANTIR_SDL_HOST
+  // The desktop's pads through SDL; they outlive the forms that read them.
+  std::unique_ptr<TSdlJoysticks> pads;
+  if (options.Gamepad) pads = std::make_unique<TSdlJoysticks>();
+#endif
   if (options.Gamepad) MainForm->EnableGamepad();
   if (play.Seed) RandSeed = *play.Seed;
   if (session) {

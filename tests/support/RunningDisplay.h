@@ -16,15 +16,8 @@
 #include "platform/windows/WindowHost.h"
 #include "platform/headless/HeadlessHost.h"
 
-// The game's artwork, found from wherever the program runs inside the source tree.
-inline std::filesystem::path GameArt() {
-  for (std::filesystem::path p = std::filesystem::current_path(); !p.empty(); p = p.parent_path()) {
-    if (std::filesystem::exists(p / "game" / "art" / "ball.bmp")) return p / "game" / "art";
-    if (p == p.parent_path()) break;
-  }
-  return std::filesystem::path("game") / "art";
-}
-inline const std::filesystem::path kGameArt = GameArt();
+// The game's committed artwork.
+inline const std::filesystem::path kGameArt = std::filesystem::path(VANTIR_SOURCE_DIR) / "game" / "art";
 
 // A 32-bit picture whose pixel (x, y) is colour(x, y), a colour entry 0x00RRGGBB.
 inline void MakePicture(TPicture& picture, int32_t width, int32_t height,
