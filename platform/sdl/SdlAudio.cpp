@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/sdl/SdlSubsystem.h"
+
 namespace {
 
 constexpr int kRate = 48000;
@@ -38,7 +40,7 @@ class TSdlAudio : public TAudioOutput {
 }  // namespace
 
 std::unique_ptr<TAudioOutput> OpenSdlAudioOutput(dsound::TSoundMixer& mixer) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+  if (!StartSdlSubsystem(SDL_INIT_AUDIO)) return nullptr;
   SDL_AudioSpec want{};
   want.freq = kRate;
   want.format = AUDIO_S16SYS;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dinput/Joysticks.h"
+#include "platform/sdl/SdlSubsystem.h"
 
 namespace {
 
@@ -97,10 +98,8 @@ struct TSdlJoysticks::TImpl final : TJoystickProvider {
 };
 
 TSdlJoysticks::TSdlJoysticks() : impl_(std::make_unique<TImpl>()) {
-  // The program's own event loop and signal handling stay as they are.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  impl_->available = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+  impl_->available = StartSdlSubsystem(SDL_INIT_JOYSTICK);
   if (!impl_->available) return;
   // State is read on demand; no events pile up in a queue nobody drains.
   SDL_JoystickEventState(SDL_IGNORE);
