@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "bitmaps/DIB.h"
+#include "tests/fuzz/DIBForms.h"
 #include "framework/Canvas.h"
 #include "framework/Graphics.h"
 #include "framework/SysUtils.h"
@@ -48,13 +49,6 @@ void DrawEveryWay(TDIB& dib, TTarget& target) {
   for (const RECT& r : rects) dib.DrawInto(target.canvas, r);
 }
 
-TMemoryStream* Over(TMemoryStream& s, const uint8_t* data, size_t size) {
-  s.Clear();
-  if (size) s.WriteBuffer(data, static_cast<int64_t>(size));
-  s.SetPosition(0);
-  return &s;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -62,18 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetPixelMemoryLimit(16 << 20);
   TTarget target;
   TMemoryStream s;
-  for (int form = 0; form < 3; ++form) {
+  for (int form = 0; form < kDIBForms; ++form) {
     try {
       TDIB dib;
-      if (form == 0) {
-        dib.ReadDataForm(*Over(s, data, size));
-      } else if (form == 1) {
-        dib.ReadFileForm(*Over(s, data, size));
-      } else {
-        TPicture picture;
-        picture.ReadData(*Over(s, data, size));
-        if (picture.Graphic()) dib.Assign(picture.Graphic());
-      }
+      ReadDIBForm(dib, form, s, data, size);
       if (dib.IsEmpty()) continue;
       DrawEveryWay(dib, target);
       DrawEveryWay(dib, target);  // the second time from what the first one kept

@@ -5,19 +5,13 @@
 #include <cstring>
 
 #include "bitmaps/DIB.h"
+#include "tests/fuzz/DIBForms.h"
 #include "framework/SysUtils.h"
 
 namespace {
 
 void Check(bool condition) {
   if (!condition) std::abort();
-}
-
-TMemoryStream* Over(TMemoryStream& s, const uint8_t* data, size_t size) {
-  s.Clear();
-  if (size) s.WriteBuffer(data, static_cast<int64_t>(size));
-  s.SetPosition(0);
-  return &s;
 }
 
 void Exercise(TDIB& dib) {
@@ -49,18 +43,10 @@ void Exercise(TDIB& dib) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TMemoryStream s;
-  for (int form = 0; form < 3; ++form) {
+  for (int form = 0; form < kDIBForms; ++form) {
     try {
       TDIB dib;
-      if (form == 0) {
-        dib.ReadDataForm(*Over(s, data, size));
-      } else if (form == 1) {
-        dib.ReadFileForm(*Over(s, data, size));
-      } else {
-        TPicture picture;
-        picture.ReadData(*Over(s, data, size));
-        if (picture.Graphic()) dib.Assign(picture.Graphic());
-      }
+      ReadDIBForm(dib, form, s, data, size);
       Exercise(dib);
     } catch (const Exception&) {
       // Refused input is the expected outcome for most bytes.
