@@ -20,7 +20,7 @@ struct TScene {
   TDirectDrawSurface* sprite = nullptr;
 
   TScene(int w, int h) {
-    host.SetScreen(1280, 1024, TScreenFormat{});
+    host.SetScreen(1280, 1024, TPixelLayout{});
     SetHost(&host);
     DDrawResetDriver();
     dd = std::make_unique<TDirectDraw>(nullptr);

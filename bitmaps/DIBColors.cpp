@@ -1,5 +1,7 @@
 #include "bitmaps/DIBColors.h"
 
+#include "platform/pixels/PixelLayout.h"
+
 TColorTable EntriesToColors(const TColorTable& table) {
   TColorTable out;
   for (size_t i = 0; i < out.size(); ++i) out[i] = SwapRedBlue(table[i]);
@@ -50,12 +52,9 @@ TChannelLayout MakeLayout(int32_t r, int32_t g, int32_t b) {
 }
 
 int32_t MaskWidth(uint32_t mask) {
-  int bit = 0;
-  while (bit <= 30 && !(mask & (1u << bit))) ++bit;
-  if (bit > 30) return 0;
-  int32_t width = 0;
-  while (bit + width < 32 && (mask & (1u << (bit + width)))) ++width;
-  return width;
+  // Only the first run counts, and it must start below the top bit.
+  const TMaskBits bits = AnalyzeMask(mask);
+  return bits.shift <= 30 ? bits.run : 0;
 }
 
 TChannelLayout LayoutFromMasks(uint32_t redMask, uint32_t greenMask, uint32_t blueMask) {

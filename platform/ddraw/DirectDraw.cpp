@@ -125,7 +125,7 @@ HRESULT TDirectDrawObject::CreateCore(const TRequest& request, TSurface** surfac
   if (!flip && request.BackBuffers != 0) return DDERR_INVALIDCAPS;
   if (request.BackBuffers > 8) return DDERR_INVALIDPARAMS;
 
-  TPixelFormat format;
+  TPixelLayout format;
   int width, height;
   if (primary) {
     if (request.Flags & (DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT)) return DDERR_INVALIDPARAMS;
@@ -154,7 +154,7 @@ HRESULT TDirectDrawObject::CreateCore(const TRequest& request, TSurface** surfac
   const bool video = !(memory & DDSCAPS_SYSTEMMEMORY);
   const int buffers = 1 + static_cast<int>(request.BackBuffers);
   std::vector<std::shared_ptr<TSurfaceMemory>> memories;
-  const size_t bytes = static_cast<size_t>(PitchFor(width, format.BitCount)) * static_cast<size_t>(height);
+  const size_t bytes = static_cast<size_t>(PitchFor(width, format.bitCount)) * static_cast<size_t>(height);
   for (int i = 0; i < buffers; ++i) {
     const bool counted = !(primary && i == 0);
     if (counted && !ReserveMemory(video, bytes)) {
@@ -238,7 +238,7 @@ HRESULT TDirectDrawObject::CreatePalette(DWORD flags, const PALETTEENTRY* entrie
   }
   if (!entries) return DDERR_INVALIDPARAMS;
   if (!PalettesAvailable()) return DDERR_OUTOFMEMORY;
-  auto* p = new TPaletteObject(this, flags, count);
+  auto* p = new TSurfacePalette(this, flags, count);
   p->SetEntries(0, 0, static_cast<DWORD>(count), entries);
   *palette = p;
   return DD_OK;

@@ -73,7 +73,7 @@ void SurfaceDestroyed(TSurface* surface) {
   v.erase(std::remove(v.begin(), v.end(), surface), v.end());
 }
 
-void PaletteChanged(TPaletteObject* palette) {
+void PaletteChanged(TSurfacePalette* palette) {
   for (TSurface* s : State().surfaces)
     if (s->IsPrimary() && s->Palette() == palette) {
       ShowPrimaryPalette(*s);
@@ -95,20 +95,20 @@ void ChangeMode(const TDisplayModeInfo& mode) {
   if (!(old == mode)) DDrawLoseVideoSurfaces();
 }
 
-void DescribeFormat(const TPixelFormat& format, DDPIXELFORMAT& pf) {
+void DescribeFormat(const TPixelLayout& format, DDPIXELFORMAT& pf) {
   pf = DDPIXELFORMAT{};
-  pf.dwRGBBitCount = static_cast<DWORD>(format.BitCount);
+  pf.dwRGBBitCount = static_cast<DWORD>(format.bitCount);
   if (format.Indexed()) {
     pf.dwFlags = DDPF_PALETTEINDEXED8 | DDPF_RGB;
   } else {
     pf.dwFlags = DDPF_RGB;
-    pf.dwRBitMask = format.RMask;
-    pf.dwGBitMask = format.GMask;
-    pf.dwBBitMask = format.BMask;
+    pf.dwRBitMask = format.redMask;
+    pf.dwGBitMask = format.greenMask;
+    pf.dwBBitMask = format.blueMask;
   }
 }
 
-bool FormatFrom(const DDPIXELFORMAT& pf, TPixelFormat& format) {
+bool FormatFrom(const DDPIXELFORMAT& pf, TPixelLayout& format) {
   if (pf.dwFlags & DDPF_PALETTEINDEXED8) {
     if (pf.dwRGBBitCount != 8 && pf.dwRGBBitCount != 0) return false;
     format = FormatForDepth(8);
@@ -116,9 +116,9 @@ bool FormatFrom(const DDPIXELFORMAT& pf, TPixelFormat& format) {
   }
   if (!(pf.dwFlags & DDPF_RGB)) return false;
   for (bool rgb555 : {false, true}) {
-    const TPixelFormat f = FormatForDepth(static_cast<int>(pf.dwRGBBitCount), rgb555);
-    if (f.BitCount != static_cast<int>(pf.dwRGBBitCount) || f.Indexed()) continue;
-    if (f.RMask == pf.dwRBitMask && f.GMask == pf.dwGBitMask && f.BMask == pf.dwBBitMask) {
+    const TPixelLayout f = FormatForDepth(static_cast<int>(pf.dwRGBBitCount), rgb555);
+    if (f.bitCount != static_cast<int>(pf.dwRGBBitCount) || f.Indexed()) continue;
+    if (f.redMask == pf.dwRBitMask && f.greenMask == pf.dwGBitMask && f.blueMask == pf.dwBBitMask) {
       format = f;
       return true;
     }

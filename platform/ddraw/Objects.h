@@ -5,18 +5,19 @@
 
 #include "platform/ddraw/DDraw.h"
 #include "platform/ddraw/Pixels.h"
+#include "platform/pixels/Palette.h"
 
 namespace ddraw {
 
 class TDirectDrawObject;
 class TSurface;
-class TPaletteObject;
+class TSurfacePalette;
 class TClipperObject;
 
 // Pixel memory with its place: video memory is counted against the driver's pool
 // and can be lost.
 struct TSurfaceMemory {
-  TSurfaceMemory(int width, int height, const TPixelFormat& format, bool video, bool counted);
+  TSurfaceMemory(int width, int height, const TPixelLayout& format, bool video, bool counted);
   ~TSurfaceMemory();
   TSurfaceMemory(const TSurfaceMemory&) = delete;
   TSurfaceMemory& operator=(const TSurfaceMemory&) = delete;
@@ -102,7 +103,7 @@ class TSurface final : public IDirectDrawSurface, public IDirectDrawSurface4, TR
   DWORD Caps() const { return caps_; }
   bool IsPrimary() const { return (caps_ & DDSCAPS_PRIMARYSURFACE) != 0; }
   bool Busy() const { return locked_ || dc_ != nullptr; }
-  TPaletteObject* Palette() const { return palette_; }
+  TSurfacePalette* Palette() const { return palette_; }
   TClipperObject* Clipper() const { return clipper_; }
   TKeyRange SrcKey;
   TKeyRange DestKey;
@@ -133,12 +134,12 @@ class TSurface final : public IDirectDrawSurface, public IDirectDrawSurface4, TR
   RECT lockRect_;
   HDC dc_ = nullptr;
   TClipperObject* clipper_ = nullptr;
-  TPaletteObject* palette_ = nullptr;
+  TSurfacePalette* palette_ = nullptr;
 };
 
-class TPaletteObject final : public IDirectDrawPalette, TRefCounted {
+class TSurfacePalette final : public IDirectDrawPalette, TRefCounted {
  public:
-  TPaletteObject(TDirectDrawObject* owner, DWORD caps, int count);
+  TSurfacePalette(TDirectDrawObject* owner, DWORD caps, int count);
   HRESULT QueryInterface(REFIID riid, void** object) override;
   ULONG AddRef() override { return AddRefImpl(); }
   ULONG Release() override { return ReleaseImpl(); }
@@ -146,14 +147,14 @@ class TPaletteObject final : public IDirectDrawPalette, TRefCounted {
   HRESULT GetEntries(DWORD flags, DWORD start, DWORD count, PALETTEENTRY* entries) override;
   HRESULT SetEntries(DWORD flags, DWORD start, DWORD count, const PALETTEENTRY* entries) override;
 
-  static TPaletteObject* From(IDirectDrawPalette* p) { return static_cast<TPaletteObject*>(p); }
-  const std::vector<PALETTEENTRY>& Entries() const { return entries_; }
+  static TSurfacePalette* From(IDirectDrawPalette* p) { return static_cast<TSurfacePalette*>(p); }
+  const TPalette& Entries() const { return entries_; }
 
  private:
-  ~TPaletteObject() override;
+  ~TSurfacePalette() override;
   TDirectDrawObject* owner_;
   DWORD caps_;
-  std::vector<PALETTEENTRY> entries_;
+  TPalette entries_;
 };
 
 class TClipperObject final : public IDirectDrawClipper, TRefCounted {
@@ -260,17 +261,17 @@ DWORD VideoMemoryTotal();
 const std::vector<TSurface*>& LiveSurfaces();
 void SurfaceCreated(TSurface* surface);
 void SurfaceDestroyed(TSurface* surface);
-void PaletteChanged(TPaletteObject* palette);
+void PaletteChanged(TSurfacePalette* palette);
 bool Version4Available();
 bool PalettesAvailable();
 TDirectDrawObject*& ExclusiveOwner();
 // Changes the mode in force; surfaces of the old mode are lost.
 void ChangeMode(const TDisplayModeInfo& mode);
 TDisplayModeInfo DesktopMode();
-void DescribeFormat(const TPixelFormat& format, DDPIXELFORMAT& pf);
+void DescribeFormat(const TPixelLayout& format, DDPIXELFORMAT& pf);
 template <typename Desc>
 void DescribeMode(const TDisplayModeInfo& mode, Desc& desc) {
-  const TPixelFormat format = FormatForDepth(mode.BitCount, mode.Rgb555);
+  const TPixelLayout format = FormatForDepth(mode.BitCount, mode.Rgb555);
   desc.dwFlags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT | DDSD_REFRESHRATE;
   desc.dwWidth = static_cast<DWORD>(mode.Width);
   desc.dwHeight = static_cast<DWORD>(mode.Height);
@@ -278,6 +279,6 @@ void DescribeMode(const TDisplayModeInfo& mode, Desc& desc) {
   desc.dwRefreshRate = 60;
   DescribeFormat(format, desc.ddpfPixelFormat);
 }
-bool FormatFrom(const DDPIXELFORMAT& pf, TPixelFormat& format);
+bool FormatFrom(const DDPIXELFORMAT& pf, TPixelLayout& format);
 
 }  // namespace ddraw

@@ -7,14 +7,14 @@
 
 namespace ddraw {
 
-TPaletteObject::TPaletteObject(TDirectDrawObject* owner, DWORD caps, int count)
+TSurfacePalette::TSurfacePalette(TDirectDrawObject* owner, DWORD caps, int count)
     : owner_(owner), caps_(caps), entries_(static_cast<size_t>(count)) {
   owner_->AddRef();
 }
 
-TPaletteObject::~TPaletteObject() { owner_->Release(); }
+TSurfacePalette::~TSurfacePalette() { owner_->Release(); }
 
-HRESULT TPaletteObject::QueryInterface(REFIID riid, void** object) {
+HRESULT TSurfacePalette::QueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
   if (!(riid == IID_IUnknown || riid == IID_IDirectDrawPalette)) return E_NOINTERFACE;
@@ -23,23 +23,21 @@ HRESULT TPaletteObject::QueryInterface(REFIID riid, void** object) {
   return DD_OK;
 }
 
-HRESULT TPaletteObject::GetCaps(DWORD* caps) {
+HRESULT TSurfacePalette::GetCaps(DWORD* caps) {
   if (!caps) return DDERR_INVALIDPARAMS;
   *caps = caps_;
   return DD_OK;
 }
 
-HRESULT TPaletteObject::GetEntries(DWORD, DWORD start, DWORD count, PALETTEENTRY* entries) {
-  if (!entries || start > entries_.size() || count > entries_.size() - start)
-    return DDERR_INVALIDPARAMS;
-  std::memcpy(entries, entries_.data() + start, count * sizeof(PALETTEENTRY));
+HRESULT TSurfacePalette::GetEntries(DWORD, DWORD start, DWORD count, PALETTEENTRY* entries) {
+  if (!entries || !entries_.Contains(start, count)) return DDERR_INVALIDPARAMS;
+  entries_.Read(start, count, entries);
   return DD_OK;
 }
 
-HRESULT TPaletteObject::SetEntries(DWORD, DWORD start, DWORD count, const PALETTEENTRY* entries) {
-  if (!entries || start > entries_.size() || count > entries_.size() - start)
-    return DDERR_INVALIDPARAMS;
-  std::memcpy(entries_.data() + start, entries, count * sizeof(PALETTEENTRY));
+HRESULT TSurfacePalette::SetEntries(DWORD, DWORD start, DWORD count, const PALETTEENTRY* entries) {
+  if (!entries || !entries_.Contains(start, count)) return DDERR_INVALIDPARAMS;
+  entries_.Write(start, count, entries);
   PaletteChanged(this);
   return DD_OK;
 }

@@ -2,13 +2,13 @@
 
 namespace ddraw {
 
-TPixelFormat FormatForDepth(int bitCount, bool rgb555) {
+TPixelLayout FormatForDepth(int bitCount, bool rgb555) {
   switch (bitCount) {
     case 8:
       return {8, 0, 0, 0};
     case 16:
-      return rgb555 ? TPixelFormat{16, 0x7C00, 0x03E0, 0x001F}
-                    : TPixelFormat{16, 0xF800, 0x07E0, 0x001F};
+      return rgb555 ? TPixelLayout{16, 0x7C00, 0x03E0, 0x001F}
+                    : TPixelLayout{16, 0xF800, 0x07E0, 0x001F};
     case 24:
       return {24, 0xFF0000, 0x00FF00, 0x0000FF};
     default:
@@ -22,8 +22,8 @@ int PitchFor(int width, int bitCount) {
   return (bytes + 7) & ~7;
 }
 
-TPixelMemory::TPixelMemory(int width, int height, const TPixelFormat& format)
-    : Width(width), Height(height), Pitch(PitchFor(width, format.BitCount)), Format(format) {
+TPixelMemory::TPixelMemory(int width, int height, const TPixelLayout& format)
+    : Width(width), Height(height), Pitch(PitchFor(width, format.bitCount)), Format(format) {
   Storage.reset(new uint8_t[Size()]());
 }
 
@@ -33,10 +33,7 @@ TPixelView TPixelMemory::View() const {
   v.width = Width;
   v.height = Height;
   v.pitch = Pitch;
-  v.bitCount = Format.BitCount;
-  v.redMask = Format.RMask;
-  v.greenMask = Format.GMask;
-  v.blueMask = Format.BMask;
+  v.SetLayout(Format);
   return v;
 }
 

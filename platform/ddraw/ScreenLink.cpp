@@ -11,7 +11,7 @@
 namespace ddraw {
 
 TDisplayModeInfo HostDesktopMode() {
-  const TScreenFormat f = GetScreenFormat();
+  const TPixelLayout f = GetScreenFormat();
   return TDisplayModeInfo{GetScreenWidth(), GetScreenHeight(), f.bitCount,
                           f.bitCount == 16 && f.greenMask == 0x03E0};
 }
@@ -25,7 +25,7 @@ bool WindowClipRects(HWND window, std::vector<RECT>& rects) {
 
 void PaletteColors(const TSurface& surface, std::array<RGBQUAD, 256>& colors) {
   colors.fill(RGBQUAD{});
-  const TPaletteObject* palette = surface.Palette();
+  const TSurfacePalette* palette = surface.Palette();
   if (!palette) {
     // Without a palette of its own an 8-bit surface shows in the primary's colours,
     // and failing that in the system's.
@@ -36,21 +36,16 @@ void PaletteColors(const TSurface& surface, std::array<RGBQUAD, 256>& colors) {
       }
   }
   if (palette) {
-    const auto& entries = palette->Entries();
-    for (size_t i = 0; i < entries.size() && i < colors.size(); ++i)
-      colors[i] = RGBQUAD{entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
+    palette->Entries().ToColorTable(colors.data(), colors.size());
     return;
   }
-  std::array<PALETTEENTRY, 256> system;
-  GetScreenPalette(0, 256, system.data());
-  for (size_t i = 0; i < colors.size(); ++i)
-    colors[i] = RGBQUAD{system[i].peBlue, system[i].peGreen, system[i].peRed, 0};
+  std::copy_n(platform_internal::SystemColors(), colors.size(), colors.begin());
 }
 
 void ShowPrimaryPalette(const TSurface& primary) {
   if (!primary.Pixels().Format.Indexed() || !primary.Palette()) return;
-  const auto& entries = primary.Palette()->Entries();
-  SetScreenPalette(0, static_cast<UINT>(entries.size()), entries.data(),
+  const TPalette& entries = primary.Palette()->Entries();
+  SetScreenPalette(0, static_cast<UINT>(entries.Size()), entries.Data(),
                    primary.Owner()->CooperativeWindow());
 }
 

@@ -9,7 +9,7 @@
 
 namespace ddraw {
 
-TSurfaceMemory::TSurfaceMemory(int width, int height, const TPixelFormat& format, bool video,
+TSurfaceMemory::TSurfaceMemory(int width, int height, const TPixelLayout& format, bool video,
                                bool counted)
     : Pixels(width, height, format), Video(video), Counted(counted) {}
 
@@ -153,7 +153,7 @@ HRESULT TSurface::BltCore(RECT* destRect, TSurface* source, RECT* srcRect, DWORD
 
   if (flags & DDBLT_COLORFILL) {
     TakeBackFromWindow();
-    const DWORD value = fx->dwFillColor & ValueMask(Pixels().Format.BitCount);
+    const DWORD value = fx->dwFillColor & ValueMask(Pixels().Format.bitCount);
     forEachClip([&](const RECT& part) { FillRawPixels(Pixels().View(), part, value); });
     return DD_OK;
   }
@@ -393,7 +393,7 @@ HRESULT TSurface::SetColorKey(DWORD flags, DDCOLORKEY* key) {
     *target = TKeyRange{};
     return DD_OK;
   }
-  const DWORD mask = ValueMask(Pixels().Format.BitCount);
+  const DWORD mask = ValueMask(Pixels().Format.bitCount);
   const DWORD low = key->dwColorSpaceLowValue & mask;
   const DWORD high = (flags & DDCKEY_COLORSPACE) ? key->dwColorSpaceHighValue & mask : low;
   if (high < low) return DDERR_INVALIDPARAMS;
@@ -428,7 +428,7 @@ HRESULT TSurface::GetClipper(IDirectDrawClipper** clipper) {
 
 HRESULT TSurface::SetPalette(IDirectDrawPalette* palette) {
   if (!Pixels().Format.Indexed()) return DDERR_NOTPALETTIZED;
-  TPaletteObject* p = palette ? TPaletteObject::From(palette) : nullptr;
+  TSurfacePalette* p = palette ? TSurfacePalette::From(palette) : nullptr;
   if (p) p->AddRef();
   if (palette_) palette_->Release();
   palette_ = p;

@@ -14,8 +14,8 @@ HRESULT TSurface::GetDC(HDC* dc) {
   if (locked_) return DDERR_SURFACEBUSY;
   TakeBackFromWindow();
   const TPixelMemory& m = Pixels();
-  HDC made = ::CreateDCOverPixels(m.Bits(), m.Width, m.Height, m.Pitch, m.Format.BitCount,
-                                  m.Format.RMask, m.Format.GMask, m.Format.BMask);
+  HDC made = ::CreateDCOverPixels(m.Bits(), m.Width, m.Height, m.Pitch, m.Format.bitCount,
+                                  m.Format.redMask, m.Format.greenMask, m.Format.blueMask);
   if (!made) return DDERR_CANTCREATEDC;
   if (m.Format.Indexed()) {
     std::array<RGBQUAD, 256> colors;

@@ -37,7 +37,7 @@ TStock::TStock() {
   whitePen.pen.lopnColor = RGB(255, 255, 255);
   whitePen.pen.lopnWidth.x = blackPen.pen.lopnWidth.x = 1;
   nullPen.pen.lopnStyle = PS_NULL;
-  palette.entries.assign(kStaticColors, kStaticColors + 20);
+  palette.entries = TPalette(kStaticColors, 20);
   systemFont.font.lfHeight = -16;
   systemFont.font.lfWeight = FW_BOLD;
   guiFont.font.lfHeight = -12;
@@ -94,8 +94,8 @@ void Painted(HDC dc, const RECT& area) {
 }
 
 // Bitmaps of a given format, rows aligned to 4 bytes.
-TBitmapObject* NewBitmap(int width, int height, int bitCount, DWORD r, DWORD g, DWORD b,
-                         bool topDown) {
+TBitmapObject* NewBitmap(int width, int height, const TPixelLayout& layout, bool topDown) {
+  const int bitCount = layout.bitCount;
   if (width <= 0 || height <= 0 || width > 32768 || height > 32768) return nullptr;
   if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
       bitCount != 32)
@@ -105,10 +105,7 @@ TBitmapObject* NewBitmap(int width, int height, int bitCount, DWORD r, DWORD g, 
   bm->memory.assign(static_cast<size_t>(pitch) * static_cast<size_t>(height), 0);
   bm->view.width = width;
   bm->view.height = height;
-  bm->view.bitCount = bitCount;
-  bm->view.redMask = r;
-  bm->view.greenMask = g;
-  bm->view.blueMask = b;
+  bm->view.SetLayout(layout);
   if (topDown) {
     bm->view.bits = bm->memory.data();
     bm->view.pitch = pitch;
@@ -127,7 +124,7 @@ TBitmapObject* NewBitmap(int width, int height, int bitCount, DWORD r, DWORD g, 
   return Register(bm);
 }
 
-void DrawPixel(const TPixelView& v, const TPixelFormat& f, int x, int y, uint32_t raw,
+void DrawPixel(const TPixelView& v, const TPixelCodec& f, int x, int y, uint32_t raw,
                const RECT* clip) {
   if (x < 0 || y < 0 || x >= v.width || y >= v.height) return;
   if (clip && !PtInRect(*clip, POINT{x, y})) return;
@@ -172,13 +169,9 @@ const RECT* ContextClip(HDC dc) { return dc->clipped ? &dc->clip : nullptr; }
 
 COLORREF ResolveColor(HDC dc, COLORREF color) {
   if ((color >> 24) == 0x01 && Live(dc)) {
-    auto* pal = As<TPaletteObject>(dc->palette);
-    const WORD index = static_cast<WORD>(color & 0xFFFF);
-    if (pal && index < pal->entries.size()) {
-      const PALETTEENTRY& e = pal->entries[index];
-      return RGB(e.peRed, e.peGreen, e.peBlue);
-    }
-    return 0;
+    auto* pal = As<TGdiPalette>(dc->palette);
+    const PALETTEENTRY* e = pal ? pal->entries.At(color & 0xFFFF) : nullptr;
+    return e ? RGB(e->peRed, e->peGreen, e->peBlue) : 0;
   }
   return color & 0x00FFFFFF;
 }
@@ -204,9 +197,7 @@ HDC GetDC(HWND hwnd) {
   if (!hwnd) {
     HDC dc = NewContext(HDC__::Screen);
     const TPixelView format = ScreenPixelView();
-    dc->screen = std::make_unique<TPixelBuffer>(GetScreenWidth(), GetScreenHeight(),
-                                                format.bitCount, format.redMask,
-                                                format.greenMask, format.blueMask);
+    dc->screen = std::make_unique<TPixelBuffer>(GetScreenWidth(), GetScreenHeight(), format.Layout());
     GetScreenPixels(RECT{0, 0, GetScreenWidth(), GetScreenHeight()}, dc->screen->View(), 0, 0);
     return dc;
   }
@@ -377,10 +368,10 @@ int GetObjectA(HGDIOBJ object, int size, void* buffer) {
     *static_cast<LOGFONTA*>(buffer) = font->font;
     return sizeof(LOGFONTA);
   }
-  if (auto* pal = As<TPaletteObject>(object)) {
+  if (auto* pal = As<TGdiPalette>(object)) {
     if (!buffer) return sizeof(WORD);
     if (size < static_cast<int>(sizeof(WORD))) return 0;
-    const WORD count = static_cast<WORD>(pal->entries.size());
+    const WORD count = static_cast<WORD>(pal->entries.Size());
     std::memcpy(buffer, &count, sizeof(WORD));
     return sizeof(WORD);
   }

@@ -39,14 +39,11 @@ std::vector<RGBQUAD> ReadColorTable(const BITMAPINFO* info, UINT usage, HDC dc) 
   const int count = h.biClrUsed ? std::min<int>(static_cast<int>(h.biClrUsed), size) : size;
   const uint8_t* at = AfterHeader(info);
   if (usage == DIB_PAL_COLORS) {
-    auto* pal = Live(dc) ? As<TPaletteObject>(dc->palette) : nullptr;
-    for (int i = 0; i < count; ++i) {
+    auto* pal = Live(dc) ? As<TGdiPalette>(dc->palette) : nullptr;
+    for (int i = 0; pal && i < count; ++i) {
       WORD index;
       std::memcpy(&index, at + i * 2, 2);
-      if (pal && index < pal->entries.size()) {
-        const PALETTEENTRY& e = pal->entries[index];
-        table[static_cast<size_t>(i)] = RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0};
-      }
+      if (const PALETTEENTRY* e = pal->entries.At(index)) table[static_cast<size_t>(i)] = TPalette::Quad(*e);
     }
   } else {
     std::memcpy(table.data(), at, static_cast<size_t>(count) * sizeof(RGBQUAD));
@@ -91,10 +88,7 @@ bool TDibSource::Open(const void* bits, const BITMAPINFO* info, UINT usage, HDC 
   }
   view.width = h.biWidth;
   view.height = height;
-  view.bitCount = bitCount;
-  view.redMask = masks[0];
-  view.greenMask = masks[1];
-  view.blueMask = masks[2];
+  view.SetLayout(TPixelLayout{bitCount, masks[0], masks[1], masks[2]});
   view.colors = colors.data();
   view.colorCount = 256;
   uint8_t* base = const_cast<uint8_t*>(data);
@@ -114,14 +108,11 @@ bool TDibSource::Open(const void* bits, const BITMAPINFO* info, UINT usage, HDC 
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitCount, const void* bits) {
   if (planes != 1) return nullptr;
-  const TScreenFormat screen = GetScreenFormat();
-  DWORD r = 0, g = 0, b = 0;
-  if (static_cast<int>(bitCount) == screen.bitCount && bitCount >= 16) {
-    r = screen.redMask;
-    g = screen.greenMask;
-    b = screen.blueMask;
-  }
-  TBitmapObject* bm = NewBitmap(width, height, static_cast<int>(bitCount), r, g, b, true);
+  // A bitmap of the screen's depth takes the screen's masks.
+  const TPixelLayout screen = GetScreenFormat();
+  TPixelLayout layout{static_cast<int>(bitCount), 0, 0, 0};
+  if (layout.bitCount == screen.bitCount && bitCount >= 16) layout = screen;
+  TBitmapObject* bm = NewBitmap(width, height, layout, true);
   if (!bm) return nullptr;
   if (bitCount == 1) {
     bm->colors[1] = RGBQUAD{255, 255, 255, 0};
@@ -144,8 +135,7 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
   TPixelView format = ScreenPixelView();
   if (dc && dc->kind == HDC__::Memory && !dc->bitmap->stock) format = dc->bitmap->view;
   if (dc && dc->kind == HDC__::Pixels) format = dc->view;
-  TBitmapObject* bm = NewBitmap(width, height, format.bitCount, format.redMask, format.greenMask,
-                                format.blueMask, true);
+  TBitmapObject* bm = NewBitmap(width, height, format.Layout(), true);
   if (bm && format.bitCount <= 8 && format.colors)
     std::copy(format.colors, format.colors + std::min(format.colorCount, 256), bm->colors.begin());
   return bm;
@@ -160,8 +150,8 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
     return nullptr;
   DWORD masks[3];
   if (!ReadMasks(info, masks)) return nullptr;
-  TBitmapObject* bm = NewBitmap(h.biWidth, std::abs(h.biHeight), h.biBitCount, masks[0],
-                                masks[1], masks[2], h.biHeight < 0);
+  TBitmapObject* bm = NewBitmap(h.biWidth, std::abs(h.biHeight),
+                                TPixelLayout{h.biBitCount, masks[0], masks[1], masks[2]}, h.biHeight < 0);
   if (!bm) return nullptr;
   bm->dib = true;
   bm->header = h;

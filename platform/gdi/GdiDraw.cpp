@@ -46,7 +46,7 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
     case DSTINVERT:
     case PATINVERT: {
       if (rop == PATINVERT && nullBrush) break;
-      const TPixelFormat f(v);
+      const TPixelCodec f(v);
       RECT area = r;
       if (!IntersectRect(area, area, ViewRect(v))) break;
       if (dc->clipped && !IntersectRect(area, area, dc->clip)) break;
@@ -66,7 +66,7 @@ COLORREF GetPixel(HDC dc, int x, int y) {
   TPixelView v;
   if (!ContextView(dc, v) || x < 0 || y < 0 || x >= v.width || y >= v.height) return CLR_INVALID;
   if (dc->clipped && !PtInRect(dc->clip, POINT{x, y})) return CLR_INVALID;
-  const TPixelFormat f(v);
+  const TPixelCodec f(v);
   return f.Decode(f.Read(v, x, y));
 }
 
@@ -74,7 +74,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
   TPixelView v;
   if (!ContextView(dc, v) || x < 0 || y < 0 || x >= v.width || y >= v.height) return CLR_INVALID;
   if (dc->clipped && !PtInRect(dc->clip, POINT{x, y})) return CLR_INVALID;
-  const TPixelFormat f(v);
+  const TPixelCodec f(v);
   const uint32_t raw = f.Encode(ResolveColor(dc, color));
   f.Write(v, x, y, raw);
   Painted(dc, RECT{x, y, x + 1, y + 1});
@@ -137,7 +137,7 @@ BOOL LineTo(HDC dc, int x, int y) {
   dc->position = POINT{x, y};
   auto* pen = As<TPenObject>(dc->pen);
   if (!pen || pen->pen.lopnStyle == PS_NULL) return TRUE;
-  const TPixelFormat f(v);
+  const TPixelCodec f(v);
   const uint32_t raw = f.Encode(ResolveColor(dc, pen->pen.lopnColor));
   const int width = std::max<int>(pen->pen.lopnWidth.x, 1);
   const int half = (width - 1) / 2;
@@ -179,7 +179,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
     FillPixels(v, inner, ResolveColor(dc, brush->brush.lbColor), ContextClip(dc));
   }
   if (outline) {
-    const TPixelFormat f(v);
+    const TPixelCodec f(v);
     const uint32_t raw = f.Encode(ResolveColor(dc, pen->pen.lopnColor));
     const RECT* clip = ContextClip(dc);
     // Only the part of each edge that can land on the pixels is walked.

@@ -32,7 +32,7 @@ extern const PALETTEENTRY kStaticColors[20];
 struct TStock {
   platform_internal::TBrushObject white, black, null;
   platform_internal::TPenObject blackPen, whitePen, nullPen;
-  platform_internal::TPaletteObject palette;
+  platform_internal::TGdiPalette palette;
   platform_internal::TFontObject systemFont, guiFont, fixedFont;
   platform_internal::TBitmapObject bitmap;
   TStock();
@@ -45,11 +45,11 @@ void Painted(HDC dc, const RECT& area);
 inline RECT ViewRect(const TPixelView& v) { return RECT{0, 0, v.width, v.height}; }
 
 // Bitmaps of a given format, rows aligned to 4 bytes.
-platform_internal::TBitmapObject* NewBitmap(int width, int height, int bitCount, DWORD r, DWORD g, DWORD b,
-                         bool topDown);
+platform_internal::TBitmapObject* NewBitmap(int width, int height, const TPixelLayout& layout,
+                                            bool topDown);
 
 // Writes one raw pixel when it lies inside the view and the clip.
-void DrawPixel(const TPixelView& v, const TPixelFormat& f, int x, int y, uint32_t raw,
+void DrawPixel(const TPixelView& v, const TPixelCodec& f, int x, int y, uint32_t raw,
                const RECT* clip);
 
 // The colour table a DIB header carries (entries looked up in the context's palette

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/gdi/WinGdi.h"
+#include "platform/pixels/Palette.h"
 #include "platform/pixels/Pixels.h"
 #include "platform/windows/WindowInternal.h"
 
@@ -44,9 +45,9 @@ struct TFontObject : HGDIOBJ__ {
   LOGFONTA font;
 };
 
-struct TPaletteObject : HGDIOBJ__ {
-  TPaletteObject() : HGDIOBJ__(OBJ_PAL) {}
-  std::vector<PALETTEENTRY> entries;
+struct TGdiPalette : HGDIOBJ__ {
+  TGdiPalette() : HGDIOBJ__(OBJ_PAL) {}
+  TPalette entries;
 };
 
 }  // namespace platform_internal

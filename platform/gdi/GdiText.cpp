@@ -327,7 +327,7 @@ BOOL TextOutA(HDC dc, int x, int y, const std::string& text) {
   const RECT cell{x, y, narrow(x + width), narrow(y + height)};
   if (dc->bkMode == OPAQUE) FillPixels(view, cell, ResolveColor(dc, dc->bkColor), clip);
 
-  const TPixelFormat format(view);
+  const TPixelCodec format(view);
   const COLORREF color = ResolveColor(dc, dc->textColor);
   const uint32_t solid = format.Encode(color);
   auto plot = [&](int64_t px64, int64_t py64, int coverage) {

@@ -99,7 +99,7 @@ int THeadlessHost::MessageBox(HWND owner, const std::string& text, const std::st
   return THost::MessageBox(owner, text, caption, type);
 }
 
-void THeadlessHost::SetScreen(int width, int height, TScreenFormat format) {
+void THeadlessHost::SetScreen(int width, int height, TPixelLayout format) {
   width_ = width;
   height_ = height;
   format_ = format;

@@ -71,8 +71,8 @@ class THeadlessHost : public THost {
   bool CursorVisible() const { return cursorVisible_; }
 
   // The screen; choose it before making windows (their buffers take its format).
-  void SetScreen(int width, int height, TScreenFormat format);
-  TScreenFormat ScreenFormat() override { return format_; }
+  void SetScreen(int width, int height, TPixelLayout format);
+  TPixelLayout ScreenFormat() override { return format_; }
   int ScreenWidth() override { return width_; }
   int ScreenHeight() override { return height_; }
 
@@ -100,7 +100,7 @@ class THeadlessHost : public THost {
   std::deque<int> answers_;
   std::vector<TMessageBoxRecord> boxes_;
   bool cursorVisible_ = true;
-  TScreenFormat format_;
+  TPixelLayout format_;
   int width_ = 1280;
   int height_ = 1024;
   std::map<HWND, int> presents_;

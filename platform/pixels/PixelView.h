@@ -3,6 +3,7 @@
 // colour-table entries, raster operations and the view of a pixel buffer.
 #include "platform/base/Colors.h"
 #include "platform/base/WinTypes.h"
+#include "platform/pixels/PixelLayout.h"
 
 // Blue, green, red, reserved: the colour-table entry.
 struct RGBQUAD {
@@ -34,18 +35,20 @@ constexpr DWORD BLACKNESS = 0x00000042;
 constexpr DWORD WHITENESS = 0x00FF0062;
 
 // A view of pixels: the buffer behind a context, a window's client pixels, a surface.
-// 1, 4 and 8 bits are indices into colors (the first pixel in the high bits); 16 and 32
-// bits are packed channels by mask (all three 0: 5-5-5 and 8-8-8); 24 bits are blue,
-// green, red bytes.
-struct TPixelView {
+// The layout's indexed formats keep the first pixel in the high bits of a byte; a view
+// with all three masks 0 means 5-5-5 at 16 bits and 8-8-8 at 32. A default view has no
+// pixels and no layout.
+struct TPixelView : TPixelLayout {
+  TPixelView() : TPixelLayout{0, 0, 0, 0} {}
+  const TPixelLayout& Layout() const { return *this; }
+  void SetLayout(const TPixelLayout& layout) { static_cast<TPixelLayout&>(*this) = layout; }
+
   void* bits = nullptr;
   int width = 0;
   int height = 0;
   int pitch = 0;  // bytes from the top row to the next (negative: rows stored bottom-up)
-  int bitCount = 0;
-  DWORD redMask = 0;
-  DWORD greenMask = 0;
-  DWORD blueMask = 0;
   const RGBQUAD* colors = nullptr;  // indexed formats; entries past colorCount read black
   int colorCount = 0;
 };
+// Views compare by what they show, not by layout alone.
+bool operator==(const TPixelView&, const TPixelView&) = delete;

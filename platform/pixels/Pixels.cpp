@@ -1,7 +1,6 @@
 #include "platform/pixels/Pixels.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace {
@@ -40,7 +39,48 @@ uint32_t Combine(DWORD rop, uint32_t src, uint32_t dst) {
   }
 }
 
+bool RawBitCount(int bitCount) {
+  return bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
+}
+
+// One axis of an unstretched copy: the part [from, to) of the destination's
+// [areaFrom, areaTo) that has source pixels, and the first source pixel of that part
+// (the lowest; mirrored, it belongs to the part's far end).
+struct RawSpan {
+  int64_t from, to, source;
+};
+
+RawSpan SourceSpan(int64_t areaFrom, int64_t areaTo, int64_t destStart, int64_t sourceStart,
+                   int64_t extent, int64_t sourceSize, bool mirrored) {
+  // Destination d reads sourceStart + (d - destStart), mirrored
+  // sourceStart + extent - 1 - (d - destStart).
+  const int64_t first = mirrored ? sourceStart + extent + destStart - sourceSize : destStart - sourceStart;
+  RawSpan span;
+  span.from = std::max(areaFrom, first);
+  span.to = std::min(areaTo, first + sourceSize);
+  span.source = mirrored ? sourceStart + extent + destStart - span.to : span.from - destStart + sourceStart;
+  return span;
+}
+
 bool NeedsDest(DWORD rop) { return rop == SRCPAINT || rop == SRCAND || rop == SRCINVERT; }
+
+// A mask with gaps (a program may hand any masks in): its bits, lowest first, are the
+// channel's bits.
+uint32_t Gather(uint32_t raw, uint32_t mask) {
+  uint32_t v = 0;
+  int k = 0;
+  for (uint32_t m = mask; m; m &= m - 1, ++k)
+    if (raw & m & (~m + 1)) v |= 1u << k;
+  return v;
+}
+
+uint32_t Scatter(uint32_t v, uint32_t mask) {
+  uint32_t raw = 0;
+  int k = 0;
+  for (uint32_t m = mask; m; m &= m - 1, ++k)
+    if ((v >> k) & 1) raw |= m & (~m + 1);
+  return raw;
+}
 
 }  // namespace
 
@@ -59,13 +99,14 @@ TPixelView WithDefaultMasks(TPixelView v) {
   return v;
 }
 
-TPixelFormat::Channel TPixelFormat::MakeChannel(uint32_t mask) {
+TPixelCodec::Channel TPixelCodec::MakeChannel(uint32_t mask) {
   Channel c;
   c.mask = mask;
-  if (mask) {
-    c.shift = std::countr_zero(mask);
-    c.bits = std::popcount(mask);
-  }
+  // Every bit of the mask counts, gaps included.
+  const TMaskBits m = AnalyzeMask(mask);
+  c.shift = m.shift;
+  c.bits = m.count;
+  c.gapped = m.run != m.count;
   if (c.bits > 0 && c.bits <= 8) {
     const uint32_t max = (1u << c.bits) - 1;
     for (uint32_t v = 0; v <= max; ++v) c.expand[v] = static_cast<uint8_t>((v * 255 + max / 2) / max);
@@ -73,14 +114,14 @@ TPixelFormat::Channel TPixelFormat::MakeChannel(uint32_t mask) {
   return c;
 }
 
-uint8_t TPixelFormat::Expand(const Channel& c, uint32_t raw) {
+uint8_t TPixelCodec::Expand(const Channel& c, uint32_t raw) {
   if (c.bits == 0) return 0;
-  const uint32_t v = (raw & c.mask) >> c.shift;
+  const uint32_t v = c.gapped ? Gather(raw, c.mask) : (raw & c.mask) >> c.shift;
   if (c.bits > 8) return static_cast<uint8_t>(v >> (c.bits - 8));
   return c.expand[v];
 }
 
-TPixelFormat::TPixelFormat(const TPixelView& view) {
+TPixelCodec::TPixelCodec(const TPixelView& view) {
   const TPixelView v = WithDefaultMasks(view);
   bitCount_ = v.bitCount;
   red_ = MakeChannel(v.redMask);
@@ -96,7 +137,7 @@ TPixelFormat::TPixelFormat(const TPixelView& view) {
   }
 }
 
-uint32_t TPixelFormat::Read(const TPixelView& v, int x, int y) const {
+uint32_t TPixelCodec::Read(const TPixelView& v, int x, int y) const {
   const uint8_t* row = Row(v, y);
   switch (bitCount_) {
     case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
@@ -120,7 +161,7 @@ uint32_t TPixelFormat::Read(const TPixelView& v, int x, int y) const {
   }
 }
 
-void TPixelFormat::Write(const TPixelView& v, int x, int y, uint32_t raw) const {
+void TPixelCodec::Write(const TPixelView& v, int x, int y, uint32_t raw) const {
   uint8_t* row = Row(v, y);
   switch (bitCount_) {
     case 1: {
@@ -152,7 +193,7 @@ void TPixelFormat::Write(const TPixelView& v, int x, int y, uint32_t raw) const 
   }
 }
 
-COLORREF TPixelFormat::Decode(uint32_t raw) const {
+COLORREF TPixelCodec::Decode(uint32_t raw) const {
   if (Indexed()) {
     if (raw >= colors_.size()) return 0;
     const RGBQUAD& q = colors_[raw];
@@ -161,13 +202,13 @@ COLORREF TPixelFormat::Decode(uint32_t raw) const {
   return RGB(Expand(red_, raw), Expand(green_, raw), Expand(blue_, raw));
 }
 
-uint32_t TPixelFormat::Encode(COLORREF color) const {
+uint32_t TPixelCodec::Encode(COLORREF color) const {
   const uint32_t r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
   if (!Indexed()) {
     auto pack = [](const Channel& c, uint32_t v8) -> uint32_t {
       if (c.bits == 0) return 0;
       const uint32_t v = c.bits >= 8 ? v8 << (c.bits - 8) : v8 >> (8 - c.bits);
-      return (v << c.shift) & c.mask;
+      return c.gapped ? Scatter(v, c.mask) : (v << c.shift) & c.mask;
     };
     return pack(red_, r) | pack(green_, g) | pack(blue_, b);
   }
@@ -199,7 +240,7 @@ uint32_t TPixelFormat::Encode(COLORREF color) const {
   return static_cast<uint32_t>(best);
 }
 
-bool TPixelFormat::SameAs(const TPixelFormat& o) const {
+bool TPixelCodec::SameAs(const TPixelCodec& o) const {
   if (bitCount_ != o.bitCount_) return false;
   if (Indexed()) {
     return std::memcmp(colors_.data(), o.colors_.data(), colors_.size() * sizeof(RGBQUAD)) == 0;
@@ -221,7 +262,7 @@ void CopyPixels(const TPixelView& dst, RECT dstRect, const TPixelView& src, RECT
   RECT area = dstRect;
   if (!ClipTo(area, dst, clip)) return;
 
-  const TPixelFormat df(dst), sf(src);
+  const TPixelCodec df(dst), sf(src);
   const bool rawCopy = sf.SameAs(df) && rop == SRCCOPY;
   const bool stretched = dw != sw || dh != sh;
   // The quotient of two extents below 2^33 times a product below 2^66 would not fit:
@@ -239,22 +280,21 @@ void CopyPixels(const TPixelView& dst, RECT dstRect, const TPixelView& src, RECT
     return srcRect.top + (flipY ? sh - 1 - f : f);
   };
 
-  // Unmirrored, unstretched copies between equal byte formats move whole rows.
-  if (rawCopy && !stretched && !flipX && sf.BitCount() >= 8) {
-    const int64_t offX = int64_t{srcRect.left} - dstRect.left;
-    area.left = static_cast<LONG>(std::max<int64_t>(area.left, -offX));
-    area.right = static_cast<LONG>(std::min<int64_t>(area.right, src.width - offX));
-    if (area.right <= area.left) return;
-    const int bpp = sf.BitCount() / 8;
-    // Rows may overlap when copying within one buffer: pick the safe direction.
-    const bool backwards = dst.bits == src.bits && srcRect.top - dstRect.top < 0 && !flipY;
-    for (LONG i = 0; i < RectHeight(area); ++i) {
-      const LONG y = backwards ? area.bottom - 1 - i : area.top + i;
-      const int64_t sy = sourceY(y);
-      if (sy < 0 || sy >= src.height) continue;
-      std::memmove(Row(dst, y) + area.left * bpp, Row(src, static_cast<int>(sy)) + (area.left + offX) * bpp,
-                   static_cast<size_t>(RectWidth(area)) * bpp);
-    }
+  // Unstretched copies between equal byte formats are the raw engine's.
+  if (rawCopy && !stretched && RawBitCount(sf.BitCount())) {
+    const RawSpan xs = SourceSpan(area.left, area.right, dstRect.left, srcRect.left, sw, src.width, flipX);
+    const RawSpan ys = SourceSpan(area.top, area.bottom, dstRect.top, srcRect.top, sh, src.height, flipY);
+    if (xs.to <= xs.from || ys.to <= ys.from) return;
+    TRawCopy r;
+    r.Dest = RECT{static_cast<LONG>(xs.from), static_cast<LONG>(ys.from), static_cast<LONG>(xs.to),
+                  static_cast<LONG>(ys.to)};
+    r.Src = RECT{static_cast<LONG>(xs.source), static_cast<LONG>(ys.source),
+                 static_cast<LONG>(xs.source + (xs.to - xs.from)),
+                 static_cast<LONG>(ys.source + (ys.to - ys.from))};
+    r.Clip = r.Dest;
+    r.MirrorX = flipX;
+    r.MirrorY = flipY;
+    CopyRawPixels(dst, src, r);
     return;
   }
 
@@ -324,24 +364,20 @@ void CopyPixels(const TPixelView& dst, RECT dstRect, const TPixelView& src, RECT
 
 void FillPixels(const TPixelView& dst, const RECT& rect, COLORREF color, const RECT* clip) {
   if (!dst.bits) return;
-  FillRawPixels(dst, rect, TPixelFormat(dst).Encode(color & 0xFFFFFF), clip);
+  FillRawPixels(dst, rect, TPixelCodec(dst).Encode(color & 0xFFFFFF), clip);
 }
 
-TPixelBuffer::TPixelBuffer(int width, int height, int bitCount, DWORD redMask, DWORD greenMask,
-                           DWORD blueMask) {
+TPixelBuffer::TPixelBuffer(int width, int height, const TPixelLayout& layout) {
   width = std::max(width, 0);
   height = std::max(height, 0);
-  const int pitch = Pitch(width, bitCount);
+  const int pitch = Pitch(width, layout.bitCount);
   memory_.assign(static_cast<size_t>(pitch) * static_cast<size_t>(height) + 1, 0);
+  view_.SetLayout(layout);
   view_.bits = memory_.data();
   view_.width = width;
   view_.height = height;
   view_.pitch = pitch;
-  view_.bitCount = bitCount;
-  view_.redMask = redMask;
-  view_.greenMask = greenMask;
-  view_.blueMask = blueMask;
-  if (bitCount <= 8) {
+  if (layout.Indexed()) {
     colors_.assign(256, RGBQUAD{});
     view_.colors = colors_.data();
     view_.colorCount = 256;

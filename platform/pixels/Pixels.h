@@ -9,10 +9,11 @@
 #include "platform/pixels/PixelView.h"
 #include "platform/pixels/RawPixels.h"
 
-// One format resolved for fast encoding and decoding. Colours are COLORREF (0x00BBGGRR).
-class TPixelFormat {
+// A view's layout (and colour table) resolved for fast encoding and decoding. Colours
+// are COLORREF (0x00BBGGRR).
+class TPixelCodec {
  public:
-  explicit TPixelFormat(const TPixelView& view);
+  explicit TPixelCodec(const TPixelView& view);
 
   int BitCount() const { return bitCount_; }
   bool Indexed() const { return bitCount_ <= 8; }
@@ -23,13 +24,14 @@ class TPixelFormat {
   // Nearest colour the format can hold (palette search for indexed formats, cached).
   uint32_t Encode(COLORREF color) const;
   // True when raw values of the two formats mean the same colours.
-  bool SameAs(const TPixelFormat& other) const;
+  bool SameAs(const TPixelCodec& other) const;
 
  private:
   struct Channel {
     uint32_t mask = 0;
     int shift = 0;
     int bits = 0;
+    bool gapped = false;
     uint8_t expand[256] = {};  // channel value to 8 bits, for channels up to 8 bits
   };
   static Channel MakeChannel(uint32_t mask);
@@ -61,8 +63,10 @@ void FillPixels(const TPixelView& dst, const RECT& rect, COLORREF color,
 class TPixelBuffer {
  public:
   TPixelBuffer() = default;
+  TPixelBuffer(int width, int height, const TPixelLayout& layout);
   TPixelBuffer(int width, int height, int bitCount, DWORD redMask = 0, DWORD greenMask = 0,
-               DWORD blueMask = 0);
+               DWORD blueMask = 0)
+      : TPixelBuffer(width, height, TPixelLayout{bitCount, redMask, greenMask, blueMask}) {}
   const TPixelView& View() const { return view_; }
   // Indexed formats: the colour table (256 entries, black until set).
   RGBQUAD* Colors() { return colors_.data(); }

@@ -146,8 +146,9 @@ template <int B>
   }
 }
 
+// upward: rows go from the last to the first (a plain copy moving down in one buffer).
 template <int B>
-void CopyRows(const TPixelView& dest, const TPixelView& source, const TRawCopy& r) {
+void CopyRows(const TPixelView& dest, const TPixelView& source, const TRawCopy& r, bool upward) {
   const int wD = RectWidth(r.Dest), hD = RectHeight(r.Dest);
   const int wS = RectWidth(r.Src), hS = RectHeight(r.Src);
   const bool stretchX = wD != wS, stretchY = hD != hS;
@@ -156,11 +157,13 @@ void CopyRows(const TPixelView& dest, const TPixelView& source, const TRawCopy& 
 
   if (plain && !stretchY && !r.MirrorY) {
     // The sprite path: rows in step, everything worked out once.
-    const ptrdiff_t dPitch = dest.pitch, sPitch = source.pitch;
     const int rows = RectHeight(r.Clip);
-    uint8_t* d = At(dest, r.Clip.left, r.Clip.top);
+    const int firstRow = upward ? r.Clip.bottom - 1 : r.Clip.top;
+    const ptrdiff_t dPitch = upward ? -ptrdiff_t{dest.pitch} : dest.pitch;
+    const ptrdiff_t sPitch = upward ? -ptrdiff_t{source.pitch} : source.pitch;
+    uint8_t* d = At(dest, r.Clip.left, firstRow);
     const uint8_t* s = At(source, r.Src.left + (r.Clip.left - r.Dest.left),
-                                 r.Src.top + (r.Clip.top - r.Dest.top));
+                                 r.Src.top + (firstRow - r.Dest.top));
     if (!r.SrcKey.Enabled) {
       const size_t bytes = static_cast<size_t>(count) * B;
       for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch) std::memmove(d, s, bytes);
@@ -216,7 +219,7 @@ void FillRawPixels(const TPixelView& dst, const RECT& rect, uint32_t raw, const 
     case 32: FillRows<4>(dst, area, raw); break;
     default: {
       // 1 and 4 bits: pixel by pixel.
-      const TPixelFormat format(dst);
+      const TPixelCodec format(dst);
       for (LONG y = area.top; y < area.bottom; ++y)
         for (LONG x = area.left; x < area.right; ++x) format.Write(dst, x, y, raw);
     }
@@ -225,11 +228,16 @@ void FillRawPixels(const TPixelView& dst, const RECT& rect, uint32_t raw, const 
 
 void CopyRawPixels(const TPixelView& dest, const TPixelView& source, const TRawCopy& request) {
   if (IsRectEmpty(request.Clip) || IsRectEmpty(request.Src)) return;
+  bool upward = false;
   if (dest.bits == source.bits && Overlap(request.Dest, request.Src)) {
-    const bool rowWise = !request.MirrorX && !request.MirrorY &&
+    const bool unmoved = !request.MirrorX && !request.MirrorY &&
                          RectWidth(request.Dest) == RectWidth(request.Src) &&
-                         RectHeight(request.Dest) == RectHeight(request.Src) &&
-                         request.Dest.top < request.Src.top;
+                         RectHeight(request.Dest) == RectHeight(request.Src);
+    const bool unkeyed = !request.SrcKey.Enabled && !request.DestKey.Enabled;
+    // Moving up, rows are read before rows above them are overwritten; memmove covers
+    // the overlap inside a row, and keyed rows compare before writing pixel by pixel.
+    // Plain copies moving down go last row first.
+    const bool rowWise = unmoved && (request.Dest.top < request.Src.top || unkeyed);
     if (!rowWise) {
       // Work from a copy of the source part so that nothing is read after being written.
       TPixelBuffer copy(RectWidth(request.Src), RectHeight(request.Src), source.bitCount);
@@ -242,14 +250,13 @@ void CopyRawPixels(const TPixelView& dest, const TPixelView& source, const TRawC
       CopyRawPixels(dest, c, r);
       return;
     }
-    // Moving up: rows are read before rows above them are overwritten; memmove covers
-    // the overlap inside a row. Keyed rows compare before writing pixel by pixel.
+    upward = request.Dest.top > request.Src.top;
   }
   switch (dest.bitCount) {
-    case 8: CopyRows<1>(dest, source, request); break;
-    case 16: CopyRows<2>(dest, source, request); break;
-    case 24: CopyRows<3>(dest, source, request); break;
-    case 32: CopyRows<4>(dest, source, request); break;
+    case 8: CopyRows<1>(dest, source, request, upward); break;
+    case 16: CopyRows<2>(dest, source, request, upward); break;
+    case 24: CopyRows<3>(dest, source, request, upward); break;
+    case 32: CopyRows<4>(dest, source, request, upward); break;
     default: break;
   }
 }

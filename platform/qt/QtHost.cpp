@@ -819,7 +819,7 @@ void TQtHost::SetCursorVisible(bool visible) {
   else QGuiApplication::setOverrideCursor(Qt::BlankCursor);
 }
 
-TScreenFormat TQtHost::ScreenFormat() { return TScreenFormat{}; }
+TPixelLayout TQtHost::ScreenFormat() { return TPixelLayout{}; }
 
 int TQtHost::ScreenWidth() {
   QScreen* screen = QGuiApplication::primaryScreen();

@@ -43,7 +43,7 @@ class TQtHost : public THost {
   // The default audio device through SDL (platform/sdl/SdlAudio.h).
   std::unique_ptr<TAudioOutput> OpenAudioOutput(dsound::TSoundMixer& mixer) override;
 
-  TScreenFormat ScreenFormat() override;
+  TPixelLayout ScreenFormat() override;
   int ScreenWidth() override;
   int ScreenHeight() override;
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/pixels/PixelLayout.h"
 #include "platform/windows/WinUser.h"
 
 class TAudioOutput;
@@ -29,15 +30,6 @@ enum class TNativeChange {
   Font,        // WM_GETFONT of a standard control
   Cursor,      // GetWindowCursor
   FullScreen,  // IsWindowFullScreen: show it frameless over the whole screen, or normal
-};
-
-// The display: bit count and channel masks (16/32 bits; 24 bits are blue, green, red
-// bytes; 8 bits index the system palette).
-struct TScreenFormat {
-  int bitCount = 32;
-  DWORD redMask = 0x00FF0000;
-  DWORD greenMask = 0x0000FF00;
-  DWORD blueMask = 0x000000FF;
 };
 
 class THost {
@@ -76,7 +68,8 @@ class THost {
   // The cursor shows over the program's windows or not (ShowCursor's count).
   virtual void SetCursorVisible(bool) {}
 
-  virtual TScreenFormat ScreenFormat() { return TScreenFormat{}; }
+  // The screen's pixels (8 bits index the system palette).
+  virtual TPixelLayout ScreenFormat() { return TPixelLayout{}; }
   virtual int ScreenWidth() { return 1280; }
   virtual int ScreenHeight() { return 1024; }
   // 8-bit screens: the system palette changed (platform/windows/Screen.h).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/pixels/Palette.h"
 #include "platform/windows/WindowHost.h"
 #include "platform/windows/WindowInternal.h"
 
@@ -10,7 +11,7 @@ using namespace platform_internal;
 namespace {
 
 struct TSystemPalette {
-  PALETTEENTRY entries[256];
+  TPalette entries{256};
   RGBQUAD colors[256];
   TSystemPalette() {
     // Static colours at both ends, a colour cube and greys between.
@@ -22,26 +23,25 @@ struct TSystemPalette {
                                      {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
                                      {0, 0, 255},     {255, 0, 255},   {0, 255, 255},
                                      {255, 255, 255}};
+    PALETTEENTRY e[256];
     for (int i = 0; i < 10; ++i) {
-      entries[i] = PALETTEENTRY{low[i][0], low[i][1], low[i][2], 0};
-      entries[246 + i] = PALETTEENTRY{high[i][0], high[i][1], high[i][2], 0};
+      e[i] = PALETTEENTRY{low[i][0], low[i][1], low[i][2], 0};
+      e[246 + i] = PALETTEENTRY{high[i][0], high[i][1], high[i][2], 0};
     }
     for (int i = 10; i < 246; ++i) {
       const int k = i - 10;
       if (k < 216) {
-        entries[i] = PALETTEENTRY{static_cast<BYTE>((k % 6) * 51), static_cast<BYTE>((k / 6 % 6) * 51),
-                                  static_cast<BYTE>((k / 36) * 51), 0};
+        e[i] = PALETTEENTRY{static_cast<BYTE>((k % 6) * 51), static_cast<BYTE>((k / 6 % 6) * 51),
+                            static_cast<BYTE>((k / 36) * 51), 0};
       } else {
         const BYTE grey = static_cast<BYTE>((k - 216 + 1) * 12);
-        entries[i] = PALETTEENTRY{grey, grey, grey, 0};
+        e[i] = PALETTEENTRY{grey, grey, grey, 0};
       }
     }
+    entries.Write(0, 256, e);
     Sync();
   }
-  void Sync() {
-    for (int i = 0; i < 256; ++i)
-      colors[i] = RGBQUAD{entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
-  }
+  void Sync() { entries.ToColorTable(colors, 256); }
 };
 
 TSystemPalette& Palette() {
@@ -86,15 +86,12 @@ namespace platform_internal {
 const RGBQUAD* SystemColors() { return Palette().colors; }
 }  // namespace platform_internal
 
-TScreenFormat GetScreenFormat() { return Host().ScreenFormat(); }
+TPixelLayout GetScreenFormat() { return Host().ScreenFormat(); }
 
 TPixelView ScreenPixelView() {
-  const TScreenFormat f = GetScreenFormat();
+  const TPixelLayout f = GetScreenFormat();
   TPixelView v;
-  v.bitCount = f.bitCount;
-  v.redMask = f.redMask;
-  v.greenMask = f.greenMask;
-  v.blueMask = f.blueMask;
+  v.SetLayout(f);
   if (f.bitCount == 8) {
     v.colors = SystemColors();
     v.colorCount = 256;
@@ -190,15 +187,12 @@ void GetScreenPixels(const RECT& screenRect, const TPixelView& dst, int dstX, in
 }
 
 void GetScreenPalette(UINT start, UINT count, PALETTEENTRY* entries) {
-  if (!entries || start >= 256) return;
-  count = std::min<UINT>(count, 256 - start);
-  std::copy(Palette().entries + start, Palette().entries + start + count, entries);
+  Palette().entries.Read(start, count, entries);
 }
 
 void SetScreenPalette(UINT start, UINT count, const PALETTEENTRY* entries, HWND changedBy) {
-  if (!entries || start >= 256) return;
-  count = std::min<UINT>(count, 256 - start);
-  std::copy(entries, entries + count, Palette().entries + start);
+  if (!entries || start >= Palette().entries.Size()) return;
+  Palette().entries.Write(start, count, entries);
   Palette().Sync();
   if (GetScreenFormat().bitCount != 8) return;
   Host().ScreenPaletteChanged();

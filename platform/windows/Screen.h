@@ -19,7 +19,7 @@
 
 // Bit count and masks of the display; window buffers use it. 32-bit 8-8-8 on today's
 // desktops; the headless host lets a test choose 8, 16 or 24 bits.
-TScreenFormat GetScreenFormat();
+TPixelLayout GetScreenFormat();
 // The format as a view template (bitCount, masks; for 8 bits the system palette).
 TPixelView ScreenPixelView();
 int GetScreenWidth();

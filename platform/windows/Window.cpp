@@ -62,9 +62,7 @@ void PlaceTopLevel(HWND w) {
 
 void ResizeBuffer(HWND w) {
   if (w->standard) return;
-  const TScreenFormat f = GetScreenFormat();
-  w->pixels = std::make_unique<TPixelBuffer>(RectWidth(w->rect), RectHeight(w->rect),
-                                             f.bitCount, f.redMask, f.greenMask, f.blueMask);
+  w->pixels = std::make_unique<TPixelBuffer>(RectWidth(w->rect), RectHeight(w->rect), GetScreenFormat());
 }
 
 void InvalidateTree(HWND w) {
@@ -210,11 +208,9 @@ void WindowPainted(HWND w, const RECT& rect) {
 }
 
 void ScreenChanged() {
-  const TScreenFormat f = GetScreenFormat();
+  const TPixelLayout screen = GetScreenFormat();
   for (HWND w : System().windows) {
-    const TPixelView& v = w->pixels ? w->pixels->View() : TPixelView{};
-    if (w->pixels && (v.bitCount != f.bitCount || v.redMask != f.redMask ||
-                      v.greenMask != f.greenMask || v.blueMask != f.blueMask)) {
+    if (w->pixels && w->pixels->View().Layout() != screen) {
       ResizeBuffer(w);
       InvalidateTree(w);
     }

@@ -494,7 +494,7 @@ int g_finalized = 0;
 
 TEST_F(DXDrawTest, PaletteFromTheTablesKeepsTheSystemColours) {
   delete form;
-  host.SetScreen(640, 480, TScreenFormat{8, 0, 0, 0});
+  host.SetScreen(640, 480, TPixelLayout{8, 0, 0, 0});
   DDrawResetDriver();
   SetUp();
   std::array<PALETTEENTRY, 256> system;
@@ -536,7 +536,7 @@ TEST_F(DXDrawTest, PaletteFromTheTablesKeepsTheSystemColours) {
 
 TEST_F(DXDrawTest, AnotherProgramsPaletteChangeRestoresTheDisplayInTheForeground) {
   delete form;
-  host.SetScreen(640, 480, TScreenFormat{8, 0, 0, 0});
+  host.SetScreen(640, 480, TPixelLayout{8, 0, 0, 0});
   DDrawResetDriver();
   SetUp();
   for (int i = 0; i < 256; ++i) draw->ColorTable[i] = RGBEntry(static_cast<uint8_t>(i), 0, 200);

@@ -14,7 +14,7 @@ namespace {
 class DirectDrawScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    host.SetScreen(200, 150, TScreenFormat{});
+    host.SetScreen(200, 150, TPixelLayout{});
     SetHost(&host);
     DDrawResetDriver();
     ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
@@ -208,7 +208,7 @@ TEST_F(DirectDrawScreen, DeviceContextDrawsOnTheSurfaceAndHoldsItLocked) {
 
 TEST(DirectDrawScreen8, ThePrimarysPaletteIsTheSystemPalette) {
   THeadlessHost host;
-  host.SetScreen(100, 80, TScreenFormat{8, 0, 0, 0});
+  host.SetScreen(100, 80, TPixelLayout{8, 0, 0, 0});
   SetHost(&host);
   DDrawResetDriver();
   HWND w = CreateWindowExA(0, "Pane", "", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr,

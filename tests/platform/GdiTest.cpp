@@ -282,7 +282,7 @@ TEST_F(Gdi, PalettesAndTheSystemPalette) {
   ReleaseDC(nullptr, screen);
 
   // On an 8-bit screen a realised window palette enters the system palette.
-  host.SetScreen(640, 480, TScreenFormat{8, 0, 0, 0});
+  host.SetScreen(640, 480, TPixelLayout{8, 0, 0, 0});
   TMessageLog log;
   HWND w = CreateWindowExA(0, "Form", "", WS_VISIBLE, 0, 0, 8, 8, nullptr, nullptr, log.Proc());
   HDC dc = GetDC(w);

@@ -12,7 +12,7 @@ using Screen = HeadlessTest;
 COLORREF WindowPixel(HWND w, int x, int y) {
   TPixelView view;
   if (!GetWindowPixels(w, view)) return CLR_INVALID;
-  const TPixelFormat f(view);
+  const TPixelCodec f(view);
   return f.Decode(f.Read(view, x, y));
 }
 
@@ -40,7 +40,7 @@ TEST_F(Screen, PixelsLandInTheTopmostWindowUnderThem) {
   FillPixels(red.View(), RECT{0, 0, 200, 200}, RGB(0, 0, 255));
   PutScreenPixels(red.View(), RECT{0, 0, 1, 1}, RECT{60, 60, 61, 61});
   GetScreenPixels(RECT{58, 60, 62, 61}, back.View(), 0, 0);
-  const TPixelFormat f(back.View());
+  const TPixelCodec f(back.View());
   EXPECT_EQ(f.Decode(f.Read(back.View(), 0, 0)), RGB(255, 0, 0)) << "lower window";
   EXPECT_EQ(f.Decode(f.Read(back.View(), 2, 0)), RGB(0, 0, 255)) << "upper window at 60,60";
   EXPECT_EQ(f.Decode(f.Read(back.View(), 3, 0)), RGB(255, 0, 0));
@@ -72,7 +72,7 @@ TEST_F(Screen, AClipperWindowTakesOnlyItsVisibleArea) {
 }
 
 TEST_F(Screen, OtherScreenFormatsConvertOnTheWay) {
-  host.SetScreen(640, 480, TScreenFormat{16, 0xF800, 0x07E0, 0x001F});
+  host.SetScreen(640, 480, TPixelLayout{16, 0xF800, 0x07E0, 0x001F});
   HWND w = Window(0, 0, 8, 8);
   TPixelView view;
   ASSERT_TRUE(GetWindowPixels(w, view));

@@ -341,7 +341,7 @@ TEST_F(WindowSystem, MessageBoxesCursorAndMetrics) {
   EXPECT_EQ(ShowCursor(TRUE), 0);
   EXPECT_TRUE(host.CursorVisible());
 
-  host.SetScreen(800, 600, TScreenFormat{});
+  host.SetScreen(800, 600, TPixelLayout{});
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);
 }
