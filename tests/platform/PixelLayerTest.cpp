@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "platform/pixels/Palette.h"
+#include "platform/pixels/PixelLayout.h"
+#include "platform/pixels/Pixels.h"
+
+namespace {
+
+TEST(PixelLayer, MaskAnalysis) {
+  struct Case {
+    uint32_t mask;
+    int shift, run, count;
+  } cases[] = {
+      {0, 0, 0, 0},           {0x1F, 0, 5, 5},         {0x7E0, 5, 6, 6},
+      {0xF800, 11, 5, 5},     {0xFF0000, 16, 8, 8},    {0x80000000, 31, 1, 1},
+      {0xC0000000, 30, 2, 2}, {0xFFFFFFFF, 0, 32, 32}, {0xF0F0, 4, 4, 8},
+      {0x81, 0, 1, 2},
+  };
+  for (const Case& c : cases) {
+    const TMaskBits m = AnalyzeMask(c.mask);
+    EXPECT_EQ(m.shift, c.shift) << std::hex << c.mask;
+    EXPECT_EQ(m.run, c.run) << std::hex << c.mask;
+    EXPECT_EQ(m.count, c.count) << std::hex << c.mask;
+  }
+}
+
+// Masks with gaps come from programs' own bitfield headers: the channel is the mask's
+// bits, lowest first, and nothing is read outside the codec's tables.
+TEST(PixelLayer, GappedMasksKeepTheirColours) {
+  uint16_t pixel = 0;
+  TPixelView view;
+  view.SetLayout(TPixelLayout{16, 0x0F0F, 0xF0F0, 0});
+  view.bits = &pixel;
+  view.width = view.height = 1;
+  view.pitch = 2;
+  const TPixelCodec codec(view);
+  EXPECT_EQ(codec.Decode(0x0F0F), RGB(255, 0, 0));
+  EXPECT_EQ(codec.Decode(0x0100), RGB(0x10, 0, 0));
+  for (COLORREF c : {RGB(0x12, 0x34, 0), RGB(0xFF, 0x01, 0), RGB(0x80, 0xA5, 0)})
+    EXPECT_EQ(codec.Decode(codec.Encode(c)), c) << std::hex << c;
+}
+
+// Every pixel different; 8 bits index a table whose entry 0 is black.
+TPixelBuffer Numbered(int width, int height, int bitCount) {
+  TPixelBuffer b(width, height, bitCount);
+  if (bitCount == 8)
+    for (int i = 0; i < 256; ++i)
+      b.Colors()[i] = RGBQUAD{static_cast<BYTE>(i * 7), static_cast<BYTE>(i * 3), static_cast<BYTE>(i), 0};
+  const TPixelView& v = b.View();
+  const TPixelCodec codec(v);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      codec.Write(v, x, y, bitCount == 8 ? static_cast<uint32_t>(1 + y * width + x)
+                                         : codec.Encode(RGB(10 + x * 20, 20 + y * 30, x * y)));
+  return b;
+}
+
+bool SamePixels(const TPixelView& a, const TPixelView& b) {
+  const size_t rowBytes = static_cast<size_t>(TPixelBuffer::Pitch(a.width, a.bitCount));
+  for (int y = 0; y < a.height; ++y)
+    if (std::memcmp(static_cast<uint8_t*>(a.bits) + y * a.pitch, static_cast<uint8_t*>(b.bits) + y * b.pitch,
+                    rowBytes) != 0)
+      return false;
+  return true;
+}
+
+// Same-format copies run in the raw engine; ORing onto black runs the converting
+// pixel-by-pixel path. Both must agree on mirroring, clipping and sources that reach
+// past their view.
+TEST(PixelLayer, SameFormatCopiesAgreeWithTheConvertingPath) {
+  struct Case {
+    RECT dst, src;
+    bool clipped;
+  } cases[] = {
+      {{1, 1, 5, 4}, {0, 0, 4, 3}, false},    {{4, 1, -1, 4}, {0, 0, 5, 3}, false},
+      {{0, 4, 5, 0}, {1, 0, 6, 4}, false},    {{0, 0, 5, 4}, {6, 4, 1, 0}, false},
+      {{0, 0, 6, 4}, {-2, -1, 4, 3}, false},  {{1, 1, 8, 7}, {3, 2, 10, 8}, false},
+      {{0, 0, 6, 4}, {8, -1, 2, 3}, false},   {{8, 5, 2, 1}, {-1, 3, 5, -1}, false},
+      {{0, 0, 7, 5}, {0, 0, 7, 5}, true},     {{-2, 4, 5, 9}, {0, 0, 7, 5}, false},
+  };
+  const RECT clip{2, 1, 4, 3};
+  for (int bits : {8, 24, 32}) {
+    const TPixelBuffer src = Numbered(7, 5, bits);
+    for (const Case& c : cases) {
+      TPixelBuffer raw(9, 6, bits), converted(9, 6, bits);
+      if (bits == 8) {
+        std::copy_n(src.View().colors, 256, raw.Colors());
+        std::copy_n(src.View().colors, 256, converted.Colors());
+      }
+      const TPixelBuffer blank(9, 6, bits);
+      CopyPixels(raw.View(), c.dst, src.View(), c.src, SRCCOPY, c.clipped ? &clip : nullptr);
+      CopyPixels(converted.View(), c.dst, src.View(), c.src, SRCPAINT, c.clipped ? &clip : nullptr);
+      EXPECT_TRUE(SamePixels(raw.View(), converted.View())) << bits << " bits, case " << &c - cases;
+      EXPECT_FALSE(SamePixels(raw.View(), blank.View())) << bits << " bits, case " << &c - cases;
+    }
+  }
+}
+
+// Within one buffer every pixel is read before it is overwritten, whichever way the
+// copy moves.
+TEST(PixelLayer, OverlappingCopiesInOneBuffer) {
+  struct Case {
+    RECT dst, src;
+  } cases[] = {
+      {{0, 1, 6, 5}, {0, 0, 6, 4}}, {{0, 0, 6, 4}, {0, 1, 6, 5}}, {{1, 0, 7, 5}, {0, 0, 6, 5}},
+      {{0, 0, 6, 5}, {1, 0, 7, 5}}, {{1, 1, 7, 5}, {0, 0, 6, 4}}, {{5, 1, -1, 5}, {0, 0, 6, 4}},
+      {{0, 4, 6, 0}, {0, 0, 6, 4}},
+  };
+  for (int bits : {16, 32}) {
+    for (const Case& c : cases) {
+      TPixelBuffer inPlace = Numbered(7, 5, bits);
+      const TPixelBuffer original = Numbered(7, 5, bits);
+      TPixelBuffer expected = Numbered(7, 5, bits);
+      CopyPixels(expected.View(), c.dst, original.View(), c.src);
+      CopyPixels(inPlace.View(), c.dst, inPlace.View(), c.src);
+      EXPECT_TRUE(SamePixels(inPlace.View(), expected.View())) << bits << " bits, case " << &c - cases;
+    }
+  }
+}
+
+TEST(Palette, RangesStayInsideThePalette) {
+  const PALETTEENTRY given[4] = {{1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}, {4, 0, 0, 0}};
+  constexpr size_t kHuge = std::numeric_limits<size_t>::max();
+  struct Case {
+    size_t start, count;
+    bool contains;
+    size_t copied;
+  } cases[] = {
+      {0, 4, true, 4},  {1, 2, true, 2},     {3, 5, false, 1},     {4, 0, true, 0},
+      {4, 1, false, 0}, {5, 0, false, 0},    {1, kHuge, false, 3}, {kHuge, 2, false, 0},
+  };
+  for (const Case& c : cases) {
+    TPalette palette(given, 4);
+    EXPECT_EQ(palette.Contains(c.start, c.count), c.contains) << c.start << "+" << c.count;
+    PALETTEENTRY out[6] = {};
+    out[5].peRed = 99;
+    ASSERT_EQ(palette.Read(c.start, c.count, out), c.copied) << c.start << "+" << c.count;
+    for (size_t i = 0; i < c.copied; ++i) EXPECT_EQ(out[i].peRed, given[c.start + i].peRed);
+    EXPECT_EQ(out[c.copied].peRed, 0);
+    EXPECT_EQ(out[5].peRed, 99);
+
+    const PALETTEENTRY in[6] = {{9, 9, 9, 0}, {9, 9, 9, 0}, {9, 9, 9, 0}, {9, 9, 9, 0}, {9, 9, 9, 0}, {9, 9, 9, 0}};
+    ASSERT_EQ(palette.Write(c.start, c.count, in), c.copied);
+    for (size_t i = 0; i < palette.Size(); ++i) {
+      const bool written = i >= c.start && i - c.start < c.copied;
+      EXPECT_EQ(palette.At(i)->peRed, written ? 9 : given[i].peRed) << i;
+    }
+  }
+  TPalette palette(given, 4);
+  EXPECT_EQ(palette.Read(0, 4, nullptr), 0u);
+  EXPECT_EQ(palette.Write(0, 4, nullptr), 0u);
+  EXPECT_EQ(palette.At(4), nullptr);
+  RGBQUAD table[6];
+  std::fill_n(table, 6, RGBQUAD{0x55, 0x55, 0x55, 0x55});
+  palette.ToColorTable(table, 6);
+  EXPECT_EQ(table[3].rgbRed, 4);
+  EXPECT_EQ(table[4].rgbRed, 0x55) << "entries past the palette stay";
+  EXPECT_EQ(palette.Nearest(RGB(3, 1, 1)), 2u);
+}
+
+}  // namespace
