@@ -1,6 +1,6 @@
 #include "bitmaps/DIBColors.h"
 
-#include "platform/pixels/PixelLayout.h"
+#include "platform/pixels/PixelView.h"
 
 TColorTable EntriesToColors(const TColorTable& table) {
   TColorTable out;

@@ -14,6 +14,17 @@ class TSurface;
 class TSurfacePalette;
 class TClipperObject;
 
+// QueryInterface of an object with one interface, iid (and IUnknown).
+template <typename I>
+HRESULT QueryOneInterface(I* self, REFIID riid, REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (!(riid == IID_IUnknown || riid == iid)) return E_NOINTERFACE;
+  *object = self;
+  self->AddRef();
+  return DD_OK;
+}
+
 // Pixel memory with its place: video memory is counted against the driver's pool
 // and can be lost.
 struct TSurfaceMemory {

@@ -15,12 +15,7 @@ TSurfacePalette::TSurfacePalette(TDirectDrawObject* owner, DWORD caps, int count
 TSurfacePalette::~TSurfacePalette() { owner_->Release(); }
 
 HRESULT TSurfacePalette::QueryInterface(REFIID riid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (!(riid == IID_IUnknown || riid == IID_IDirectDrawPalette)) return E_NOINTERFACE;
-  *object = static_cast<IDirectDrawPalette*>(this);
-  AddRef();
-  return DD_OK;
+  return QueryOneInterface(static_cast<IDirectDrawPalette*>(this), riid, IID_IDirectDrawPalette, object);
 }
 
 HRESULT TSurfacePalette::GetCaps(DWORD* caps) {
@@ -47,12 +42,7 @@ TClipperObject::TClipperObject(TDirectDrawObject* owner) : owner_(owner) { owner
 TClipperObject::~TClipperObject() { owner_->Release(); }
 
 HRESULT TClipperObject::QueryInterface(REFIID riid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (!(riid == IID_IUnknown || riid == IID_IDirectDrawClipper)) return E_NOINTERFACE;
-  *object = static_cast<IDirectDrawClipper*>(this);
-  AddRef();
-  return DD_OK;
+  return QueryOneInterface(static_cast<IDirectDrawClipper*>(this), riid, IID_IDirectDrawClipper, object);
 }
 
 HRESULT TClipperObject::SetHWnd(DWORD, HWND window) {

@@ -418,12 +418,20 @@ HRESULT TSurface::SetClipper(IDirectDrawClipper* clipper) {
   return DD_OK;
 }
 
-HRESULT TSurface::GetClipper(IDirectDrawClipper** clipper) {
-  if (!clipper) return DDERR_INVALIDPARAMS;
-  *clipper = clipper_;
-  if (!clipper_) return DDERR_NOCLIPPERATTACHED;
-  clipper_->AddRef();
+namespace {
+// Hands out an attached object with a reference of its own.
+template <typename I, typename T>
+HRESULT HandOut(T* attached, I** out, HRESULT none) {
+  if (!out) return DDERR_INVALIDPARAMS;
+  *out = attached;
+  if (!attached) return none;
+  attached->AddRef();
   return DD_OK;
+}
+}  // namespace
+
+HRESULT TSurface::GetClipper(IDirectDrawClipper** clipper) {
+  return HandOut(clipper_, clipper, DDERR_NOCLIPPERATTACHED);
 }
 
 HRESULT TSurface::SetPalette(IDirectDrawPalette* palette) {
@@ -438,11 +446,7 @@ HRESULT TSurface::SetPalette(IDirectDrawPalette* palette) {
 }
 
 HRESULT TSurface::GetPalette(IDirectDrawPalette** palette) {
-  if (!palette) return DDERR_INVALIDPARAMS;
-  *palette = palette_;
-  if (!palette_) return DDERR_NOPALETTEATTACHED;
-  palette_->AddRef();
-  return DD_OK;
+  return HandOut(palette_, palette, DDERR_NOPALETTEATTACHED);
 }
 
 HRESULT TSurface::IsLost() { return memory_->Lost ? DDERR_SURFACELOST : DD_OK; }

@@ -4,6 +4,7 @@
 // in GdiText.cpp.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/gdi/GdiInternal.h"
 #include "platform/windows/Screen.h"
@@ -390,11 +391,18 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT kind) {
   }
 }
 
+namespace {
+// A context setting and its new value, the old one returned; failed when the context is
+// gone or the value is refused.
+template <typename T>
+T ExchangeSetting(HDC dc, T HDC__::*setting, T value, bool valid, T failed) {
+  if (!valid || !Live(dc)) return failed;
+  return std::exchange(dc->*setting, value);
+}
+}  // namespace
+
 int SetStretchBltMode(HDC dc, int mode) {
-  if (!Live(dc) || mode < BLACKONWHITE || mode > HALFTONE) return 0;
-  const int previous = dc->stretchMode;
-  dc->stretchMode = mode;
-  return previous;
+  return ExchangeSetting(dc, &HDC__::stretchMode, mode, mode >= BLACKONWHITE && mode <= HALFTONE, 0);
 }
 
 int GetStretchBltMode(HDC dc) { return Live(dc) ? dc->stretchMode : 0; }
@@ -428,28 +436,19 @@ int GetClipBox(HDC dc, RECT& rect) {
 // ---- context colours ----
 
 COLORREF SetTextColor(HDC dc, COLORREF color) {
-  if (!Live(dc)) return CLR_INVALID;
-  const COLORREF previous = dc->textColor;
-  dc->textColor = color;
-  return previous;
+  return ExchangeSetting(dc, &HDC__::textColor, color, true, CLR_INVALID);
 }
 
 COLORREF GetTextColor(HDC dc) { return Live(dc) ? dc->textColor : CLR_INVALID; }
 
 COLORREF SetBkColor(HDC dc, COLORREF color) {
-  if (!Live(dc)) return CLR_INVALID;
-  const COLORREF previous = dc->bkColor;
-  dc->bkColor = color;
-  return previous;
+  return ExchangeSetting(dc, &HDC__::bkColor, color, true, CLR_INVALID);
 }
 
 COLORREF GetBkColor(HDC dc) { return Live(dc) ? dc->bkColor : CLR_INVALID; }
 
 int SetBkMode(HDC dc, int mode) {
-  if (!Live(dc) || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-  const int previous = dc->bkMode;
-  dc->bkMode = mode;
-  return previous;
+  return ExchangeSetting(dc, &HDC__::bkMode, mode, mode == TRANSPARENT || mode == OPAQUE, 0);
 }
 
 int GetBkMode(HDC dc) { return Live(dc) ? dc->bkMode : 0; }

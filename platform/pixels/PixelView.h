@@ -1,9 +1,12 @@
 #pragma once
 // The pixel layer's vocabulary, below GDI, the window system and DirectDraw alike:
-// colour-table entries, raster operations and the view of a pixel buffer.
+// colour-table entries, raster operations, the layout of a pixel (the one description
+// the screen, DirectDraw's surfaces and every view share) and the view of a pixel buffer.
+#include <bit>
+#include <cstdint>
+
 #include "platform/base/Colors.h"
 #include "platform/base/WinTypes.h"
-#include "platform/pixels/PixelLayout.h"
 
 // Blue, green, red, reserved: the colour-table entry.
 struct RGBQUAD {
@@ -33,6 +36,33 @@ constexpr DWORD DSTINVERT = 0x00550009;
 constexpr DWORD NOTSRCCOPY = 0x00330008;
 constexpr DWORD BLACKNESS = 0x00000042;
 constexpr DWORD WHITENESS = 0x00FF0062;
+
+// 1, 4 and 8 bits index a colour table; 16 and 32 bits are packed channels by mask;
+// 24 bits are blue, green, red bytes. Unless said otherwise: 32 bits, 8-8-8.
+struct TPixelLayout {
+  int bitCount = 32;
+  DWORD redMask = 0x00FF0000;
+  DWORD greenMask = 0x0000FF00;
+  DWORD blueMask = 0x000000FF;
+  bool Indexed() const { return bitCount <= 8; }
+  friend bool operator==(const TPixelLayout&, const TPixelLayout&) = default;
+};
+
+// Where one channel's mask sits.
+struct TMaskBits {
+  int shift = 0;  // the lowest set bit (0 for an empty mask)
+  int run = 0;    // one bits in a row from there up
+  int count = 0;  // all one bits, gaps included
+};
+
+constexpr TMaskBits AnalyzeMask(uint32_t mask) {
+  TMaskBits m;
+  if (mask == 0) return m;
+  m.shift = std::countr_zero(mask);
+  m.run = std::countr_one(mask >> m.shift);
+  m.count = std::popcount(mask);
+  return m;
+}
 
 // A view of pixels: the buffer behind a context, a window's client pixels, a surface.
 // The layout's indexed formats keep the first pixel in the high bits of a byte; a view

@@ -11,6 +11,20 @@ uint8_t* At(const TPixelView& v, int x, int y) {
          static_cast<ptrdiff_t>(x) * (v.bitCount / 8);
 }
 
+// Pixels of one whole machine word, read and written unaligned.
+template <typename T>
+struct WordPx {
+  static DWORD Get(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    return v;
+  }
+  static void Put(uint8_t* p, DWORD v) {
+    const auto w = static_cast<T>(v);
+    std::memcpy(p, &w, sizeof(T));
+  }
+};
+
 template <int B>
 struct Px;
 template <>
@@ -19,17 +33,7 @@ struct Px<1> {
   static void Put(uint8_t* p, DWORD v) { *p = static_cast<uint8_t>(v); }
 };
 template <>
-struct Px<2> {
-  static DWORD Get(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-  }
-  static void Put(uint8_t* p, DWORD v) {
-    const auto w = static_cast<uint16_t>(v);
-    std::memcpy(p, &w, 2);
-  }
-};
+struct Px<2> : WordPx<uint16_t> {};
 template <>
 struct Px<3> {
   static DWORD Get(const uint8_t* p) {
@@ -43,14 +47,7 @@ struct Px<3> {
   }
 };
 template <>
-struct Px<4> {
-  static DWORD Get(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-  }
-  static void Put(uint8_t* p, DWORD v) { std::memcpy(p, &v, 4); }
-};
+struct Px<4> : WordPx<uint32_t> {};
 
 template <int B>
 void FillRows(const TPixelView& m, const RECT& r, DWORD value) {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/pixels/PixelLayout.h"
+#include "platform/pixels/PixelView.h"
 #include "platform/windows/WinUser.h"
 
 class TAudioOutput;

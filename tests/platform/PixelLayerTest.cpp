@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/pixels/Palette.h"
-#include "platform/pixels/PixelLayout.h"
+#include "platform/pixels/PixelView.h"
 #include "platform/pixels/Pixels.h"
 
 namespace {
