@@ -62,6 +62,26 @@ RawSpan SourceSpan(int64_t areaFrom, int64_t areaTo, int64_t destStart, int64_t 
   return span;
 }
 
+// area: the part of dstRect to write; the rectangles are normalised and of one size.
+void CopyUnstretched(const TPixelView& dst, const RECT& area, const RECT& dstRect,
+                     const TPixelView& src, const RECT& srcRect, bool flipX, bool flipY) {
+  const RawSpan xs = SourceSpan(area.left, area.right, dstRect.left, srcRect.left,
+                                WideRectWidth(srcRect), src.width, flipX);
+  const RawSpan ys = SourceSpan(area.top, area.bottom, dstRect.top, srcRect.top,
+                                WideRectHeight(srcRect), src.height, flipY);
+  if (xs.to <= xs.from || ys.to <= ys.from) return;
+  TRawCopy r;
+  r.Dest = RECT{static_cast<LONG>(xs.from), static_cast<LONG>(ys.from), static_cast<LONG>(xs.to),
+                static_cast<LONG>(ys.to)};
+  r.Src = RECT{static_cast<LONG>(xs.source), static_cast<LONG>(ys.source),
+               static_cast<LONG>(xs.source + (xs.to - xs.from)),
+               static_cast<LONG>(ys.source + (ys.to - ys.from))};
+  r.Clip = r.Dest;
+  r.MirrorX = flipX;
+  r.MirrorY = flipY;
+  CopyRawPixels(dst, src, r);
+}
+
 bool NeedsDest(DWORD rop) { return rop == SRCPAINT || rop == SRCAND || rop == SRCINVERT; }
 
 // A mask with gaps (a program may hand any masks in): its bits, lowest first, are the
@@ -106,7 +126,6 @@ TPixelCodec::Channel TPixelCodec::MakeChannel(uint32_t mask) {
   const TMaskBits m = AnalyzeMask(mask);
   c.shift = m.shift;
   c.bits = m.count;
-  c.gapped = m.run != m.count;
   if (c.bits > 0 && c.bits <= 8) {
     const uint32_t max = (1u << c.bits) - 1;
     for (uint32_t v = 0; v <= max; ++v) c.expand[v] = static_cast<uint8_t>((v * 255 + max / 2) / max);
@@ -115,8 +134,11 @@ TPixelCodec::Channel TPixelCodec::MakeChannel(uint32_t mask) {
 }
 
 uint8_t TPixelCodec::Expand(const Channel& c, uint32_t raw) {
+  return ExpandValue(c, (raw & c.mask) >> c.shift);
+}
+
+uint8_t TPixelCodec::ExpandValue(const Channel& c, uint32_t v) {
   if (c.bits == 0) return 0;
-  const uint32_t v = c.gapped ? Gather(raw, c.mask) : (raw & c.mask) >> c.shift;
   if (c.bits > 8) return static_cast<uint8_t>(v >> (c.bits - 8));
   return c.expand[v];
 }
@@ -127,6 +149,10 @@ TPixelCodec::TPixelCodec(const TPixelView& view) {
   red_ = MakeChannel(v.redMask);
   green_ = MakeChannel(v.greenMask);
   blue_ = MakeChannel(v.blueMask);
+  for (DWORD mask : {v.redMask, v.greenMask, v.blueMask}) {
+    const TMaskBits m = AnalyzeMask(mask);
+    gapped_ = gapped_ || m.run != m.count;
+  }
   if (Indexed()) {
     const int size = 1 << bitCount_;
     colors_.assign(static_cast<size_t>(size), RGBQUAD{});
@@ -199,16 +225,33 @@ COLORREF TPixelCodec::Decode(uint32_t raw) const {
     const RGBQUAD& q = colors_[raw];
     return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
   }
+  if (gapped_) [[unlikely]] return DecodeGapped(raw);
   return RGB(Expand(red_, raw), Expand(green_, raw), Expand(blue_, raw));
+}
+
+// Channels by the bits of their masks, lowest first: the channel value is compacted
+// before it is expanded, and spread over the mask's bits when encoding.
+COLORREF TPixelCodec::DecodeGapped(uint32_t raw) const {
+  auto expand = [raw](const Channel& c) { return ExpandValue(c, Gather(raw, c.mask)); };
+  return RGB(expand(red_), expand(green_), expand(blue_));
+}
+
+uint32_t TPixelCodec::EncodeGapped(COLORREF color) const {
+  auto pack = [](const Channel& c, uint32_t v8) -> uint32_t {
+    if (c.bits == 0) return 0;
+    return Scatter(c.bits >= 8 ? v8 << (c.bits - 8) : v8 >> (8 - c.bits), c.mask);
+  };
+  return pack(red_, GetRValue(color)) | pack(green_, GetGValue(color)) | pack(blue_, GetBValue(color));
 }
 
 uint32_t TPixelCodec::Encode(COLORREF color) const {
   const uint32_t r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
   if (!Indexed()) {
+    if (gapped_) [[unlikely]] return EncodeGapped(color);
     auto pack = [](const Channel& c, uint32_t v8) -> uint32_t {
       if (c.bits == 0) return 0;
       const uint32_t v = c.bits >= 8 ? v8 << (c.bits - 8) : v8 >> (8 - c.bits);
-      return c.gapped ? Scatter(v, c.mask) : (v << c.shift) & c.mask;
+      return (v << c.shift) & c.mask;
     };
     return pack(red_, r) | pack(green_, g) | pack(blue_, b);
   }
@@ -282,19 +325,7 @@ void CopyPixels(const TPixelView& dst, RECT dstRect, const TPixelView& src, RECT
 
   // Unstretched copies between equal byte formats are the raw engine's.
   if (rawCopy && !stretched && RawBitCount(sf.BitCount())) {
-    const RawSpan xs = SourceSpan(area.left, area.right, dstRect.left, srcRect.left, sw, src.width, flipX);
-    const RawSpan ys = SourceSpan(area.top, area.bottom, dstRect.top, srcRect.top, sh, src.height, flipY);
-    if (xs.to <= xs.from || ys.to <= ys.from) return;
-    TRawCopy r;
-    r.Dest = RECT{static_cast<LONG>(xs.from), static_cast<LONG>(ys.from), static_cast<LONG>(xs.to),
-                  static_cast<LONG>(ys.to)};
-    r.Src = RECT{static_cast<LONG>(xs.source), static_cast<LONG>(ys.source),
-                 static_cast<LONG>(xs.source + (xs.to - xs.from)),
-                 static_cast<LONG>(ys.source + (ys.to - ys.from))};
-    r.Clip = r.Dest;
-    r.MirrorX = flipX;
-    r.MirrorY = flipY;
-    CopyRawPixels(dst, src, r);
+    CopyUnstretched(dst, area, dstRect, src, srcRect, flipX, flipY);
     return;
   }
 

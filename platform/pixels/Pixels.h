@@ -31,13 +31,16 @@ class TPixelCodec {
     uint32_t mask = 0;
     int shift = 0;
     int bits = 0;
-    bool gapped = false;
     uint8_t expand[256] = {};  // channel value to 8 bits, for channels up to 8 bits
   };
   static Channel MakeChannel(uint32_t mask);
   static uint8_t Expand(const Channel& c, uint32_t raw);
+  static uint8_t ExpandValue(const Channel& c, uint32_t value);
+  [[gnu::noinline]] COLORREF DecodeGapped(uint32_t raw) const;
+  [[gnu::noinline]] uint32_t EncodeGapped(COLORREF color) const;
 
   int bitCount_ = 0;
+  bool gapped_ = false;  // a mask with gaps (a program's own bitfields)
   Channel red_, green_, blue_;
   std::vector<RGBQUAD> colors_;
   mutable std::unique_ptr<int16_t[]> nearest_;  // 15-bit colour -> index, -1 unknown
