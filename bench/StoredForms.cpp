@@ -11,6 +11,10 @@
 
 namespace {
 
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int n : {1000, 4000, 16000, 64000, 256000}) b->Arg(n);
+}
+
 std::string FormOfSiblings(int count) {
   std::string text = "object Root: TComponent\n";
   for (int i = 0; i < count; ++i)
@@ -31,7 +35,7 @@ void BM_ReadSiblings(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ReadSiblings)->RangeMultiplier(4)->Range(1000, 256000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ReadSiblings)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Complexity();
 
 // The owner frees what it owns, last first.
 void BM_FreeSiblingsWithOwner(benchmark::State& state) {
@@ -45,7 +49,7 @@ void BM_FreeSiblingsWithOwner(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_FreeSiblingsWithOwner)->RangeMultiplier(4)->Range(1000, 256000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_FreeSiblingsWithOwner)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Complexity();
 
 // Each sibling freed on its own, newest first: every free is told to the owner's
 // components.
@@ -63,6 +67,6 @@ void BM_FreeSiblingsOneByOne(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_FreeSiblingsOneByOne)->RangeMultiplier(4)->Range(1000, 256000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_FreeSiblingsOneByOne)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

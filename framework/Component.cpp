@@ -79,6 +79,9 @@ size_t TComponent::IndexAfter(const std::vector<TComponent*>& list, uint64_t ord
 }
 
 size_t TComponent::IndexOf(const std::vector<TComponent*>& list, const TComponent* component) {
+  // Components are mostly freed newest first; each step of the search below reads
+  // another component.
+  if (!list.empty() && list.back() == component) return list.size() - 1;
   const auto at = std::lower_bound(
       list.begin(), list.end(), component->order_,
       [](const TComponent* c, uint64_t o) { return c->order_ < o; });
