@@ -12,7 +12,7 @@ namespace {
 
 // Counts the free-notification pairs ever made: a notice being passed on looks again
 // at the removed component's pairs only when a reaction may have made one.
-uint64_t pairsMade = 0;
+thread_local uint64_t pairsMade = 0;
 
 // Removes one entry; pairs are entered once and mostly dropped newest first.
 bool EraseLast(std::vector<TComponent*>& list, const TComponent* entry) {
@@ -233,9 +233,10 @@ void TComponent::TellComponents(TComponent* component, TOperation operation) {
 void TComponent::SortOutNewComponents() {
   size_t kept = 0;
   for (TComponent* c : newComponents_) {
-    // One whose insert is being told is still being made: its class is not final.
-    // (The class is taken as final after that; a base class whose constructor
-    // inserts or frees its owner's components would be seen as itself then.)
+    // One whose insert is being told is still being made (only its TComponent part
+    // exists), so its class is looked at later. After its insert notice a component
+    // is judged by its class as it is then: were a base class's constructor to insert
+    // into or free from its owner's components, it would be judged by that base.
     if (std::find(telling_.begin(), telling_.end(), c) != telling_.end()) {
       newComponents_[kept++] = c;
       continue;
