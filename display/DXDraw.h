@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bitmaps/DIBColors.h"
-#include "components/WindowHooks.h"
+#include "components/ControlSubClass.h"
 #include "display/DXDrawDisplay.h"
 #include "display/DXDrawDrivers.h"
 #include "display/DirectDrawObjects.h"
