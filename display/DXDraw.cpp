@@ -7,6 +7,7 @@
 #include "components/DXConsts.h"
 #include "framework/ClassBuilder.h"
 #include "framework/Forms.h"
+#include "framework/ScopeGuard.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/windows/WinUser.h"
 
@@ -91,7 +92,7 @@ class TFirstError {
 }  // namespace
 
 TCustomDXDraw::TCustomDXDraw(TComponent* owner)
-    : TCustomControl(owner), display_(new TDXDrawDisplay(this)) {
+    : TCustomControl(owner), display_(std::make_unique<TDXDrawDisplay>(this)) {
   options_ = {doAllowReboot, doWaitVBlank, doCenter, doRetainedMode, doHardware, doSelectDriver};
   UpdateEffectiveOptions();
   SetColor(clBtnFace);
@@ -108,10 +109,8 @@ TCustomDXDraw::~TCustomDXDraw() {
     // Nothing may leave a destructor; the application reports it.
     if (ApplicationHandleException) ApplicationHandleException(this);
   }
-  delete display_;
-  display_ = nullptr;
-  delete hook_;
-  hook_ = nullptr;
+  display_.reset();
+  hook_.reset();
   targets_.clear();
 }
 
@@ -199,8 +198,7 @@ void TCustomDXDraw::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32
 
 void TCustomDXDraw::SetParent(TWinControl* value) {
   if (value == Parent()) return;
-  delete hook_;
-  hook_ = nullptr;
+  hook_.reset();
   parentForm_ = nullptr;
   TCustomControl::SetParent(value);
   for (TControl* c = Parent(); c; c = c->Parent()) {
@@ -210,7 +208,7 @@ void TCustomDXDraw::SetParent(TWinControl* value) {
     }
   }
   if (parentForm_ && !IsDesigning()) {
-    hook_ = new TControlSubClass(
+    hook_ = std::make_unique<TControlSubClass>(
         parentForm_,
         [](TObject* data, TMessage& message, const TWndMethod& previous) {
           static_cast<TCustomDXDraw*>(data)->FormWndProc(message, previous);
@@ -296,40 +294,39 @@ void TCustomDXDraw::InitializeDisplay() {
   FinalizeDisplay();
   if (!parentForm_) throw EDXDrawError(SFormNotFound);
 
+  // A failed start stops again, which may raise in turn: that is no work for a
+  // guard, whose action runs while the first exception is on its way out.
   try {
-    try {
-      DoInitializing();
-      updating_ = true;
-      started_ = true;
-      NotifyEventList(dnInitializing);
-      if (effective_.Contains(doFlip))
-        driver_ = new TDXDrawDriverFlip(this);
-      else
-        driver_ = new TDXDrawDriverBlt(this);
-      SetCooperation();
-      if (effective_.Contains(doFullScreen)) {
-        const int32_t w = display_->Width(), h = display_->Height(), bits = display_->BitCount();
-        if (!display_->SelectMode(w, h, bits))
-          throw EDXDrawError(Format(SCannotChangeDisplayMode, w, h, bits));
-      }
-      if (autoSize_) {
-        surfaceWidth_ = Width();
-        surfaceHeight_ = Height();
-      }
-      driver_->CreateSurfaces();
-    } catch (...) {
-      updating_ = false;
-      throw;
+    const TScopeExit settled([this] { updating_ = false; });
+    DoInitializing();
+    updating_ = true;
+    started_ = true;
+    NotifyEventList(dnInitializing);
+    ddraw_ = std::make_unique<TDirectDraw>(nullptr);
+    if (effective_.Contains(doFlip))
+      driver_ = std::make_unique<TDXDrawDriverFlip>(this);
+    else
+      driver_ = std::make_unique<TDXDrawDriverBlt>(this);
+    SetCooperation();
+    if (effective_.Contains(doFullScreen)) {
+      const int32_t w = display_->Width(), h = display_->Height(), bits = display_->BitCount();
+      if (!display_->SelectMode(w, h, bits))
+        throw EDXDrawError(Format(SCannotChangeDisplayMode, w, h, bits));
     }
-    updating_ = false;
+    if (autoSize_) {
+      surfaceWidth_ = Width();
+      surfaceHeight_ = Height();
+    }
+    driver_->CreateSurfaces();
   } catch (...) {
     FinalizeDisplay();
     throw;
   }
 
   initialized_ = true;
-  ++startUpDepth_;
-  try {
+  {
+    ++startUpDepth_;
+    const TScopeExit started([this] { --startUpDepth_; });
     NotifyEventList(dnSurfaceSized);
     NotifyEventList(dnInitialized);
     initEventRaised_ = true;
@@ -337,11 +334,7 @@ void TCustomDXDraw::InitializeDisplay() {
     NotifyEventList(dnSurfaceInitialized);
     surfaceEventRaised_ = true;
     DoInitializeSurface();
-  } catch (...) {
-    --startUpDepth_;
-    throw;
   }
-  --startUpDepth_;
 
   RestoreDisplay();
 }
@@ -376,33 +369,40 @@ void TCustomDXDraw::FinalizeDisplay() {
   surfaceEventRaised_ = false;
   initEventRaised_ = false;
   UpdateEffectiveOptions();
-  delete driver_;
-  driver_ = nullptr;
+  ReleaseObjects();
   updating_ = false;
   error.Rethrow();
+}
+
+void TCustomDXDraw::ReleaseObjects() {
+  ReleaseSurfaces();
+  driver_.reset();
+  ddraw_.reset();
+}
+
+void TCustomDXDraw::ReleaseSurfaces() {
+  clipper_.reset();
+  palette_.reset();
+  back_.reset();
+  primary_.reset();
 }
 
 void TCustomDXDraw::RestoreDisplay() {
   if (!initialized_ || updating_) return;
   updating_ = true;
-  try {
-    const bool primaryBack = primary_->RestoreSurface();
-    const bool backBack = back_->RestoreSurface();
-    if (primaryBack && backBack) {
-      primary_->ClearSurface(0);
-      back_->ClearSurface(0);
-      primary_->AttachPalette(palette_);
-      back_->AttachPalette(palette_);
-      SetColorTable(DefaultColorTable);
-      NotifyEventList(dnRestored);
-      DoRestoreSurface();
-      SetColorTable(ColorTable);
-    }
-  } catch (...) {
-    updating_ = false;
-    throw;
+  const TScopeExit settled([this] { updating_ = false; });
+  const bool primaryBack = primary_->RestoreSurface();
+  const bool backBack = back_->RestoreSurface();
+  if (primaryBack && backBack) {
+    primary_->ClearSurface(0);
+    back_->ClearSurface(0);
+    primary_->AttachPalette(palette_.get());
+    back_->AttachPalette(palette_.get());
+    SetColorTable(DefaultColorTable);
+    NotifyEventList(dnRestored);
+    DoRestoreSurface();
+    SetColorTable(ColorTable);
   }
-  updating_ = false;
 }
 
 bool TCustomDXDraw::CheckSurfaces() {
@@ -418,6 +418,49 @@ bool TCustomDXDraw::IsDrawable() {
 
 void TCustomDXDraw::Present() {
   if (initialized_ && !updating_ && CheckSurfaces()) driver_->Present();
+}
+
+// ---- what the driver makes ------------------------------------------------------------
+
+void TCustomDXDraw::SetPrimarySurface(std::unique_ptr<TDirectDrawSurface> Surface) {
+  primary_ = std::move(Surface);
+}
+
+void TCustomDXDraw::SetBackSurface(std::unique_ptr<TDirectDrawSurface> Surface) {
+  back_ = std::move(Surface);
+}
+
+void TCustomDXDraw::SetClipper(std::unique_ptr<TDirectDrawClipper> Clipper) {
+  clipper_ = std::move(Clipper);
+}
+
+void TCustomDXDraw::SetPalette(std::unique_ptr<TDirectDrawPalette> Palette) {
+  palette_ = std::move(Palette);
+}
+
+void TCustomDXDraw::SetBackInSystemMemory(bool Value) {
+  if (Value)
+    effective_.Include(doSystemMemory);
+  else
+    effective_.Exclude(doSystemMemory);
+}
+
+void TCustomDXDraw::RemakeBackSurface(int32_t Width, int32_t Height,
+                                      const std::function<void()>& Remake) {
+  surfaceWidth_ = Width;
+  surfaceHeight_ = Height;
+  // Counts as a start: a target added meanwhile is not told of a restore.
+  ++startUpDepth_;
+  const TScopeExit remade([this] { --startUpDepth_; });
+  NotifyEventList(dnSurfaceFinalizing);
+  if (surfaceEventRaised_) {
+    surfaceEventRaised_ = false;
+    DoFinalizeSurface();
+  }
+  Remake();
+  NotifyEventList(dnSurfaceInitialized);
+  surfaceEventRaised_ = true;
+  DoInitializeSurface();
 }
 
 // ---- palette -------------------------------------------------------------------------
@@ -506,16 +549,15 @@ void TCustomDXDraw::Paint() {
     PaintPlaceholder();
     return;
   }
-  // The window was uncovered: show the last frame now, without waiting for the blank.
-  const bool waitVBlank = effective_.Contains(doWaitVBlank);
-  effective_.Exclude(doWaitVBlank);
-  try {
+  {
+    // The window was uncovered: show the last frame now, without waiting for the blank.
+    const bool waitVBlank = effective_.Contains(doWaitVBlank);
+    effective_.Exclude(doWaitVBlank);
+    const TScopeExit restore([this, waitVBlank] {
+      if (waitVBlank) effective_.Include(doWaitVBlank);
+    });
     Present();
-  } catch (...) {
-    if (waitVBlank) effective_.Include(doWaitVBlank);
-    throw;
   }
-  if (waitVBlank) effective_.Include(doWaitVBlank);
   if (initialized_ && !effective_.Contains(doSystemMemory) && Parent()) Parent()->Invalidate();
 }
 

@@ -5,11 +5,13 @@
 // draw through it when it starts, stops, is restored, resized or destroyed.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "bitmaps/DIBColors.h"
-#include "components/WindowHooks.h"
+#include "components/ControlSubClass.h"
 #include "display/DXDrawDisplay.h"
+#include "display/DXDrawDrivers.h"
 #include "display/DirectDrawObjects.h"
 #include "framework/Controls.h"
 #include "framework/Sets.h"
@@ -49,53 +51,6 @@ enum TDisplayNotice {
 class TCustomDXDraw;
 using TDXDrawNotifyEvent = std::function<void(TCustomDXDraw* Sender, TDisplayNotice NotifyType)>;
 
-// How the display makes its surfaces and shows a frame.
-class TDXDrawDriver {
- public:
-  // Creates the display's DirectDraw object for the default display driver.
-  explicit TDXDrawDriver(TCustomDXDraw* DXDraw);
-  // ReleaseAll, then the DirectDraw object with whatever is still made on it.
-  virtual ~TDXDrawDriver();
-  TDXDrawDriver(const TDXDrawDriver&) = delete;
-  TDXDrawDriver& operator=(const TDXDrawDriver&) = delete;
-
-  // Frees clipper, palette, back and primary surface, leaving the references empty.
-  virtual void ReleaseAll();
-  virtual void Present() {}
-  virtual void CreateSurfaces() {}
-  // False: the size cannot change while the display runs.
-  virtual bool ResizeBackSurface(int32_t Width, int32_t Height);
-  // 256 palette entries from a colour table, with the system's static colours unless
-  // all 256 may be used.
-  void TableToEntries(const TColorTable& Table, PALETTEENTRY* Entries) const;
-
- protected:
-  // The display's palette from its colour table; a refusal leaves it without one.
-  void CreatePalette(DWORD Caps);
-
-  TCustomDXDraw* dxdraw_;
-};
-
-// Windowed: the back surface is copied onto the control's area of the screen.
-class TDXDrawDriverBlt : public TDXDrawDriver {
- public:
-  using TDXDrawDriver::TDXDrawDriver;
-  void Present() override;
-  void CreateSurfaces() override;
-  bool ResizeBackSurface(int32_t Width, int32_t Height) override;
-
- private:
-  void CreateBackSurface();
-};
-
-// Full screen: a flipping chain with one back buffer.
-class TDXDrawDriverFlip : public TDXDrawDriver {
- public:
-  using TDXDrawDriver::TDXDrawDriver;
-  void Present() override;
-  void CreateSurfaces() override;
-};
-
 class TCustomDXDraw : public TCustomControl, public TDXDrawDisplayOwner {
   VANTIR_CLASS(TCustomDXDraw)
  public:
@@ -121,7 +76,7 @@ class TCustomDXDraw : public TCustomControl, public TDXDrawDisplayOwner {
   bool AutoInitialize = true;
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool value);
-  TDXDrawDisplay* Display() const { return display_; }
+  TDXDrawDisplay* Display() const { return display_.get(); }
   void SetDisplay(TDXDrawDisplay* value) { display_->Assign(value); }
   TDXDrawOptions Options() const { return options_; }
   void SetOptions(TDXDrawOptions value);
@@ -137,12 +92,12 @@ class TCustomDXDraw : public TCustomControl, public TDXDrawDisplayOwner {
   bool Updating() const { return updating_; }
   bool StartRequested() const { return startRequested_; }
 
-  TDirectDraw* DDraw() const { return ddraw_; }
-  TDirectDrawSurface* PrimarySurface() const { return primary_; }
-  TDirectDrawSurface* BackSurface() const { return back_; }
-  TDirectDrawClipper* Clipper() const { return clipper_; }
-  TDirectDrawPalette* Palette() const { return palette_; }
-  TDXDrawDriver* Driver() const { return driver_; }
+  TDirectDraw* DDraw() const { return ddraw_.get(); }
+  TDirectDrawSurface* PrimarySurface() const { return primary_.get(); }
+  TDirectDrawSurface* BackSurface() const { return back_.get(); }
+  TDirectDrawClipper* Clipper() const { return clipper_.get(); }
+  TDirectDrawPalette* Palette() const { return palette_.get(); }
+  TDXDrawDriver* Driver() const { return driver_.get(); }
   TForm* ParentForm() const { return parentForm_; }
 
   // Colour entries (0x00RRGGBB); both start as the system palette.
@@ -159,8 +114,24 @@ class TCustomDXDraw : public TCustomControl, public TDXDrawDisplayOwner {
   void SetParent(TWinControl* value) override;
   void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) override;
 
-  TDirectDraw* DisplayDirectDraw() const override { return ddraw_; }
+  TDirectDraw* DisplayDirectDraw() const override { return ddraw_.get(); }
   const GUID* DisplayDriverGUID() const override { return nullptr; }
+
+  // ---- for the display's driver, while it makes the surfaces or changes them ----
+  // Each keeps the object as the display's own (made on DDraw()), freeing the one
+  // it had before.
+  void SetPrimarySurface(std::unique_ptr<TDirectDrawSurface> Surface);
+  void SetBackSurface(std::unique_ptr<TDirectDrawSurface> Surface);
+  void SetClipper(std::unique_ptr<TDirectDrawClipper> Clipper);
+  void SetPalette(std::unique_ptr<TDirectDrawPalette> Palette);
+  // Frees clipper, palette, back and primary surface, in this order.
+  void ReleaseSurfaces();
+  // Where the back surface ended up: doSystemMemory in the effective options.
+  void SetBackInSystemMemory(bool Value);
+  // Makes the back surface anew at another size while running (Remake does it): the
+  // targets and events see the old one finalized before and the new one initialized
+  // after.
+  void RemakeBackSurface(int32_t Width, int32_t Height, const std::function<void()>& Remake);
 
  protected:
   virtual void DoFinalize();
@@ -177,11 +148,9 @@ class TCustomDXDraw : public TCustomControl, public TDXDrawDisplayOwner {
   void Notification(TComponent* component, TOperation operation) override;
 
  private:
-  friend class TDXDrawDriver;
-  friend class TDXDrawDriverBlt;
-  friend class TDXDrawDriverFlip;
-
   void UpdateEffectiveOptions();
+  // The surfaces, the driver, then the DirectDraw object they were made on.
+  void ReleaseObjects();
   void NotifyEventList(TDisplayNotice NotifyType);
   void SetSize(int32_t Width, int32_t Height);
   // Nothing lost, or lost and restored now.
@@ -199,7 +168,7 @@ class TCustomDXDraw : public TCustomControl, public TDXDrawDisplayOwner {
   };
 
   bool autoSize_ = true;
-  TDXDrawDisplay* display_;
+  std::unique_ptr<TDXDrawDisplay> display_;
   TDXDrawOptions options_;
   TDXDrawOptions effective_;
   int32_t surfaceWidth_ = 640;
@@ -214,14 +183,17 @@ class TCustomDXDraw : public TCustomControl, public TDXDrawDisplayOwner {
   int startUpDepth_ = 0;
 
   TForm* parentForm_ = nullptr;
-  TControlSubClass* hook_ = nullptr;
+  std::unique_ptr<TControlSubClass> hook_;
 
-  TDXDrawDriver* driver_ = nullptr;
-  TDirectDraw* ddraw_ = nullptr;
-  TDirectDrawClipper* clipper_ = nullptr;
-  TDirectDrawPalette* palette_ = nullptr;
-  TDirectDrawSurface* primary_ = nullptr;
-  TDirectDrawSurface* back_ = nullptr;
+  // What the running display owns. The wrappers are made on the DirectDraw object,
+  // which frees any left on it, so they go first; declared in the reverse of the
+  // order they are freed in.
+  std::unique_ptr<TDirectDraw> ddraw_;
+  std::unique_ptr<TDXDrawDriver> driver_;
+  std::unique_ptr<TDirectDrawSurface> primary_;
+  std::unique_ptr<TDirectDrawSurface> back_;
+  std::unique_ptr<TDirectDrawPalette> palette_;
+  std::unique_ptr<TDirectDrawClipper> clipper_;
 
   std::vector<TNotifyTarget> targets_;
 };

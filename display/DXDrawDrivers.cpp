@@ -1,7 +1,8 @@
-// The display's two ways of making its surfaces and showing a frame: copying into
-// the window, and flipping full screen.
+#include "display/DXDrawDrivers.h"
+
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include "components/DXConsts.h"
 #include "display/DXDraw.h"
@@ -21,36 +22,37 @@ DDSURFACEDESC NewDesc() {
   return desc;
 }
 
+// A new, empty surface wrapper on the display's DirectDraw object, kept by the display
+// as its primary (or back) surface before anything is asked of it: whatever fails
+// later, the display frees what it has in its own order.
+TDirectDrawSurface& NewPrimary(TCustomDXDraw& d) {
+  d.SetPrimarySurface(std::make_unique<TDirectDrawSurface>(d.DDraw()));
+  return *d.PrimarySurface();
+}
+
+TDirectDrawSurface& NewBack(TCustomDXDraw& d) {
+  d.SetBackSurface(std::make_unique<TDirectDrawSurface>(d.DDraw()));
+  return *d.BackSurface();
+}
+
+TDirectDrawClipper& NewClipper(TCustomDXDraw& d) {
+  d.SetClipper(std::make_unique<TDirectDrawClipper>(d.DDraw()));
+  return *d.Clipper();
+}
+
 }  // namespace
 
 // ---- the base -----------------------------------------------------------------------
 
-TDXDrawDriver::TDXDrawDriver(TCustomDXDraw* DXDraw) : dxdraw_(DXDraw) {
-  dxdraw_->ddraw_ = new TDirectDraw(nullptr);
-}
+TDXDrawDriver::TDXDrawDriver(TCustomDXDraw* DXDraw) : dxdraw_(DXDraw) {}
 
-TDXDrawDriver::~TDXDrawDriver() {
-  ReleaseAll();
-  delete dxdraw_->ddraw_;
-  dxdraw_->ddraw_ = nullptr;
-}
-
-void TDXDrawDriver::ReleaseAll() {
-  delete dxdraw_->clipper_;
-  dxdraw_->clipper_ = nullptr;
-  delete dxdraw_->palette_;
-  dxdraw_->palette_ = nullptr;
-  delete dxdraw_->back_;
-  dxdraw_->back_ = nullptr;
-  delete dxdraw_->primary_;
-  dxdraw_->primary_ = nullptr;
-}
+void TDXDrawDriver::ReleaseAll() { dxdraw_->ReleaseSurfaces(); }
 
 bool TDXDrawDriver::ResizeBackSurface(int32_t, int32_t) { return false; }
 
 void TDXDrawDriver::TableToEntries(const TColorTable& Table, PALETTEENTRY* Entries) const {
   for (size_t i = 0; i < Table.size(); ++i) Entries[i] = EntryToPaletteEntry(Table[i]);
-  if (!dxdraw_->effective_.Contains(doAllowPalette256)) {
+  if (!dxdraw_->EffectiveOptions().Contains(doAllowPalette256)) {
     // The system keeps its twenty static colours at both ends.
     HDC dc = GetDC(nullptr);
     GetSystemPaletteEntries(dc, 0, 10, Entries);
@@ -64,15 +66,14 @@ void TDXDrawDriver::CreatePalette(DWORD Caps) {
   TCustomDXDraw& d = *dxdraw_;
   std::array<PALETTEENTRY, 256> entries;
   TableToEntries(d.ColorTable, entries.data());
-  auto* palette = new TDirectDrawPalette(d.ddraw_);
+  auto palette = std::make_unique<TDirectDrawPalette>(d.DDraw());
   if (!palette->CreatePalette(Caps, entries.data())) {
     // A refused palette is only recorded: the display runs without one, rather than
     // keeping a wrapper whose every later use would raise.
-    d.ddraw_->SetLastResult(palette->LastResult());
-    delete palette;
+    d.DDraw()->SetLastResult(palette->LastResult());
     return;
   }
-  d.palette_ = palette;
+  d.SetPalette(std::move(palette));
 }
 
 // ---- windowed -----------------------------------------------------------------------
@@ -82,95 +83,81 @@ void TDXDrawDriverBlt::CreateSurfaces() {
   DDSURFACEDESC desc = NewDesc();
   desc.dwFlags = DDSD_CAPS;
   desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-  d.primary_ = new TDirectDrawSurface(d.ddraw_);
-  if (!d.primary_->CreateSurface(desc)) throw EDXDrawError(Format(SCannotCreate, SPrimarySurface));
+  TDirectDrawSurface& primary = NewPrimary(d);
+  if (!primary.CreateSurface(desc)) throw EDXDrawError(Format(SCannotCreate, SPrimarySurface));
 
-  d.back_ = new TDirectDrawSurface(d.ddraw_);
+  NewBack(d);
 
-  d.clipper_ = new TDirectDrawClipper(d.ddraw_);
-  d.clipper_->SetHandle(d.Handle());
-  d.primary_->AttachClipper(d.clipper_);
+  TDirectDrawClipper& clipper = NewClipper(d);
+  clipper.SetHandle(d.Handle());
+  primary.AttachClipper(&clipper);
 
-  CreatePalette(d.effective_.Contains(doAllowPalette256)
+  CreatePalette(d.EffectiveOptions().Contains(doAllowPalette256)
                     ? DDPCAPS_8BIT | DDPCAPS_INITIALIZE | DDPCAPS_ALLOW256
                     : DDPCAPS_8BIT | DDPCAPS_INITIALIZE);
-  d.primary_->AttachPalette(d.palette_);
+  primary.AttachPalette(d.Palette());
 
   CreateBackSurface();
 }
 
 void TDXDrawDriverBlt::CreateBackSurface() {
   TCustomDXDraw& d = *dxdraw_;
-  d.back_->SetIDDSurface(nullptr);
-  d.effective_.Exclude(doSystemMemory);
+  TDirectDrawSurface& back = *d.BackSurface();
+  back.SetIDDSurface(nullptr);
+  d.SetBackInSystemMemory(false);
 
+  // Without a surface, the size asked for.
   DDSURFACEDESC desc = NewDesc();
   desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-  desc.dwWidth = static_cast<DWORD>(std::max(d.surfaceWidth_, 1));
-  desc.dwHeight = static_cast<DWORD>(std::max(d.surfaceHeight_, 1));
+  desc.dwWidth = static_cast<DWORD>(std::max(d.SurfaceWidth(), 1));
+  desc.dwHeight = static_cast<DWORD>(std::max(d.SurfaceHeight(), 1));
   desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
-  if (d.options_.Contains(doSystemMemory)) desc.ddsCaps.dwCaps |= kSystemMemory;
-  if (d.effective_.Contains(do3D)) desc.ddsCaps.dwCaps |= DDSCAPS_3DDEVICE;
-  if (!d.back_->CreateSurface(desc)) {
+  if (d.Options().Contains(doSystemMemory)) desc.ddsCaps.dwCaps |= kSystemMemory;
+  if (d.EffectiveOptions().Contains(do3D)) desc.ddsCaps.dwCaps |= DDSCAPS_3DDEVICE;
+  if (!back.CreateSurface(desc)) {
     desc.ddsCaps.dwCaps |= kSystemMemory;
-    if (!d.back_->CreateSurface(desc)) throw EDXDrawError(Format(SCannotCreate, SSurface));
+    if (!back.CreateSurface(desc)) throw EDXDrawError(Format(SCannotCreate, SSurface));
   }
-  if (!(d.back_->SurfaceDesc().ddsCaps.dwCaps & DDSCAPS_VIDEOMEMORY))
-    d.effective_.Include(doSystemMemory);
+  if (!(back.SurfaceDesc().ddsCaps.dwCaps & DDSCAPS_VIDEOMEMORY)) d.SetBackInSystemMemory(true);
 
-  d.back_->AttachPalette(d.palette_);
-  d.back_->ClearSurface(0);
+  back.AttachPalette(d.Palette());
+  back.ClearSurface(0);
 }
 
 void TDXDrawDriverBlt::Present() {
   TCustomDXDraw& d = *dxdraw_;
+  TDirectDrawSurface& primary = *d.PrimarySurface();
+  TDirectDrawSurface& back = *d.BackSurface();
+  const TDXDrawOptions options = d.EffectiveOptions();
   POINT p = d.ClientToScreen(POINT{0, 0});
   RECT dest;
-  if (d.effective_.Contains(doStretch)) {
+  if (options.Contains(doStretch)) {
     dest = Bounds(p.x, p.y, d.Width(), d.Height());
   } else {
-    if (d.effective_.Contains(doCenter)) {
+    if (options.Contains(doCenter)) {
       // Truncating toward zero, as the surface may be larger than the control.
-      p.x += (d.Width() - d.back_->Width()) / 2;
-      p.y += (d.Height() - d.back_->Height()) / 2;
+      p.x += (d.Width() - back.Width()) / 2;
+      p.y += (d.Height() - back.Height()) / 2;
     }
-    dest = Bounds(p.x, p.y, d.back_->Width(), d.back_->Height());
+    dest = Bounds(p.x, p.y, back.Width(), back.Height());
   }
   // Full screen in a mode other than the screen's, the window's place is in screen
   // pixels while the primary has the mode's: copy to where the screen shows it.
-  const TModeScale scale{d.primary_->Width(), d.primary_->Height(),
-                         GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  const TModeScale scale{primary.Width(), primary.Height(), GetSystemMetrics(SM_CXSCREEN),
+                         GetSystemMetrics(SM_CYSCREEN)};
   if (scale.Scaled()) {
     dest = scale.ToModeNearest(dest);
     if (IsRectEmpty(dest)) return;  // smaller than one pixel of the mode
   }
-  if (d.effective_.Contains(doWaitVBlank))
-    d.ddraw_->SetLastResult(d.ddraw_->IDraw()->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr));
-  RECT src = d.back_->SurfaceRect();
-  d.primary_->SetLastResult(
-      d.primary_->ISurface()->Blt(&dest, d.back_->ISurface(), &src, DDBLT_WAIT, nullptr));
+  if (options.Contains(doWaitVBlank))
+    d.DDraw()->SetLastResult(d.DDraw()->IDraw()->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr));
+  RECT src = back.SurfaceRect();
+  primary.SetLastResult(primary.ISurface()->Blt(&dest, back.ISurface(), &src, DDBLT_WAIT, nullptr));
 }
 
 bool TDXDrawDriverBlt::ResizeBackSurface(int32_t Width, int32_t Height) {
-  TCustomDXDraw& d = *dxdraw_;
-  d.surfaceWidth_ = std::max(Width, 1);
-  d.surfaceHeight_ = std::max(Height, 1);
-  ++d.startUpDepth_;
-  try {
-    d.NotifyEventList(dnSurfaceFinalizing);
-    if (d.surfaceEventRaised_) {
-      d.surfaceEventRaised_ = false;
-      d.DoFinalizeSurface();
-    }
-    CreateBackSurface();
-    d.NotifyEventList(dnSurfaceInitialized);
-    d.surfaceEventRaised_ = true;
-    d.DoInitializeSurface();
-  } catch (...) {
-    --d.startUpDepth_;
-    throw;
-  }
-  --d.startUpDepth_;
+  dxdraw_->RemakeBackSurface(std::max(Width, 1), std::max(Height, 1),
+                             [this] { CreateBackSurface(); });
   return true;
 }
 
@@ -181,30 +168,29 @@ void TDXDrawDriverFlip::CreateSurfaces() {
   DDSURFACEDESC desc = NewDesc();
   desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
   desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
-  if (d.effective_.Contains(do3D)) desc.ddsCaps.dwCaps |= DDSCAPS_3DDEVICE;
+  if (d.EffectiveOptions().Contains(do3D)) desc.ddsCaps.dwCaps |= DDSCAPS_3DDEVICE;
   desc.dwBackBufferCount = 1;
-  d.primary_ = new TDirectDrawSurface(d.ddraw_);
-  if (!d.primary_->CreateSurface(desc)) throw EDXDrawError(Format(SCannotCreate, SPrimarySurface));
+  TDirectDrawSurface& primary = NewPrimary(d);
+  if (!primary.CreateSurface(desc)) throw EDXDrawError(Format(SCannotCreate, SPrimarySurface));
 
-  d.back_ = new TDirectDrawSurface(d.ddraw_);
+  TDirectDrawSurface& back = NewBack(d);
   DDSCAPS caps;
   caps.dwCaps = DDSCAPS_BACKBUFFER;
   IDirectDrawSurface* buffer = nullptr;
-  d.primary_->SetLastResult(d.primary_->ISurface()->GetAttachedSurface(&caps, &buffer));
+  primary.SetLastResult(primary.ISurface()->GetAttachedSurface(&caps, &buffer));
   if (buffer) {
-    d.back_->SetIDDSurface(buffer);  // takes its own reference
+    back.SetIDDSurface(buffer);  // takes its own reference
     buffer->Release();
   }
-  d.effective_.Exclude(doSystemMemory);
-  if (d.back_->IDDSurface() && (d.back_->SurfaceDesc().ddsCaps.dwCaps & DDSCAPS_SYSTEMMEMORY))
-    d.effective_.Include(doSystemMemory);
+  d.SetBackInSystemMemory(back.IDDSurface() &&
+                          (back.SurfaceDesc().ddsCaps.dwCaps & DDSCAPS_SYSTEMMEMORY));
 
-  d.clipper_ = new TDirectDrawClipper(d.ddraw_);
+  NewClipper(d);
 
-  CreatePalette(d.options_.Contains(doAllowPalette256) ? DDPCAPS_8BIT | DDPCAPS_ALLOW256
-                                                       : DDPCAPS_8BIT);
-  d.primary_->AttachPalette(d.palette_);
-  d.back_->AttachPalette(d.palette_);
+  CreatePalette(d.Options().Contains(doAllowPalette256) ? DDPCAPS_8BIT | DDPCAPS_ALLOW256
+                                                        : DDPCAPS_8BIT);
+  primary.AttachPalette(d.Palette());
+  back.AttachPalette(d.Palette());
 }
 
 void TDXDrawDriverFlip::Present() {
@@ -212,5 +198,5 @@ void TDXDrawDriverFlip::Present() {
   // Flipping while another window is in front would cover it; nothing is shown then.
   TForm* form = d.ParentForm();
   if (form && form->Active())
-    d.primary_->SetLastResult(d.primary_->ISurface()->Flip(nullptr, DDFLIP_WAIT));
+    d.PrimarySurface()->SetLastResult(d.PrimarySurface()->ISurface()->Flip(nullptr, DDFLIP_WAIT));
 }

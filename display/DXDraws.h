@@ -4,7 +4,9 @@
 // the image list with its picture collection.
 #include "display/DXDrawDisplay.h"
 #include "display/DirectDrawObjects.h"
-#include "display/SurfaceCanvas.h"
+#include "display/DirectDrawSurface.h"
+#include "display/DirectDrawSurfaceCanvas.h"
+#include "display/DXDrawDrivers.h"
 #include "display/DXDraw.h"
 #include "display/PictureCollectionItem.h"
 #include "display/PictureCollection.h"

@@ -1,10 +1,11 @@
 #pragma once
-// Wrappers of the platform's DirectDraw objects: the DirectDraw object, surfaces,
-// palettes and clippers. Platform failures are recorded in LastResult; only missing
-// objects and failures that leave a wrapper unusable raise.
+// Wrappers of the platform's DirectDraw objects: the DirectDraw object, palettes and
+// clippers, and (DirectDrawSurface.h) surfaces. Platform failures are recorded in
+// LastResult; only missing objects and failures that leave a wrapper unusable raise.
 #include <cstdint>
 
 #include "components/DirectX.h"
+#include "display/DirectDrawSurface.h"
 #include "framework/Lists.h"
 #include "framework/Persistent.h"
 #include "framework/SysUtils.h"
@@ -16,12 +17,8 @@ VANTIR_EXCEPTION(EDirectDrawPaletteError, EDirectDrawError);
 VANTIR_EXCEPTION(EDirectDrawClipperError, EDirectDrawError);
 
 class TDirectDraw;
-class TDirectDrawSurface;
-class TDirectDrawSurfaceCanvas;
 class TDirectDrawPalette;
 class TDirectDrawClipper;
-class TDIB;
-class TGraphic;
 
 class TDirectDraw : public TDirectX {
   VANTIR_CLASS(TDirectDraw)
@@ -57,83 +54,6 @@ class TDirectDraw : public TDirectX {
   TList<TDirectDrawSurface> surfaces_;
   TList<TDirectDrawPalette> palettes_;
   TList<TDirectDrawClipper> clippers_;
-};
-
-// Adjusts Dest and Src together so that both lie inside their clip rectangles; false
-// when nothing is left.
-bool ClipBlitRects(RECT& Dest, RECT& Src, const RECT& DestClip, const RECT& SrcClip);
-
-class TDirectDrawSurface : public TDirectX {
-  VANTIR_CLASS(TDirectDrawSurface)
- public:
-  explicit TDirectDrawSurface(TDirectDraw* owner);
-  ~TDirectDrawSurface() override;
-  TDirectDrawSurface(const TDirectDrawSurface&) = delete;
-  TDirectDrawSurface& operator=(const TDirectDrawSurface&) = delete;
-
-  TDirectDraw* DDraw() const { return owner_; }
-  IDirectDrawSurface* IDDSurface() const { return isurface_; }
-  IDirectDrawSurface4* IDDSurface4() const { return isurface4_; }
-  IDirectDrawGammaControl* IDDGammaControl() const { return igamma_; }
-  IDirectDrawSurface* ISurface() const;
-  IDirectDrawSurface4* ISurface4() const;
-  // Takes the platform surface (adding a reference; nullptr releases it).
-  void SetIDDSurface(IDirectDrawSurface* value);
-
-  const DDSURFACEDESC& SurfaceDesc() const { return desc_; }
-  int32_t Width() const { return isurface_ ? static_cast<int32_t>(desc_.dwWidth) : 0; }
-  int32_t Height() const { return isurface_ ? static_cast<int32_t>(desc_.dwHeight) : 0; }
-  RECT SurfaceRect() const { return RECT{0, 0, Width(), Height()}; }
-  int32_t LockCount() const { return lockCount_; }
-
-  // A clipper is attached: copies go through the clipping Blt.
-  bool HasClipper = false;
-  // Create off-screen surfaces in system memory.
-  bool SystemMemory = false;
-
-  bool ClearSurface(DWORD Value);
-  bool BlitFrom(int32_t X, int32_t Y, const RECT& SrcRect, TDirectDrawSurface* Source,
-                bool Transparent);
-  bool LockPixels(const RECT* Rect, DDSURFACEDESC& Description);
-  void UnlockPixels();
-  DWORD ReadPixel(int32_t X, int32_t Y);
-  void WritePixel(int32_t X, int32_t Y, DWORD Value);
-  DWORD MatchColor(TColor Color);
-  void SetSourceKey(DWORD Value);
-
-  // Releases the surface and makes a new one from desc; false (with LastResult) when
-  // the platform refuses.
-  bool CreateSurface(DDSURFACEDESC& desc);
-  void CreateOffscreen(int32_t Width, int32_t Height);
-  void LoadGraphic(TGraphic* Graphic);
-  void LoadGraphicRect(TGraphic* Graphic, const RECT& Rect, int32_t Width, int32_t Height);
-  void CopyToBitmap(TDIB* Bitmap);
-
-  TDirectDrawSurfaceCanvas* AcquireCanvas();
-  bool RestoreSurface();
-  void AttachClipper(TDirectDrawClipper* Clipper);
-  void AttachPalette(TDirectDrawPalette* Palette);
-
-  // Nothing releases the surface; a graphic or picture is loaded; another surface is
-  // shared through the platform's duplicate.
-  void Assign(TPersistent* source) override;
-
- protected:
-  void AssignTo(TPersistent* dest) override;
-
- private:
-  friend class TDirectDrawSurfaceCanvas;
-  bool BltChecked(RECT& dest, TDirectDrawSurface* source, RECT& src, DWORD flags, DDBLTFX& fx);
-  bool WithPixel(int32_t X, int32_t Y, DDSURFACEDESC& desc);
-
-  TDirectDraw* owner_;
-  IDirectDrawSurface* isurface_ = nullptr;
-  IDirectDrawSurface4* isurface4_ = nullptr;
-  IDirectDrawGammaControl* igamma_ = nullptr;
-  DDSURFACEDESC desc_;
-  int32_t lockCount_ = 0;
-  DDSURFACEDESC lockDesc_;
-  TDirectDrawSurfaceCanvas* canvas_ = nullptr;
 };
 
 class TDirectDrawPalette : public TDirectX {

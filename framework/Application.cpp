@@ -1,5 +1,7 @@
 // The application object: its hidden window, the message loop and idle processing,
 // the main-window hooks, activation and the standard error message.
+#include "framework/Application.h"
+
 #include <algorithm>
 
 #include "framework/ClassBuilder.h"

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include "framework/Collections.h"
@@ -28,7 +29,26 @@ template <typename T>
 struct IsFunction : std::false_type {};
 template <typename Sig>
 struct IsFunction<std::function<Sig>> : std::true_type {};
+
+// &T::Notification has the type of a member of the class that declares the
+// override T inherits; TComponent's own means no class in between reacts.
+template <typename Member>
+inline constexpr bool OverridesNotification =
+    !std::is_same_v<Member, void (TComponent::*)(TComponent*, TOperation)>;
 }  // namespace class_builder_detail
+
+// True when Self's objects react to notices (see TClassInfo::HandlesNotices). Written
+// out where it is used, in a member function of Self, which may name the protected
+// Notification; a component class whose Notification cannot be named so (an overload
+// set) counts as reacting.
+#define VANTIR_HANDLES_NOTICES(Self)                                                 \
+  [](auto* self) {                                                                   \
+    using T = std::remove_pointer_t<decltype(self)>;                                 \
+    if constexpr (requires { &T::Notification; })                                    \
+      return class_builder_detail::OverridesNotification<decltype(&T::Notification)>; \
+    else                                                                             \
+      return std::is_base_of_v<TComponent, T>;                                       \
+  }(static_cast<Self*>(nullptr))
 
 template <typename T>
 class TClassBuilder {
@@ -36,12 +56,18 @@ class TClassBuilder {
   TClassBuilder(const char* name, const TClassInfo& parent) {
     info_.Name = name;
     info_.Parent = &parent;
+    info_.Type = &typeid(T);
     if constexpr (std::is_base_of_v<TComponent, T> && std::is_constructible_v<T, TComponent*> &&
                   !std::is_abstract_v<T>)
       info_.CreateComponent = [](TComponent* owner) -> TComponent* { return new T(owner); };
     if constexpr (std::is_base_of_v<TCollectionItem, T> &&
                   std::is_constructible_v<T, TCollection*> && !std::is_abstract_v<T>)
       info_.CreateItem = [](TCollection* c) -> TObject* { return new T(c); };
+  }
+
+  TClassBuilder& HandlesNotices(bool value) {
+    info_.HandlesNotices = value;
+    return *this;
   }
 
   template <typename F>

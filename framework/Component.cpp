@@ -2,10 +2,27 @@
 
 #include <algorithm>
 #include <iterator>
+#include <typeinfo>
 
 #include "framework/ClassBuilder.h"
 #include "framework/Consts.h"
 #include "framework/SysUtils.h"
+
+namespace {
+
+// Counts the free-notification pairs ever made: a notice being passed on looks again
+// at the removed component's pairs only when a reaction may have made one.
+thread_local uint64_t pairsMade = 0;
+
+// Removes one entry; pairs are entered once and mostly dropped newest first.
+bool EraseLast(std::vector<TComponent*>& list, const TComponent* entry) {
+  const auto at = std::find(list.rbegin(), list.rend(), entry);
+  if (at == list.rend()) return false;
+  list.erase(std::next(at).base());
+  return true;
+}
+
+}  // namespace
 
 VANTIR_DEFINE_CLASS(TComponent, TPersistent, [](auto& c) {
   c.Property("Name", &TComponent::Name, &TComponent::SetName);
@@ -36,8 +53,7 @@ TComponent::~TComponent() {
   while (!freeNotifies_.empty()) {
     TComponent* other = freeNotifies_.back();
     freeNotifies_.pop_back();
-    auto& theirs = other->freeNotifies_;
-    theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
+    EraseLast(other->freeNotifies_, this);
     other->Notification(this, opRemove);
   }
   DestroyComponents();
@@ -52,9 +68,24 @@ TComponent* TComponent::Components(int index) const {
 
 int TComponent::ComponentIndex() const {
   if (!owner_) return -1;
-  const auto& list = owner_->components_;
-  auto it = std::find(list.begin(), list.end(), this);
-  return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+  const size_t at = IndexOf(owner_->components_, this);
+  return at == owner_->components_.size() ? -1 : static_cast<int>(at);
+}
+
+size_t TComponent::IndexAfter(const std::vector<TComponent*>& list, uint64_t order) {
+  const auto at = std::upper_bound(list.begin(), list.end(), order,
+                                   [](uint64_t o, const TComponent* c) { return o < c->order_; });
+  return static_cast<size_t>(at - list.begin());
+}
+
+size_t TComponent::IndexOf(const std::vector<TComponent*>& list, const TComponent* component) {
+  // Components are mostly freed newest first; each step of the search below reads
+  // another component.
+  if (!list.empty() && list.back() == component) return list.size() - 1;
+  const auto at = std::lower_bound(
+      list.begin(), list.end(), component->order_,
+      [](const TComponent* c, uint64_t o) { return c->order_ < o; });
+  return at != list.end() && *at == component ? static_cast<size_t>(at - list.begin()) : list.size();
 }
 
 namespace {
@@ -100,6 +131,8 @@ void TComponent::SetDesigning(bool value) {
 void TComponent::InsertComponent(TComponent* component) {
   if (!component->name_.empty() && FindComponent(component->name_))
     throw EComponentError(Format(SDuplicateName, component->name_));
+  // Owned twice, it would be freed twice.
+  if (component->owner_) component->owner_->RemoveComponent(component);
   Insert(component);
   if (IsDesigning()) component->SetDesigning(true);
   Notification(component, opInsert);
@@ -136,14 +169,13 @@ void TComponent::FreeNotification(TComponent* component) {
   if (paired) return;
   mine.push_back(component);
   theirs.push_back(this);
+  ++pairsMade;
 }
 
 void TComponent::RemoveFreeNotification(TComponent* component) {
-  if (!component) return;
-  freeNotifies_.erase(std::remove(freeNotifies_.begin(), freeNotifies_.end(), component),
-                      freeNotifies_.end());
-  auto& theirs = component->freeNotifies_;
-  theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
+  // The pair is in both lists or in neither: when it is not in ours, the other list
+  // (perhaps of one component watching thousands) need not be searched.
+  if (component && EraseLast(freeNotifies_, component)) EraseLast(component->freeNotifies_, this);
 }
 
 void TComponent::Loaded() { state_.Exclude(csLoading); }
@@ -161,39 +193,107 @@ void TComponent::GetChildren(const TGetChildProc& proc, TComponent* root) {
 
 void TComponent::Notification(TComponent* component, TOperation operation) {
   if (operation == opRemove && component) RemoveFreeNotification(component);
-  // Every insert is told to all the owner's components, so this walk must not copy
-  // the list each time. A reaction may free or add one: then the walk goes on after
-  // the component that reacted, wherever it is now, and never reaches a freed one.
-  for (size_t i = 0; i < components_.size();) {
-    TComponent* c = components_[i];
-    const uint64_t changes = listChanges_;
+  TellComponents(component, operation);
+}
+
+void TComponent::TellComponents(TComponent* component, TOperation operation) {
+  telling_.push_back(component);
+  struct TDone {
+    std::vector<TComponent*>& telling;
+    ~TDone() { telling.pop_back(); }
+  } done{telling_};
+  SortOutNewComponents();
+
+  // A removed component that still has free-notification pairs may be paired with
+  // any of ours, plain ones too: then everyone is told, as the pair must go.
+  const auto pairsLeft = [&] {
+    return operation == opRemove && component && !component->freeNotifies_.empty();
+  };
+  bool everyone = pairsLeft();
+  uint64_t pairs = pairsMade;
+  // The walk does not copy its list. A reaction may free or add components: then it
+  // goes on after the one that reacted, by its place, and never reaches a freed one.
+  for (size_t i = 0;;) {
+    const std::vector<TComponent*>& list = everyone ? components_ : listeners_;
+    if (i >= list.size()) break;
+    TComponent* c = list[i];
+    const uint64_t order = c->order_;
+    const uint64_t changes = listChanges_ + listenerChanges_;
     c->Notification(component, operation);
-    if (listChanges_ == changes) {
-      ++i;
+    bool moved = listChanges_ + listenerChanges_ != changes;
+    if (!everyone && pairsMade != pairs) {
+      pairs = pairsMade;
+      everyone = pairsLeft();
+      moved = moved || everyone;
+    }
+    i = moved ? IndexAfter(everyone ? components_ : listeners_, order) : i + 1;
+  }
+}
+
+void TComponent::SortOutNewComponents() {
+  size_t kept = 0;
+  for (TComponent* c : newComponents_) {
+    // One whose insert is being told is still being made (only its TComponent part
+    // exists), so its class is looked at later. After its insert notice a component
+    // is judged by its class as it is then: were a base class's constructor to insert
+    // into or free from its owner's components, it would be judged by that base.
+    if (std::find(telling_.begin(), telling_.end(), c) != telling_.end()) {
+      newComponents_[kept++] = c;
       continue;
     }
-    const auto now = std::find(components_.begin(), components_.end(), c);
-    if (now != components_.end()) i = static_cast<size_t>(now - components_.begin()) + 1;
+    c->reacts_ = c->ClassHandlesNotices() ? TReacts::Yes : TReacts::No;
+    c->UpdateListening();
+  }
+  newComponents_.resize(kept);
+}
+
+bool TComponent::ClassHandlesNotices() const {
+  const TClassInfo& cls = ClassType();
+  return cls.HandlesNotices || !cls.Type || typeid(*this) != *cls.Type;
+}
+
+void TComponent::UpdateListening() {
+  for (TComponent* c = this; c->owner_; c = c->owner_) {
+    const bool needs = c->reacts_ != TReacts::No || !c->listeners_.empty();
+    if (needs == c->listening_) return;
+    auto& list = c->owner_->listeners_;
+    if (needs)
+      list.insert(list.begin() + static_cast<ptrdiff_t>(IndexAfter(list, c->order_)), c);
+    else
+      list.erase(list.begin() + static_cast<ptrdiff_t>(IndexOf(list, c)));
+    ++c->owner_->listenerChanges_;
+    c->listening_ = needs;
   }
 }
 
 void TComponent::Insert(TComponent* component) {
+  component->order_ = nextOrder_++;
   components_.push_back(component);
   ++listChanges_;
   if (!component->name_.empty()) names_[NameKey(component->name_)] = component;
   component->owner_ = this;
+  component->listening_ = false;
+  if (component->reacts_ == TReacts::Unknown) newComponents_.push_back(component);
+  component->UpdateListening();
 }
 
 void TComponent::Remove(TComponent* component) {
-  // Owners free their components last first: look from the end.
-  const auto at = std::find(components_.rbegin(), components_.rend(), component);
-  if (at != components_.rend()) {
-    components_.erase(std::next(at).base());
+  if (component->owner_ != this) return;
+  const size_t at = IndexOf(components_, component);
+  if (at < components_.size()) {
+    components_.erase(components_.begin() + static_cast<ptrdiff_t>(at));
     ++listChanges_;
   }
   if (!component->name_.empty()) {
     const auto named = names_.find(NameKey(component->name_));
     if (named != names_.end() && named->second == component) names_.erase(named);
   }
+  if (component->listening_) {
+    listeners_.erase(listeners_.begin() + static_cast<ptrdiff_t>(IndexOf(listeners_, component)));
+    ++listenerChanges_;
+    component->listening_ = false;
+  }
+  EraseLast(newComponents_, component);
   component->owner_ = nullptr;
+  UpdateListening();
 }

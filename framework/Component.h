@@ -49,7 +49,9 @@ class TComponent : public TPersistent {
   bool IsDestroying() const { return state_.Contains(csDestroying); }
   void SetDesigning(bool value);
 
+  // Takes component from its previous owner, if any.
   void InsertComponent(TComponent* component);
+  // Does nothing but tell the notice when component is not one of ours.
   void RemoveComponent(TComponent* component);
   // Frees the owned components, last created first (each through FreeComponent). A
   // derived destructor calls it first when its owned components must still see it whole.
@@ -97,6 +99,26 @@ class TComponent : public TPersistent {
   void Insert(TComponent* component);
   void Remove(TComponent* component);
 
+  // Passing notices on. Most components neither react to a notice nor own any that
+  // do, and telling them is a call that changes nothing; told to every component of
+  // an owner of thousands, each insert and each free cost thousands of calls. So an
+  // owner keeps aside, in component order, the components a notice may reach
+  // something in (listeners_): those whose class reacts (or is not known yet) and
+  // those that have such components themselves. The only other effect of the base
+  // Notification, dropping a free-notification pair with a removed component, is
+  // kept by telling every component when the removed one still has pairs.
+  enum class TReacts : uint8_t { Unknown, No, Yes };
+  void TellComponents(TComponent* component, TOperation operation);
+  // Looks at the class of each component inserted since the last notice.
+  void SortOutNewComponents();
+  // Enters this in its owner's listeners_, or takes it out, as it now needs; and so
+  // on up, since an owner is a listener while it has listeners.
+  void UpdateListening();
+  bool ClassHandlesNotices() const;
+  // The index in list (in component order) of the first component after order.
+  static size_t IndexAfter(const std::vector<TComponent*>& list, uint64_t order);
+  static size_t IndexOf(const std::vector<TComponent*>& list, const TComponent* component);
+
   TComponent* owner_ = nullptr;
   std::string name_;
   TComponentState state_;
@@ -106,6 +128,20 @@ class TComponent : public TPersistent {
   std::unordered_map<std::string, TComponent*> names_;
   uint64_t listChanges_ = 0;  // counts inserts into and removals from components_
   std::vector<TComponent*> freeNotifies_;
+
+  // Place among the owner's components: each insert gets a greater one, so
+  // components_ and listeners_ are sorted by it and searched by halves.
+  uint64_t order_ = 0;
+  uint64_t nextOrder_ = 0;
+  std::vector<TComponent*> listeners_;
+  uint64_t listenerChanges_ = 0;  // counts changes of listeners_
+  // Inserted, class not looked at yet: in its own insert notice a component is still
+  // being made (only its TComponent part exists), so its class is known later.
+  std::vector<TComponent*> newComponents_;
+  // The components whose notices this one is passing on now (innermost last).
+  std::vector<TComponent*> telling_;
+  TReacts reacts_ = TReacts::Unknown;
+  bool listening_ = false;  // in the owner's listeners_
 };
 
 bool IsValidIdent(const std::string& ident);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 class TObject;
@@ -39,6 +40,14 @@ struct TClassInfo {
   std::vector<std::unique_ptr<TPropInfo>> OwnProperties;
   std::vector<TMethodInfo> OwnMethods;
   std::vector<TFieldInfo> OwnFields;
+  // The class itself, to tell its objects from objects of a subclass that declares
+  // no class information of its own (whose code we know nothing about).
+  const std::type_info* Type = nullptr;
+  // For component classes: whether the class, or a base below TComponent, overrides
+  // TComponent::Notification. An owner passes notices on only to components that
+  // react to them or own components that may, so reading or freeing thousands of
+  // plain siblings stays linear. Unknown classes count as reacting.
+  bool HandlesNotices = true;
 
   TClassInfo();
   ~TClassInfo();
@@ -74,9 +83,12 @@ const TClassInfo* FindClassInfo(std::string_view name);  // nullptr when unknown
 
 // Defines it in the class's source file: VANTIR_DEFINE_CLASS(TFoo, TBar, [](auto& c) {
 // c.Property(...); }) . The class is registered by name.
+// Notification is protected, so whether the class overrides it is asked here, inside
+// a member of the class (see VANTIR_HANDLES_NOTICES in framework/ClassBuilder.h).
 #define VANTIR_DEFINE_CLASS(Self, Parent, ...)                                        \
   const TClassInfo& Self::StaticClass() {                                             \
     static const TClassInfo info = TClassBuilder<Self>(#Self, Parent::StaticClass()) \
+                                       .HandlesNotices(VANTIR_HANDLES_NOTICES(Self))  \
                                        .Build(__VA_ARGS__);                           \
     return info;                                                                      \
   }                                                                                   \

@@ -5,7 +5,7 @@
 // bound devices' states into States by their changes.
 #include <vector>
 
-#include "components/WindowHooks.h"
+#include "components/ControlSubClass.h"
 #include "framework/Classes.h"
 #include "framework/Forms.h"
 #include "input/CustomInput.h"

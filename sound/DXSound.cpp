@@ -1,8 +1,8 @@
 #include "sound/DXSound.h"
 
+#include "components/ControlSubClass.h"
 #include "components/DXClass.h"
 #include "components/DXConsts.h"
-#include "components/WindowHooks.h"
 #include "framework/ClassBuilder.h"
 #include "framework/Forms.h"
 

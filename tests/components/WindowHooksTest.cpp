@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "components/WindowHooks.h"
+#include "components/ControlSubClass.h"
 #include "framework/Forms.h"
 
 namespace {

@@ -444,6 +444,40 @@ TEST_F(DXDrawTest, FailuresToStartLeaveItStoppedAndRestartable) {
   EXPECT_TRUE(draw->IsDrawable());
 }
 
+TEST_F(DXDrawTest, AStartFailingHalfWayTellsTheTargetsThenFreesAllItMade) {
+  // The primary surface, clipper and palette are made; the back surface finds no memory.
+  DDrawSetVideoMemory(0);
+  DDrawSetSystemMemory(0);
+  struct TSeen {
+    bool primary, back, clipper, palette;
+    int surfaces, clippers, palettes;
+  };
+  std::vector<TSeen> seen;
+  draw->AddNotifyTarget(
+      [&seen](TCustomDXDraw* d, TDisplayNotice n) {
+        if (n != dnFinalizing || !d->DDraw()) return;
+        TDirectDraw* dd = d->DDraw();
+        seen.push_back({d->PrimarySurface() != nullptr, d->BackSurface() != nullptr,
+                        d->Clipper() != nullptr, d->Palette() != nullptr, dd->SurfaceCount(),
+                        dd->ClipperCount(), dd->PaletteCount()});
+      },
+      new TComponent(form));
+
+  EXPECT_EQ(StartError(*draw), "サーフェース を作成できません");
+  ASSERT_EQ(seen.size(), 1u) << "the targets hear of the stop while the objects are there";
+  const TSeen& s = seen[0];
+  EXPECT_TRUE(s.primary && s.back && s.clipper && s.palette);
+  EXPECT_EQ(s.surfaces, 2);
+  EXPECT_EQ(s.clippers, 1);
+  EXPECT_EQ(s.palettes, 1);
+  EXPECT_EQ(draw->DDraw(), nullptr);
+  EXPECT_EQ(draw->PrimarySurface(), nullptr);
+  EXPECT_EQ(draw->BackSurface(), nullptr);
+  EXPECT_EQ(draw->Clipper(), nullptr);
+  EXPECT_EQ(draw->Palette(), nullptr);
+  EXPECT_EQ(draw->Driver(), nullptr);
+}
+
 TEST_F(DXDrawTest, AStopWhoseEventRaisesStillReachesEveryTarget) {
   Start();
   Target();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,9 +34,47 @@ class TProbe : public TComponent {
   }
 };
 
+// Registered, and reacting only through TProbe's Notification.
+class TProbeKin : public TProbe {
+  VANTIR_CLASS(TProbeKin)
+ public:
+  using TProbe::TProbe;
+};
+
+// Registered, not reacting.
+class TPlainPart : public TComponent {
+  VANTIR_CLASS(TPlainPart)
+ public:
+  using TComponent::TComponent;
+};
+
+// Counts the notices it is told. It declares no class information of its own: its
+// objects pass for their base class by name only.
+template <typename Base>
+class TCounterOf : public Base {
+ public:
+  using Base::Base;
+  int inserts = 0;
+  int removes = 0;
+  std::function<void(TComponent*, TOperation)> react;  // after counting
+  std::vector<TComponent*> freeOnInsert;  // freed at the next insert (this one too)
+
+ protected:
+  void Notification(TComponent* c, TOperation op) override {
+    Base::Notification(c, op);
+    ++(op == opInsert ? inserts : removes);
+    if (react) react(c, op);
+    if (op == opInsert)
+      for (TComponent* victim : std::exchange(freeOnInsert, {})) delete victim;
+  }
+};
+using TCounter = TCounterOf<TComponent>;
+
 }  // namespace
 
 VANTIR_DEFINE_CLASS(TProbe, TComponent, [](auto&) {})
+VANTIR_DEFINE_CLASS(TProbeKin, TProbe, [](auto&) {})
+VANTIR_DEFINE_CLASS(TPlainPart, TComponent, [](auto&) {})
 
 namespace {
 
@@ -128,6 +167,119 @@ TEST(Component, AReactionThatFreesASiblingEndsNoWalk) {
   EXPECT_EQ(owner.ComponentCount(), 2);
   EXPECT_EQ(owner.Components(0), c);
   EXPECT_EQ(owner.FindComponent("b"), nullptr);
+}
+
+// An owner skips the components that do not react to notices: every one that does,
+// wherever it is, must still hear of every insert and every free.
+TEST(Component, NoticesReachEveryComponentThatReacts) {
+  TComponent root(nullptr);
+  auto* direct = new TCounter(&root);
+  auto* holder = new TComponent(&root);  // plain, but owns one that reacts
+  auto* nested = new TCounter(holder);
+  auto* subclass = new TCounterOf<TPlainPart>(&root);  // of a registered plain class
+  auto* probe = new TProbe(&root);
+  probe->SetName("P");
+  direct->inserts = nested->inserts = subclass->inserts = 0;
+
+  std::vector<TComponent*> made;
+  for (int i = 0; i < 40; ++i)
+    made.push_back(i == 25 ? new TProbe(&root) : i % 2 ? new TPlainPart(&root) : new TComponent(&root));
+  made[25]->SetName("Q");
+  probe->Buddy = static_cast<TProbe*>(made[25]);
+  events.clear();
+  for (TComponent* c : made) delete c;  // oldest first: removals from the middle
+
+  EXPECT_EQ(direct->inserts, 40);
+  EXPECT_EQ(direct->removes, 40);
+  EXPECT_EQ(nested->inserts, 40);
+  EXPECT_EQ(nested->removes, 40);
+  EXPECT_EQ(subclass->inserts, 40);
+  EXPECT_EQ(subclass->removes, 40);
+  EXPECT_EQ(events, (std::vector<std::string>{"free Q", "P lost Q"}));
+  EXPECT_EQ(root.ComponentCount(), 4);
+  EXPECT_EQ(probe->ComponentIndex(), 3);
+
+  // Once the holder owns nothing that reacts, it is passed over; it is told again
+  // when it owns one that does.
+  delete nested;
+  auto* again = new TCounter(holder);
+  new TComponent(&root);
+  EXPECT_EQ(direct->inserts, 41);
+  EXPECT_EQ(again->inserts, 1);
+}
+
+// While a component's insert is told it is still being made; a reaction that adds a
+// sibling then must not make the owner take it for a plain component.
+TEST(Component, AComponentAddedDuringAnInsertNoticeStillHearsLaterOnes) {
+  TComponent root(nullptr);
+  auto* adder = new TCounter(&root);
+  adder->react = [&root](TComponent*, TOperation op) {
+    if (op == opInsert && root.ComponentCount() == 2) new TComponent(&root);
+  };
+  auto* late = new TCounter(&root);
+  EXPECT_EQ(root.ComponentCount(), 3);
+  late->inserts = 0;
+  new TComponent(&root);
+  EXPECT_EQ(late->inserts, 1);
+}
+
+// A reaction that frees itself and an earlier sibling: the walk goes on with the
+// component after it, skipping none.
+TEST(Component, AReactionThatFreesItselfSkipsNoSibling) {
+  TComponent root(nullptr);
+  auto* first = new TComponent(&root);
+  auto* freer = new TCounter(&root);
+  auto* next = new TCounter(&root);
+  next->inserts = 0;
+  freer->freeOnInsert = {first, freer};
+  new TComponent(&root);
+  EXPECT_EQ(next->inserts, 1);
+  EXPECT_EQ(root.ComponentCount(), 2);
+}
+
+// Removing a component from its owner drops its free-notification pairs with the
+// owner's components, plain ones too: pairs made before the removal is told, and one
+// made by a reaction while it is.
+TEST(Component, RemovalDropsFreeNotificationPairsWithPlainSiblings) {
+  for (const bool duringTheNotice : {false, true}) {
+    TComponent root(nullptr);
+    auto* maker = new TCounter(&root);
+    auto* paired = new TComponent(&root);
+    TCounter removed(&root);
+    if (!duringTheNotice) paired->FreeNotification(&removed);
+    maker->react = [&, duringTheNotice](TComponent* c, TOperation op) {
+      if (duringTheNotice && op == opRemove && c == &removed) paired->FreeNotification(&removed);
+    };
+    root.RemoveComponent(&removed);
+    EXPECT_EQ(removed.Owner(), nullptr);
+    removed.removes = 0;
+    delete paired;
+    EXPECT_EQ(removed.removes, 0) << "a pair was left behind; made during the notice: " << duringTheNotice;
+  }
+}
+
+TEST(Component, InsertTakesFromThePreviousOwnerAndRemoveLeavesOthersAlone) {
+  TComponent a(nullptr);
+  TComponent b(nullptr);
+  auto* c = new TCounter(&a);
+  c->SetName("C");
+  b.RemoveComponent(c);
+  EXPECT_EQ(c->Owner(), &a);
+  EXPECT_EQ(a.FindComponent("c"), c);
+  b.InsertComponent(c);
+  EXPECT_EQ(c->Owner(), &b);
+  EXPECT_EQ(a.ComponentCount(), 0);
+  EXPECT_EQ(a.FindComponent("c"), nullptr);
+  EXPECT_EQ(b.FindComponent("c"), c);
+  EXPECT_EQ(c->ComponentIndex(), 0);
+}
+
+TEST(ClassInfo, KnowsWhichClassesReactToNotices) {
+  EXPECT_FALSE(TComponent::StaticClass().HandlesNotices);
+  EXPECT_FALSE(TPlainPart::StaticClass().HandlesNotices);
+  EXPECT_TRUE(TProbe::StaticClass().HandlesNotices);
+  EXPECT_TRUE(TProbeKin::StaticClass().HandlesNotices) << "inherited from TProbe";
+  EXPECT_EQ(TProbeKin::StaticClass().Type, &typeid(TProbeKin));
 }
 
 TEST(ClassInfo, PublishedPropertiesAreReachableByName) {

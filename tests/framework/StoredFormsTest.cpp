@@ -303,6 +303,41 @@ TEST(StoredForms, ReadsIntoComponentsTheRootAlreadyOwns) {
   EXPECT_EQ(form.Panel, panel);
 }
 
+// Counts the notices it is told; it declares no class information of its own.
+class TNoticeCounter : public TComponent {
+ public:
+  using TComponent::TComponent;
+  int inserts = 0;
+  int removes = 0;
+
+ protected:
+  void Notification(TComponent* c, TOperation op) override {
+    TComponent::Notification(c, op);
+    ++(op == opInsert ? inserts : removes);
+  }
+};
+
+// Hundreds of plain siblings among a few that react: those still hear every insert
+// and every free, and references between them still clear when one is freed.
+TEST(StoredForms, ManyPlainSiblingsLeaveTheReactingOnesTold) {
+  std::string text = "object F: TTestForm\n object First: TTestWidget\n  Buddy = Last\n end\n";
+  for (int i = 0; i < 300; ++i) text += " object O" + std::to_string(i) + ": TTestOther\n end\n";
+  text += " object Last: TTestWidget\n  Buddy = First\n end\nend\n";
+  TTestForm form;
+  auto* counter = new TNoticeCounter(&form);
+  ReadComponentText(&form, text);
+  EXPECT_EQ(counter->inserts, 302);
+  EXPECT_EQ(form.ComponentCount(), 303);
+
+  auto* first = dynamic_cast<TTestWidget*>(form.FindComponent("First"));
+  ASSERT_NE(first, nullptr);
+  delete form.FindComponent("O150");
+  delete form.FindComponent("Last");
+  EXPECT_EQ(first->Buddy(), nullptr);
+  EXPECT_EQ(counter->removes, 2);
+  EXPECT_EQ(form.FindComponent("O151")->ComponentIndex(), 152);  // after the counter and First
+}
+
 struct TMalformed {
   const char* text;
   int line;

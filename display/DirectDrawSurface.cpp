@@ -1,4 +1,6 @@
 // TDirectDrawSurface: copies, fills, pixel access, creation and attachments.
+#include "display/DirectDrawSurface.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -7,7 +9,7 @@
 
 #include "components/DXConsts.h"
 #include "display/DirectDrawObjects.h"
-#include "display/SurfaceCanvas.h"
+#include "display/DirectDrawSurfaceCanvas.h"
 #include "framework/ClassBuilder.h"
 
 VANTIR_DEFINE_CLASS(TDirectDrawSurface, TDirectX, [](auto&) {})

@@ -1,34 +1,12 @@
-// The surface's canvas and what goes through it: colour matching, loading pictures
-// and copying into bitmaps.
+// What goes through the surface's canvas: colour matching, loading pictures and
+// copying into bitmaps.
+#include "display/DirectDrawSurface.h"
+
 #include "bitmaps/DIB.h"
-#include "display/SurfaceCanvas.h"
+#include "display/DirectDrawObjects.h"
+#include "display/DirectDrawSurfaceCanvas.h"
 #include "framework/ClassBuilder.h"
 #include "framework/Graphics.h"
-
-VANTIR_DEFINE_CLASS(TDirectDrawSurfaceCanvas, TCanvas, [](auto&) {})
-
-TDirectDrawSurfaceCanvas::TDirectDrawSurfaceCanvas(TDirectDrawSurface* surface)
-    : surface_(surface) {}
-
-TDirectDrawSurfaceCanvas::~TDirectDrawSurfaceCanvas() { ReleaseCanvas(); }
-
-void TDirectDrawSurfaceCanvas::CreateHandle() {
-  IDirectDrawSurface* s = surface_->IDDSurface();
-  if (!s || dc_) return;
-  HDC dc = nullptr;
-  surface_->SetLastResult(s->GetDC(&dc));
-  if (surface_->LastResult() != DD_OK || !dc) return;
-  dc_ = dc;
-  SetHandle(dc);
-}
-
-void TDirectDrawSurfaceCanvas::ReleaseCanvas() {
-  IDirectDrawSurface* s = surface_->IDDSurface();
-  if (!s || !dc_) return;
-  SetHandle(nullptr);
-  surface_->SetLastResult(s->ReleaseDC(dc_));
-  dc_ = nullptr;
-}
 
 TDirectDrawSurfaceCanvas* TDirectDrawSurface::AcquireCanvas() {
   if (!canvas_) canvas_ = new TDirectDrawSurfaceCanvas(this);

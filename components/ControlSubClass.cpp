@@ -1,4 +1,4 @@
-#include "components/WindowHooks.h"
+#include "components/ControlSubClass.h"
 
 #include "framework/ClassBuilder.h"
 
