@@ -77,7 +77,7 @@ void PaletteChanged(TSurfacePalette* palette) {
   for (TSurface* s : State().surfaces)
     if (s->IsPrimary() && s->Palette() == palette) {
       ShowPrimaryPalette(*s);
-      s->ShowOnScreen(RECT{0, 0, s->Pixels().Width, s->Pixels().Height});
+      s->ShowOnScreen(RECT{0, 0, s->View().width, s->View().height});
     }
 }
 

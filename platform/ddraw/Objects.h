@@ -32,7 +32,7 @@ struct TSurfaceMemory {
   ~TSurfaceMemory();
   TSurfaceMemory(const TSurfaceMemory&) = delete;
   TSurfaceMemory& operator=(const TSurfaceMemory&) = delete;
-  TPixelMemory Pixels;
+  TPixelBuffer Pixels;
   bool Video;
   bool Counted;  // taken from the video or system pool (the screen is not)
   bool Lost = false;
@@ -110,7 +110,8 @@ class TSurface final : public IDirectDrawSurface, public IDirectDrawSurface4, TR
   // For the DirectDraw object and the driver.
   TDirectDrawObject* Owner() const { return owner_; }
   const std::shared_ptr<TSurfaceMemory>& Memory() const { return memory_; }
-  TPixelMemory& Pixels() const { return memory_->Pixels; }
+  TPixelBuffer& Pixels() const { return memory_->Pixels; }
+  const TPixelView& View() const { return memory_->Pixels.View(); }
   DWORD Caps() const { return caps_; }
   bool IsPrimary() const { return (caps_ & DDSCAPS_PRIMARYSURFACE) != 0; }
   bool Busy() const { return locked_ || dc_ != nullptr; }
@@ -136,7 +137,7 @@ class TSurface final : public IDirectDrawSurface, public IDirectDrawSurface4, TR
   HRESULT LockCore(RECT* rect, Desc* desc);
   HRESULT UnlockCore();
   void DropDC();
-  RECT Bounds() const { return RECT{0, 0, Pixels().Width, Pixels().Height}; }
+  RECT Bounds() const { return RECT{0, 0, View().width, View().height}; }
 
   TDirectDrawObject* owner_;
   std::shared_ptr<TSurfaceMemory> memory_;

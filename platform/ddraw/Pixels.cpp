@@ -16,25 +16,4 @@ TPixelLayout FormatForDepth(int bitCount, bool rgb555) {
   }
 }
 
-int PitchFor(int width, int bitCount) {
-  // Rows start on 8-byte boundaries, as video memory likes them.
-  const int bytes = width * (bitCount / 8);
-  return (bytes + 7) & ~7;
-}
-
-TPixelMemory::TPixelMemory(int width, int height, const TPixelLayout& format)
-    : Width(width), Height(height), Pitch(PitchFor(width, format.bitCount)), Format(format) {
-  Storage.reset(new uint8_t[Size()]());
-}
-
-TPixelView TPixelMemory::View() const {
-  TPixelView v;
-  v.bits = Bits();
-  v.width = Width;
-  v.height = Height;
-  v.pitch = Pitch;
-  v.SetLayout(Format);
-  return v;
-}
-
 }  // namespace ddraw

@@ -43,23 +43,22 @@ void PaletteColors(const TSurface& surface, std::array<RGBQUAD, 256>& colors) {
 }
 
 void ShowPrimaryPalette(const TSurface& primary) {
-  if (!primary.Pixels().Format.Indexed() || !primary.Palette()) return;
+  if (!primary.View().Indexed() || !primary.Palette()) return;
   const TPalette& entries = primary.Palette()->Entries();
   SetScreenPalette(0, static_cast<UINT>(entries.Size()), entries.Data(),
                    primary.Owner()->CooperativeWindow());
 }
 
 void ShowPrimary(const TSurface& primary, const RECT& rect, HWND clipWindow) {
-  const TPixelMemory& m = primary.Pixels();
-  TPixelView view = m.View();
+  TPixelView view = primary.View();
   std::array<RGBQUAD, 256> colors;
-  if (m.Format.Indexed()) {
+  if (view.Indexed()) {
     PaletteColors(primary, colors);
     view.colors = colors.data();
     view.colorCount = 256;
   }
   // A mode other than the screen's fills the screen.
-  const TModeScale scale{m.Width, m.Height, GetScreenWidth(), GetScreenHeight()};
+  const TModeScale scale{view.width, view.height, GetScreenWidth(), GetScreenHeight()};
   const RECT dest = scale.Scaled() ? scale.ToScreen(rect) : rect;
   PutScreenPixels(view, rect, dest, clipWindow);
 }
@@ -84,16 +83,13 @@ void MarkInWindowOnly(TSurfaceMemory& memory, const RECT& rect) {
 
 bool PresentIntoWindow(TSurface& primary, const TSurface& source, const TRawCopy& request,
                        const std::vector<RECT>& clipRects, HWND window) {
-  const TPixelMemory& m = primary.Pixels();
-  if (request.DestKey.Enabled || m.Format.Indexed() || !(source.Pixels().Format == m.Format) ||
-      m.Width != GetScreenWidth() || m.Height != GetScreenHeight())
+  const TPixelView& m = primary.View();
+  if (request.DestKey.Enabled || m.Indexed() || !(source.View().Layout() == m.Layout()) ||
+      m.width != GetScreenWidth() || m.height != GetScreenHeight())
     return false;
   TPixelView store;
   if (!IsWindow(window) || !GetWindowPixels(window, store)) return false;
-  const TPixelView want = m.View();
-  if (store.bitCount != want.bitCount || store.redMask != want.redMask ||
-      store.greenMask != want.greenMask || store.blueMask != want.blueMask)
-    return false;
+  if (!(store.Layout() == m.Layout())) return false;
 
   TSurfaceMemory& memory = *primary.Memory();
   const RECT client = platform_internal::ScreenClientRect(window);
@@ -108,7 +104,7 @@ bool PresentIntoWindow(TSurface& primary, const TSurface& source, const TRawCopy
   // host shows as it is. Copying into the primary's memory first and from there into
   // the window would move every pixel twice; the memory catches up only if the
   // program reads the primary again.
-  const RECT bounds{0, 0, m.Width, m.Height};
+  const RECT bounds{0, 0, m.width, m.height};
   TRawCopy inWindow = request;
   OffsetRect(inWindow.Dest, -origin.x, -origin.y);
   RECT touched{};
@@ -117,7 +113,7 @@ bool PresentIntoWindow(TSurface& primary, const TSurface& source, const TRawCopy
     if (!IntersectRect(part, c, bounds) || !IntersectRect(part, part, request.Dest)) continue;
     inWindow.Clip = part;
     OffsetRect(inWindow.Clip, -origin.x, -origin.y);
-    CopyRawPixels(store, source.Pixels().View(), inWindow);
+    CopyRawPixels(store, source.View(), inWindow);
     MarkInWindowOnly(memory, part);
     UnionRect(touched, touched, inWindow.Clip);
   }
@@ -130,7 +126,7 @@ void TakeBackFromWindow(TSurface& primary) {
   if (memory.InWindowOnly.empty()) return;
   TPixelView store;
   if (IsWindow(memory.InWindow) && GetWindowPixels(memory.InWindow, store)) {
-    const TPixelView view = memory.Pixels.View();
+    const TPixelView& view = memory.Pixels.View();
     for (RECT r : memory.InWindowOnly) {
       RECT from = r;
       OffsetRect(from, -memory.InWindowOrigin.x, -memory.InWindowOrigin.y);

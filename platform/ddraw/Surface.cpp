@@ -11,7 +11,7 @@ namespace ddraw {
 
 TSurfaceMemory::TSurfaceMemory(int width, int height, const TPixelLayout& format, bool video,
                                bool counted)
-    : Pixels(width, height, format), Video(video), Counted(counted) {}
+    : Pixels(NewSurfacePixels(width, height, format)), Video(video), Counted(counted) {}
 
 TSurfaceMemory::~TSurfaceMemory() {
   if (Counted) ReturnMemory(Video, Pixels.Size());
@@ -122,7 +122,7 @@ HRESULT TSurface::BltCore(RECT* destRect, TSurface* source, RECT* srcRect, DWORD
   if (clipper_) {
     if (!clipper_->ClipRects(clipRects)) return DDERR_NOCLIPLIST;
     const bool onScreen = clipper_->Window() && IsPrimary();
-    const TModeScale scale{Pixels().Width, Pixels().Height, onScreen ? GetScreenWidth() : 0,
+    const TModeScale scale{View().width, View().height, onScreen ? GetScreenWidth() : 0,
                            onScreen ? GetScreenHeight() : 0};
     if (scale.Scaled()) {
       // A window's visible area is in screen pixels; this primary has the mode's.
@@ -153,8 +153,8 @@ HRESULT TSurface::BltCore(RECT* destRect, TSurface* source, RECT* srcRect, DWORD
 
   if (flags & DDBLT_COLORFILL) {
     TakeBackFromWindow();
-    const DWORD value = fx->dwFillColor & ValueMask(Pixels().Format.bitCount);
-    forEachClip([&](const RECT& part) { FillRawPixels(Pixels().View(), part, value); });
+    const DWORD value = fx->dwFillColor & ValueMask(View().bitCount);
+    forEachClip([&](const RECT& part) { FillRawPixels(View(), part, value); });
     return DD_OK;
   }
 
@@ -164,7 +164,7 @@ HRESULT TSurface::BltCore(RECT* destRect, TSurface* source, RECT* srcRect, DWORD
   if (!source) return DDERR_INVALIDPARAMS;
   if (source->memory_->Lost) return DDERR_SURFACELOST;
   if (source != this && source->Busy()) return DDERR_SURFACEBUSY;
-  if (!(source->Pixels().Format == Pixels().Format)) return DDERR_INVALIDPIXELFORMAT;
+  if (!(source->View().Layout() == View().Layout())) return DDERR_INVALIDPIXELFORMAT;
   const RECT src = srcRect ? *srcRect : source->Bounds();
   if (IsRectEmpty(src) || !Inside(src, source->Bounds())) return DDERR_INVALIDRECT;
 
@@ -195,7 +195,7 @@ HRESULT TSurface::BltCore(RECT* destRect, TSurface* source, RECT* srcRect, DWORD
   TakeBackFromWindow();
   forEachClip([&](const RECT& part) {
     request.Clip = part;
-    CopyRawPixels(Pixels().View(), source->Pixels().View(), request);
+    CopyRawPixels(View(), source->View(), request);
   });
   return DD_OK;
 }
@@ -209,7 +209,7 @@ HRESULT TSurface::BltFastCore(DWORD x, DWORD y, TSurface* source, RECT* srcRect,
   if (Busy() || (source != this && source->Busy())) return DDERR_SURFACEBUSY;
   // The fast copy never clips; callers with a clipper use Blt.
   if (clipper_) return DDERR_BLTFASTCANTCLIP;
-  if (!(source->Pixels().Format == Pixels().Format)) return DDERR_INVALIDPIXELFORMAT;
+  if (!(source->View().Layout() == View().Layout())) return DDERR_INVALIDPIXELFORMAT;
   const RECT src = srcRect ? *srcRect : source->Bounds();
   if (IsRectEmpty(src) || !Inside(src, source->Bounds())) return DDERR_INVALIDRECT;
   const RECT dest = ::Bounds(static_cast<LONG>(x), static_cast<LONG>(y), RectWidth(src),
@@ -231,7 +231,7 @@ HRESULT TSurface::BltFastCore(DWORD x, DWORD y, TSurface* source, RECT* srcRect,
   }
   source->TakeBackFromWindow();
   TakeBackFromWindow();
-  CopyRawPixels(Pixels().View(), source->Pixels().View(), request);
+  CopyRawPixels(View(), source->View(), request);
   ShowOnScreen(dest);
   return DD_OK;
 }
@@ -312,7 +312,7 @@ HRESULT TSurface::GetCaps(DDSCAPS2* caps) {
 
 HRESULT TSurface::GetPixelFormat(DDPIXELFORMAT* format) {
   if (!format) return DDERR_INVALIDPARAMS;
-  DescribeFormat(Pixels().Format, *format);
+  DescribeFormat(View().Layout(), *format);
   return DD_OK;
 }
 
@@ -322,10 +322,10 @@ HRESULT TSurface::DescribeInto(Desc* desc) {
   *desc = Desc{};
   desc->dwSize = sizeof(Desc);
   desc->dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
-  desc->dwWidth = static_cast<DWORD>(Pixels().Width);
-  desc->dwHeight = static_cast<DWORD>(Pixels().Height);
-  desc->lPitch = Pixels().Pitch;
-  DescribeFormat(Pixels().Format, desc->ddpfPixelFormat);
+  desc->dwWidth = static_cast<DWORD>(View().width);
+  desc->dwHeight = static_cast<DWORD>(View().height);
+  desc->lPitch = View().pitch;
+  DescribeFormat(View().Layout(), desc->ddpfPixelFormat);
   DDSCAPS caps;
   GetCaps(&caps);
   desc->ddsCaps.dwCaps = caps.dwCaps;
@@ -357,7 +357,9 @@ HRESULT TSurface::LockCore(RECT* rect, Desc* desc) {
   TakeBackFromWindow();
   DescribeInto(desc);
   desc->dwFlags |= DDSD_LPSURFACE;
-  desc->lpSurface = Pixels().At(r.left, r.top);
+  const TPixelView& v = View();
+  desc->lpSurface = static_cast<uint8_t*>(v.bits) + static_cast<ptrdiff_t>(r.top) * v.pitch +
+                    static_cast<ptrdiff_t>(r.left) * (v.bitCount / 8);
   locked_ = true;
   lockRect_ = r;
   return DD_OK;
@@ -393,7 +395,7 @@ HRESULT TSurface::SetColorKey(DWORD flags, DDCOLORKEY* key) {
     *target = TKeyRange{};
     return DD_OK;
   }
-  const DWORD mask = ValueMask(Pixels().Format.bitCount);
+  const DWORD mask = ValueMask(View().bitCount);
   const DWORD low = key->dwColorSpaceLowValue & mask;
   const DWORD high = (flags & DDCKEY_COLORSPACE) ? key->dwColorSpaceHighValue & mask : low;
   if (high < low) return DDERR_INVALIDPARAMS;
@@ -435,7 +437,7 @@ HRESULT TSurface::GetClipper(IDirectDrawClipper** clipper) {
 }
 
 HRESULT TSurface::SetPalette(IDirectDrawPalette* palette) {
-  if (!Pixels().Format.Indexed()) return DDERR_NOTPALETTIZED;
+  if (!View().Indexed()) return DDERR_NOTPALETTIZED;
   TSurfacePalette* p = palette ? TSurfacePalette::From(palette) : nullptr;
   if (p) p->AddRef();
   if (palette_) palette_->Release();
@@ -455,8 +457,8 @@ HRESULT TSurface::Restore() {
   if (!memory_->Lost) return DD_OK;
   if (IsPrimary()) {
     const TDisplayModeInfo mode = DDrawCurrentMode();
-    if (mode.Width != Pixels().Width || mode.Height != Pixels().Height ||
-        !(FormatForDepth(mode.BitCount, mode.Rgb555) == Pixels().Format))
+    if (mode.Width != View().width || mode.Height != View().height ||
+        !(FormatForDepth(mode.BitCount, mode.Rgb555) == View().Layout()))
       return DDERR_WRONGMODE;
   }
   // Restoring the front of a chain restores the whole chain; the contents are new.
@@ -464,12 +466,12 @@ HRESULT TSurface::Restore() {
     for (TSurface* s : Chain->Members) {
       s->memory_->InWindowOnly.clear();
       s->memory_->Lost = false;
-      std::memset(s->Pixels().Bits(), 0, s->Pixels().Size());
+      std::memset(s->Pixels().Data(), 0, s->Pixels().Size());
     }
   }
   memory_->InWindowOnly.clear();
   memory_->Lost = false;
-  std::memset(Pixels().Bits(), 0, Pixels().Size());
+  std::memset(Pixels().Data(), 0, Pixels().Size());
   ShowOnScreen(Bounds());
   return DD_OK;
 }

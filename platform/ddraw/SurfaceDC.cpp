@@ -13,11 +13,11 @@ HRESULT TSurface::GetDC(HDC* dc) {
   if (dc_) return DDERR_DCALREADYCREATED;
   if (locked_) return DDERR_SURFACEBUSY;
   TakeBackFromWindow();
-  const TPixelMemory& m = Pixels();
-  HDC made = ::CreateDCOverPixels(m.Bits(), m.Width, m.Height, m.Pitch, m.Format.bitCount,
-                                  m.Format.redMask, m.Format.greenMask, m.Format.blueMask);
+  const TPixelView& m = View();
+  HDC made = ::CreateDCOverPixels(m.bits, m.width, m.height, m.pitch, m.bitCount, m.redMask,
+                                  m.greenMask, m.blueMask);
   if (!made) return DDERR_CANTCREATEDC;
-  if (m.Format.Indexed()) {
+  if (m.Indexed()) {
     std::array<RGBQUAD, 256> colors;
     PaletteColors(*this, colors);
     ::SetDIBColorTable(made, 0, 256, colors.data());

@@ -46,14 +46,8 @@ TStock::TStock() {
   fixedFont.font.lfPitchAndFamily = FIXED_PITCH;
   fixedFont.font.lfFaceName = "monospace";
   // The 1 x 1 monochrome bitmap every memory context starts with.
-  bitmap.memory.assign(4, 0);
-  bitmap.colors[1] = RGBQUAD{255, 255, 255, 0};
-  bitmap.view.bits = bitmap.memory.data();
-  bitmap.view.width = bitmap.view.height = 1;
-  bitmap.view.pitch = 4;
-  bitmap.view.bitCount = 1;
-  bitmap.view.colors = bitmap.colors.data();
-  bitmap.view.colorCount = 2;
+  bitmap.pixels = TPixelBuffer(1, 1, TPixelLayout{1, 0, 0, 0});
+  bitmap.pixels.Colors()[1] = RGBQUAD{255, 255, 255, 0};
   for (HGDIOBJ o : std::initializer_list<HGDIOBJ>{&white, &black, &null, &blackPen, &whitePen,
                                                   &nullPen, &palette, &systemFont, &guiFont,
                                                   &fixedFont, &bitmap}) {
@@ -102,26 +96,11 @@ TBitmapObject* NewBitmap(int width, int height, const TPixelLayout& layout, bool
       bitCount != 32)
     return nullptr;
   auto* bm = new TBitmapObject;
-  const int pitch = TPixelBuffer::Pitch(width, bitCount);
-  bm->memory.assign(static_cast<size_t>(pitch) * static_cast<size_t>(height), 0);
-  bm->view.width = width;
-  bm->view.height = height;
-  bm->view.SetLayout(layout);
-  if (topDown) {
-    bm->view.bits = bm->memory.data();
-    bm->view.pitch = pitch;
-  } else {
-    bm->view.bits = bm->memory.data() + static_cast<size_t>(pitch) * (height - 1);
-    bm->view.pitch = -pitch;
-  }
-  if (bitCount <= 8) {
-    bm->view.colors = bm->colors.data();
-    bm->view.colorCount = 1 << bitCount;
-  }
+  bm->pixels = TPixelBuffer(width, height, layout, TPixelBuffer::TShape{.bottomUp = !topDown});
   bm->header.biWidth = width;
   bm->header.biHeight = topDown ? -height : height;
   bm->header.biBitCount = static_cast<WORD>(bitCount);
-  bm->header.biSizeImage = static_cast<DWORD>(bm->memory.size());
+  bm->header.biSizeImage = static_cast<DWORD>(bm->pixels.Size());
   return Register(bm);
 }
 
@@ -151,7 +130,7 @@ bool ContextView(HDC dc, TPixelView& view) {
   if (!Live(dc)) return false;
   switch (dc->kind) {
     case HDC__::Window: return WindowView(dc->hwnd, view);
-    case HDC__::Memory: view = dc->bitmap->view; return view.bits != nullptr;
+    case HDC__::Memory: view = dc->bitmap->View(); return view.bits != nullptr;
     case HDC__::Pixels:
       view = dc->view;
       return view.bits != nullptr;
@@ -332,11 +311,12 @@ int GetObjectA(HGDIOBJ object, int size, void* buffer) {
   if (!IsLiveObject(object)) return 0;
   if (auto* bm = As<TBitmapObject>(object)) {
     BITMAP b;
-    b.bmWidth = bm->view.width;
-    b.bmHeight = bm->view.height;
-    b.bmWidthBytes = std::abs(bm->view.pitch);
-    b.bmBitsPixel = static_cast<WORD>(bm->view.bitCount);
-    b.bmBits = bm->dib ? bm->memory.data() : nullptr;
+    const TPixelView& v = bm->View();
+    b.bmWidth = v.width;
+    b.bmHeight = v.height;
+    b.bmWidthBytes = std::abs(v.pitch);
+    b.bmBitsPixel = static_cast<WORD>(v.bitCount);
+    b.bmBits = bm->dib ? bm->pixels.Data() : nullptr;
     if (!buffer) return bm->dib ? static_cast<int>(sizeof(DIBSECTION)) : static_cast<int>(sizeof(BITMAP));
     if (bm->dib && size >= static_cast<int>(sizeof(DIBSECTION))) {
       DIBSECTION ds;

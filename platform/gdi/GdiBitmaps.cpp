@@ -81,10 +81,11 @@ bool TDibSource::Open(const void* bits, const BITMAPINFO* info, UINT usage, HDC 
   if (h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4) {
     if (h.biSizeImage == 0) return false;
     // Only the rows asked for (counted from the bottom, where the data starts).
-    decoded.assign(static_cast<size_t>(pitch) * static_cast<size_t>(height), 0);
+    decoded = TPixelBuffer(h.biWidth, height, TPixelLayout{bitCount, 0, 0, 0},
+                           TPixelBuffer::TShape{.bottomUp = true, .colorTable = false});
     DecodeRle(data, h.biSizeImage,
-              TRleTarget{decoded.data(), h.biWidth, height, pitch, h.biCompression == BI_RLE4});
-    data = decoded.data();
+              TRleTarget{decoded.Data(), h.biWidth, height, pitch, h.biCompression == BI_RLE4});
+    data = decoded.Data();
   }
   view.width = h.biWidth;
   view.height = height;
@@ -115,17 +116,18 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitCount, const vo
   TBitmapObject* bm = NewBitmap(width, height, layout, true);
   if (!bm) return nullptr;
   if (bitCount == 1) {
-    bm->colors[1] = RGBQUAD{255, 255, 255, 0};
+    bm->pixels.Colors()[1] = RGBQUAD{255, 255, 255, 0};
   } else if (bitCount <= 8) {
-    std::copy(SystemColors(), SystemColors() + 256, bm->colors.begin());
+    std::copy(SystemColors(), SystemColors() + 256, bm->pixels.Colors());
   }
   if (bits) {
     // Device-dependent rows are aligned to two bytes.
     const int rowBytes = ((width * static_cast<int>(bitCount) + 15) / 16) * 2;
+    const int pitch = bm->View().pitch;
     for (int y = 0; y < height; ++y)
-      std::memcpy(bm->memory.data() + static_cast<size_t>(y) * bm->view.pitch,
+      std::memcpy(bm->pixels.Data() + static_cast<size_t>(y) * pitch,
                   static_cast<const uint8_t*>(bits) + static_cast<size_t>(y) * rowBytes,
-                  std::min(rowBytes, bm->view.pitch));
+                  std::min(rowBytes, pitch));
   }
   return bm;
 }
@@ -133,11 +135,11 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitCount, const vo
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
   if (dc && !Live(dc)) return nullptr;
   TPixelView format = ScreenPixelView();
-  if (dc && dc->kind == HDC__::Memory && !dc->bitmap->stock) format = dc->bitmap->view;
+  if (dc && dc->kind == HDC__::Memory && !dc->bitmap->stock) format = dc->bitmap->View();
   if (dc && dc->kind == HDC__::Pixels) format = dc->view;
   TBitmapObject* bm = NewBitmap(width, height, format.Layout(), true);
   if (bm && format.bitCount <= 8 && format.colors)
-    std::copy(format.colors, format.colors + std::min(format.colorCount, 256), bm->colors.begin());
+    std::copy(format.colors, format.colors + std::min(format.colorCount, 256), bm->pixels.Colors());
   return bm;
 }
 
@@ -156,27 +158,27 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
   bm->dib = true;
   bm->header = h;
   bm->header.biSize = 40;
-  bm->header.biSizeImage = static_cast<DWORD>(bm->memory.size());
+  bm->header.biSizeImage = static_cast<DWORD>(bm->pixels.Size());
   std::copy(masks, masks + 3, bm->masks);
   if (h.biBitCount <= 8) {
     const std::vector<RGBQUAD> table = ReadColorTable(info, usage, dc);
-    std::copy(table.begin(), table.end(), bm->colors.begin());  // the view points at colors
+    std::copy(table.begin(), table.end(), bm->pixels.Colors());  // the view shows these
   }
-  if (bits) *bits = bm->memory.data();
+  if (bits) *bits = bm->pixels.Data();
   return bm;
 }
 
 namespace {
 // The colour table a context draws with (a palettised section, or 8-bit foreign
 // pixels) and how many entries it has; nullptr when it has none.
-std::vector<RGBQUAD>* ColorTableOf(HDC dc, UINT& size) {
-  if (dc->kind == HDC__::Memory && dc->bitmap->dib && dc->bitmap->view.bitCount <= 8) {
-    size = 1u << dc->bitmap->view.bitCount;
-    return &dc->bitmap->colors;
+RGBQUAD* ColorTableOf(HDC dc, UINT& size) {
+  if (dc->kind == HDC__::Memory && dc->bitmap->dib && dc->bitmap->View().Indexed()) {
+    size = 1u << dc->bitmap->View().bitCount;
+    return dc->bitmap->pixels.Colors();
   }
   if (dc->kind == HDC__::Pixels && dc->view.bitCount == 8) {
     size = 256;
-    return &dc->colors;
+    return dc->colors.data();
   }
   return nullptr;
 }
@@ -185,20 +187,20 @@ std::vector<RGBQUAD>* ColorTableOf(HDC dc, UINT& size) {
 UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors) {
   if (!Live(dc) || !colors) return 0;
   UINT size = 0;
-  std::vector<RGBQUAD>* table = ColorTableOf(dc, size);
+  RGBQUAD* table = ColorTableOf(dc, size);
   if (!table || start >= size) return 0;
   count = std::min(count, size - start);
-  std::copy(colors, colors + count, table->begin() + start);
+  std::copy(colors, colors + count, table + start);
   return count;
 }
 
 UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colors) {
   if (!Live(dc) || !colors) return 0;
   UINT size = 0;
-  const std::vector<RGBQUAD>* table = ColorTableOf(dc, size);
+  const RGBQUAD* table = ColorTableOf(dc, size);
   if (!table || start >= size) return 0;
   count = std::min(count, size - start);
-  std::copy(table->begin() + start, table->begin() + start + count, colors);
+  std::copy(table + start, table + start + count, colors);
   return count;
 }
 
@@ -250,7 +252,7 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAP
   auto* bm = As<TBitmapObject>(bitmap);
   if (!Live(dc) || !bm || !info) return 0;
   BITMAPINFOHEADER& h = info->bmiHeader;
-  const TPixelView& src = bm->view;
+  const TPixelView& src = bm->View();
   if (h.biBitCount == 0) {
     // Describe the bitmap.
     h.biWidth = src.width;
@@ -272,7 +274,7 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAP
     // The destination's colour table: the bitmap's own for its depth, else a colour cube.
     const int size = 1 << h.biBitCount;
     if (src.bitCount == h.biBitCount) {
-      std::copy(bm->colors.begin(), bm->colors.begin() + size, info->bmiColors);
+      std::copy_n(bm->pixels.Colors(), size, info->bmiColors);
     } else {
       for (int i = 0; i < size; ++i) {
         RGBQUAD q{};

@@ -62,7 +62,7 @@ bool ValidHeader(const BITMAPINFOHEADER& h);
 struct TDibSource {
   TPixelView view;
   std::vector<RGBQUAD> colors;
-  std::vector<uint8_t> decoded;
+  TPixelBuffer decoded;  // rows of a run-length encoded source, bottom row first
   bool bottomUp = true;
 
   // False when the header is not one this platform reads.

@@ -22,9 +22,9 @@ namespace platform_internal {
 
 struct TBitmapObject : HGDIOBJ__ {
   TBitmapObject() : HGDIOBJ__(OBJ_BITMAP) {}
-  std::vector<uint8_t> memory;
-  std::vector<RGBQUAD> colors = std::vector<RGBQUAD>(256);
-  TPixelView view;  // top row first (negative pitch for bottom-up sections)
+  // Rows aligned to 4 bytes; a bottom-up section's view has a negative pitch.
+  TPixelBuffer pixels;
+  const TPixelView& View() const { return pixels.View(); }
   bool dib = false;
   BITMAPINFOHEADER header;
   DWORD masks[3] = {};

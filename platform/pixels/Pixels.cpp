@@ -398,19 +398,25 @@ void FillPixels(const TPixelView& dst, const RECT& rect, COLORREF color, const R
   FillRawPixels(dst, rect, TPixelCodec(dst).Encode(color & 0xFFFFFF), clip);
 }
 
-TPixelBuffer::TPixelBuffer(int width, int height, const TPixelLayout& layout) {
+TPixelBuffer::TPixelBuffer(int width, int height, const TPixelLayout& layout, TShape shape) {
   width = std::max(width, 0);
   height = std::max(height, 0);
-  const int pitch = Pitch(width, layout.bitCount);
-  memory_.assign(static_cast<size_t>(pitch) * static_cast<size_t>(height) + 1, 0);
+  const int pitch = Pitch(width, layout.bitCount, shape.alignment);
+  size_ = static_cast<size_t>(pitch) * static_cast<size_t>(height);
+  memory_.reset(new uint8_t[std::max<size_t>(size_, 1)]());
   view_.SetLayout(layout);
-  view_.bits = memory_.data();
   view_.width = width;
   view_.height = height;
-  view_.pitch = pitch;
-  if (layout.Indexed()) {
-    colors_.assign(256, RGBQUAD{});
-    view_.colors = colors_.data();
-    view_.colorCount = 256;
+  if (shape.bottomUp && height > 0) {
+    view_.bits = memory_.get() + static_cast<size_t>(pitch) * static_cast<size_t>(height - 1);
+    view_.pitch = -pitch;
+  } else {
+    view_.bits = memory_.get();
+    view_.pitch = pitch;
+  }
+  if (layout.Indexed() && shape.colorTable) {
+    colors_.reset(new RGBQUAD[256]());
+    view_.colors = colors_.get();
+    view_.colorCount = 1 << std::clamp(layout.bitCount, 1, 8);
   }
 }

@@ -4,6 +4,7 @@
 // software DirectDraw may use it for its own format conversions.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/pixels/PixelView.h"
@@ -62,21 +63,61 @@ void CopyPixels(const TPixelView& dst, RECT dstRect, const TPixelView& src, RECT
 // Fills rect (clipped to the view and clip) with the colour's nearest pixel value.
 void FillPixels(const TPixelView& dst, const RECT& rect, COLORREF color,
                 const RECT* clip = nullptr);
-// Owned pixel memory with rows aligned to 4 bytes.
+// Owned pixel memory, zeroed: the one kind of buffer behind windows, the screen's
+// context, GDI bitmaps and sections, and DirectDraw's surfaces.
+//
+// Rows start on alignment-byte boundaries: 4 for device-independent rows (bitmaps,
+// windows), 8 for surfaces. A bottom-up buffer keeps its last row first in memory, as
+// device-independent bitmaps do; its view still starts at the top row, with a negative
+// pitch. Indexed formats carry a colour table of 256 entries, black until set, of which
+// the view shows as many as the bit count can index, unless their colours come from
+// elsewhere (a surface's palette).
 class TPixelBuffer {
  public:
+  struct TShape {
+    int alignment = 4;  // a power of two
+    bool bottomUp = false;
+    bool colorTable = true;
+  };
+
   TPixelBuffer() = default;
-  TPixelBuffer(int width, int height, const TPixelLayout& layout);
+  TPixelBuffer(int width, int height, const TPixelLayout& layout, TShape shape);
+  TPixelBuffer(int width, int height, const TPixelLayout& layout)
+      : TPixelBuffer(width, height, layout, TShape{}) {}
   TPixelBuffer(int width, int height, int bitCount, DWORD redMask = 0, DWORD greenMask = 0,
                DWORD blueMask = 0)
       : TPixelBuffer(width, height, TPixelLayout{bitCount, redMask, greenMask, blueMask}) {}
+  // The view points into this buffer: a move takes it along (leaving an empty buffer
+  // behind), a copy could not.
+  TPixelBuffer(TPixelBuffer&& other) noexcept { *this = std::move(other); }
+  TPixelBuffer& operator=(TPixelBuffer&& other) noexcept {
+    memory_ = std::move(other.memory_);
+    size_ = std::exchange(other.size_, 0);
+    colors_ = std::move(other.colors_);
+    view_ = std::exchange(other.view_, TPixelView{});
+    return *this;
+  }
+  TPixelBuffer(const TPixelBuffer&) = delete;
+  TPixelBuffer& operator=(const TPixelBuffer&) = delete;
+
   const TPixelView& View() const { return view_; }
-  // Indexed formats: the colour table (256 entries, black until set).
-  RGBQUAD* Colors() { return colors_.data(); }
-  static int Pitch(int width, int bitCount) { return ((width * bitCount + 31) / 32) * 4; }
+  // The whole block as laid out in memory (a bottom-up buffer's bottom row first) and
+  // its size, rows times pitch. Data is null only for a default (or moved-from) buffer.
+  uint8_t* Data() const { return memory_.get(); }
+  size_t Size() const { return size_; }
+  // Indexed formats: the colour table (256 entries); nullptr without one.
+  RGBQUAD* Colors() { return colors_.get(); }
+  const RGBQUAD* Colors() const { return colors_.get(); }
+  // Bytes in a row of width pixels, rounded up to the alignment.
+  static int Pitch(int width, int bitCount, int alignment = 4) {
+    const int64_t bits = int64_t{width} * bitCount;
+    const int64_t unit = int64_t{alignment} * 8;
+    return static_cast<int>((bits + unit - 1) / unit * alignment);
+  }
 
  private:
-  std::vector<uint8_t> memory_;
-  std::vector<RGBQUAD> colors_;
+  std::unique_ptr<uint8_t[]> memory_;
+  size_t size_ = 0;
+  std::unique_ptr<RGBQUAD[]> colors_;
   TPixelView view_;
 };

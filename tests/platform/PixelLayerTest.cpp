@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/pixels/Palette.h"
@@ -122,6 +124,77 @@ TEST(PixelLayer, OverlappingCopiesInOneBuffer) {
       EXPECT_TRUE(SamePixels(inPlace.View(), expected.View())) << bits << " bits, case " << &c - cases;
     }
   }
+}
+
+// Rows are padded to the buffer's alignment: 4 bytes for bitmaps and windows, 8 for
+// surfaces. Sizes reported to programs (image sizes, surface pitch) follow from these.
+TEST(PixelBuffer, RowsPadToTheAlignment) {
+  struct Case {
+    int width, bitCount, alignment, pitch;
+  } cases[] = {
+      {1, 1, 4, 4},   {32, 1, 4, 4},  {33, 1, 4, 8},  {9, 4, 4, 8},   {5, 8, 4, 8},
+      {9, 8, 8, 16},  {3, 16, 4, 8},  {5, 16, 8, 16}, {3, 24, 4, 12}, {3, 24, 8, 16},
+      {7, 32, 4, 28}, {7, 32, 8, 32}, {8, 32, 8, 32}, {0, 32, 8, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.width) + " x " + std::to_string(c.bitCount) +
+                             " bits, alignment " + std::to_string(c.alignment);
+    EXPECT_EQ(TPixelBuffer::Pitch(c.width, c.bitCount, c.alignment), c.pitch) << what;
+    const TPixelBuffer b(c.width, 3, TPixelLayout{c.bitCount, 0, 0, 0},
+                         TPixelBuffer::TShape{.alignment = c.alignment});
+    EXPECT_EQ(b.View().pitch, c.pitch) << what;
+    EXPECT_EQ(b.Size(), static_cast<size_t>(c.pitch) * 3) << what;
+    EXPECT_TRUE(std::all_of(b.Data(), b.Data() + b.Size(), [](uint8_t v) { return v == 0; })) << what;
+  }
+}
+
+// A bottom-up buffer stores its top row last; its view still reads top row first.
+TEST(PixelBuffer, BottomUpRowsAndColourTables) {
+  struct Case {
+    int bitCount;
+    bool bottomUp, colorTable;
+    int colorCount;
+  } cases[] = {
+      {1, false, true, 2}, {4, true, true, 16}, {8, true, true, 256},
+      {8, false, false, 0}, {24, true, true, 0}, {32, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.bitCount) + " bits, case " + std::to_string(&c - cases);
+    TPixelBuffer b(5, 3, TPixelLayout{c.bitCount, 0, 0, 0},
+                   TPixelBuffer::TShape{.bottomUp = c.bottomUp, .colorTable = c.colorTable});
+    const TPixelView& v = b.View();
+    const int pitch = TPixelBuffer::Pitch(5, c.bitCount);
+    ASSERT_EQ(v.pitch, c.bottomUp ? -pitch : pitch) << what;
+    EXPECT_EQ(v.width, 5) << what;
+    EXPECT_EQ(v.height, 3) << what;
+    EXPECT_EQ(b.Size(), static_cast<size_t>(pitch) * 3) << what;
+    // Mark the view's top row and find it in memory.
+    const TPixelCodec codec(v);
+    codec.Write(v, 0, 0, 1);
+    const uint8_t* topRow = b.Data() + (c.bottomUp ? 2 * pitch : 0);
+    EXPECT_NE(*topRow, 0) << what;
+    EXPECT_EQ(std::count(b.Data(), b.Data() + b.Size(), 0), static_cast<long>(b.Size()) - 1) << what;
+    EXPECT_EQ(v.colorCount, c.colorCount) << what;
+    EXPECT_EQ(v.colors != nullptr, c.colorCount > 0) << what;
+    EXPECT_EQ(b.Colors(), v.colors) << what;
+  }
+}
+
+// The view points into the buffer it came with, wherever the buffer is moved.
+TEST(PixelBuffer, MovingTakesTheViewAlong) {
+  TPixelBuffer from(4, 2, 8);
+  from.Colors()[3] = RGBQUAD{1, 2, 3, 0};
+  const void* bits = from.View().bits;
+  TPixelBuffer to(1, 1, 32);
+  to = std::move(from);
+  EXPECT_EQ(to.View().bits, bits);
+  EXPECT_EQ(to.View().colors[3].rgbGreen, 2);
+  EXPECT_EQ(from.View().bits, nullptr);
+  EXPECT_EQ(from.Data(), nullptr);
+  EXPECT_EQ(from.Size(), 0u);
+  const TPixelBuffer empty(0, 0, 32);
+  EXPECT_NE(empty.Data(), nullptr);
+  EXPECT_EQ(empty.Size(), 0u);
 }
 
 TEST(Palette, RangesStayInsideThePalette) {
