@@ -17,19 +17,26 @@
 
 namespace {
 
+// One desktop host, and so one application and X connection, for the whole program:
+// made anew for every run of a benchmark, Qt's connection to the server failed now and
+// then ("could not connect to display") after a few rounds.
+TQtHost& Host() {
+  static int argc = 1;
+  static char name[] = "bench";
+  static char* argv[] = {name, nullptr};
+  static TQtHost host(argc, argv);
+  return host;
+}
+
 struct TDesktop {
-  int argc = 1;
-  char name[16] = "bench";
-  char* argv[2] = {name, nullptr};
-  std::unique_ptr<TQtHost> host;
+  TQtHost* host = &Host();
   TForm* form = nullptr;
   TDXDraw* draw = nullptr;
 
   // The game's window: a 320 x 480 client area filled by the display (full screen: the
   // display asks for that mode at 32 bits).
   explicit TDesktop(TDXDrawOptions options, int modeWidth = 640, int modeHeight = 480) {
-    host = std::make_unique<TQtHost>(argc, argv);
-    SetHost(host.get());
+    SetHost(host);
     form = new TForm(nullptr);
     form->SetBounds(60, 40, 340, 520);
     form->SetClientWidth(320);
