@@ -1,7 +1,9 @@
 #include "platform/pixels/Pixels.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -83,6 +85,21 @@ void CopyUnstretched(const TPixelView& dst, const RECT& area, const RECT& dstRec
 }
 
 bool NeedsDest(DWORD rop) { return rop == SRCPAINT || rop == SRCAND || rop == SRCINVERT; }
+
+// True when the two views' memory cannot overlap (rows stored either way up).
+bool Disjoint(const TPixelView& a, const TPixelView& b) {
+  auto span = [](const TPixelView& v) {
+    const auto base = reinterpret_cast<uintptr_t>(v.bits);
+    const ptrdiff_t last = static_cast<ptrdiff_t>(v.height - 1) * v.pitch;
+    const size_t rowBytes = static_cast<size_t>(v.pitch < 0 ? -ptrdiff_t{v.pitch} : v.pitch);
+    const uintptr_t low = last < 0 ? base - static_cast<uintptr_t>(-last) : base;
+    const uintptr_t high = (last < 0 ? base : base + static_cast<uintptr_t>(last)) + rowBytes;
+    return std::pair{low, high};
+  };
+  const auto [aLow, aHigh] = span(a);
+  const auto [bLow, bHigh] = span(b);
+  return aHigh <= bLow || bHigh <= aLow;
+}
 
 // A mask with gaps (a program may hand any masks in): its bits, lowest first, are the
 // channel's bits.
@@ -343,6 +360,16 @@ void CopyPixels(const TPixelView& dst, RECT dstRect, const TPixelView& src, RECT
       lookup[i] = df.Encode(sf.Decode(static_cast<uint32_t>(i)) & 0xFFFFFF);
   }
   const bool wide32 = df.BitCount() == 32;
+  // Stretched taller, several rows come from one source row and come out alike: the
+  // first is made pixel by pixel and the others copied from it, where the result does
+  // not depend on the destination, every column is written and writing cannot change
+  // the source.
+  const bool repeatRows = dh > sh && !NeedsDest(rop) && df.BitCount() >= 8 && Disjoint(dst, src) &&
+                          std::find(columns.begin(), columns.end(), -1) == columns.end();
+  const size_t rowOffset = static_cast<size_t>(area.left) * static_cast<size_t>(df.BitCount() / 8);
+  const size_t rowBytes = static_cast<size_t>(RectWidth(area)) * static_cast<size_t>(df.BitCount() / 8);
+  LONG madeFrom = -1;
+  const uint8_t* madeRow = nullptr;
   // Runs of one colour are common: remember the last conversion.
   uint32_t lastSource = 0, lastResult = df.Encode(sf.Decode(0) & 0xFFFFFF);
   for (LONG y = area.top; y < area.bottom; ++y) {
@@ -351,6 +378,14 @@ void CopyPixels(const TPixelView& dst, RECT dstRect, const TPixelView& src, RECT
     const LONG sy = static_cast<LONG>(sy64);
     const uint8_t* srcRow = Row(src, sy);
     uint8_t* dstRow = Row(dst, y);
+    if (repeatRows) {
+      if (sy == madeFrom) {
+        std::memcpy(dstRow + rowOffset, madeRow + rowOffset, rowBytes);
+        continue;
+      }
+      madeFrom = sy;
+      madeRow = dstRow;
+    }
     if (rawCopy && wide32) {
       for (LONG x = area.left; x < area.right; ++x) {
         const LONG sx = columns[static_cast<size_t>(x - area.left)];

@@ -104,6 +104,41 @@ TEST(PixelLayer, SameFormatCopiesAgreeWithTheConvertingPath) {
   }
 }
 
+// Stretched taller, rows made from one source row are copied from the first such row;
+// they must come out as the pixel-by-pixel path makes them, and pixels no source column
+// reaches keep what their own row held.
+TEST(PixelLayer, RowsStretchedTallerAgreeWithThePixelPath) {
+  const RECT cases[][2] = {
+      {{0, 0, 9, 7}, {0, 0, 5, 3}},  {{0, 7, 9, 0}, {0, 0, 5, 3}},  {{8, 0, -1, 7}, {0, 1, 5, 3}},
+      {{1, 0, 8, 7}, {-1, 0, 4, 2}}, {{0, -2, 9, 9}, {1, 0, 6, 3}}, {{2, 1, 3, 7}, {4, 2, 5, 3}},
+  };
+  const RECT clip{1, 1, 8, 6};
+  for (int bits : {8, 16, 24, 32}) {
+    const TPixelBuffer src = Numbered(5, 3, bits);
+    for (const auto& c : cases) {
+      for (const RECT* limit : {static_cast<const RECT*>(nullptr), &clip}) {
+        TPixelBuffer copied = Numbered(9, 7, bits), painted(9, 7, bits);
+        const TPixelBuffer before = Numbered(9, 7, bits);
+        if (bits == 8) std::copy_n(src.View().colors, 256, painted.Colors());
+        CopyPixels(copied.View(), c[0], src.View(), c[1], SRCCOPY, limit);
+        // ORing onto black takes the pixel-by-pixel path; every written value is non-zero.
+        CopyPixels(painted.View(), c[0], src.View(), c[1], SRCPAINT, limit);
+        const TPixelCodec codec(copied.View());
+        int written = 0;
+        for (int y = 0; y < 7; ++y)
+          for (int x = 0; x < 9; ++x) {
+            const uint32_t p = codec.Read(painted.View(), x, y);
+            written += p != 0;
+            EXPECT_EQ(codec.Read(copied.View(), x, y), p != 0 ? p : codec.Read(before.View(), x, y))
+                << bits << " bits, case " << &c - cases << (limit ? " clipped" : "") << " at " << x
+                << "," << y;
+          }
+        EXPECT_GT(written, 0) << bits << " bits, case " << &c - cases;
+      }
+    }
+  }
+}
+
 // Within one buffer every pixel is read before it is overwritten, whichever way the
 // copy moves.
 TEST(PixelLayer, OverlappingCopiesInOneBuffer) {
