@@ -87,7 +87,7 @@ TEST(PixelLayer, SameFormatCopiesAgreeWithTheConvertingPath) {
       {{0, 0, 7, 5}, {0, 0, 7, 5}, true},     {{-2, 4, 5, 9}, {0, 0, 7, 5}, false},
   };
   const RECT clip{2, 1, 4, 3};
-  for (int bits : {8, 24, 32}) {
+  for (int bits : {8, 16, 24, 32}) {
     const TPixelBuffer src = Numbered(7, 5, bits);
     for (const Case& c : cases) {
       TPixelBuffer raw(9, 6, bits), converted(9, 6, bits);
