@@ -321,19 +321,10 @@ void CopyPixels(const TPixelView& dst, RECT dstRect, const TPixelView& src, RECT
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
   RECT area = dstRect;
   if (!ClipTo(area, dst, clip)) return;
-  const bool stretched = dw != sw || dh != sh;
-
-  // The same packed format on both sides, copied as it is (a frame into a window): no
-  // colour work at all, and none of the codecs' tables, which cost more than such a copy
-  // of a small part.
-  if (!stretched && rop == SRCCOPY && dst.bitCount > 8 && RawBitCount(dst.bitCount) &&
-      WithDefaultMasks(dst).Layout() == WithDefaultMasks(src).Layout()) {
-    CopyUnstretched(dst, area, dstRect, src, srcRect, flipX, flipY);
-    return;
-  }
 
   const TPixelCodec df(dst), sf(src);
   const bool rawCopy = sf.SameAs(df) && rop == SRCCOPY;
+  const bool stretched = dw != sw || dh != sh;
   // The quotient of two extents below 2^33 times a product below 2^66 would not fit:
   // scale in long double only for such sizes.
   auto scale = [](int64_t offset, int64_t to, int64_t from) -> int64_t {
