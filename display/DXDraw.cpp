@@ -375,7 +375,11 @@ void TCustomDXDraw::FinalizeDisplay() {
 }
 
 void TCustomDXDraw::ReleaseObjects() {
-  ReleaseSurfaces();
+  // Through the driver's ReleaseAll, which a driver may extend.
+  if (driver_)
+    driver_->ReleaseAll();
+  else
+    ReleaseSurfaces();
   driver_.reset();
   ddraw_.reset();
 }
