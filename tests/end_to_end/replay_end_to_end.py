@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 from x11session import XSession  # noqa: E402
@@ -88,10 +89,14 @@ def damaged_replays_are_refused(program, work):
     flipped[30] ^= 0x40
     other_version = bytearray(good)
     other_version[8] = 2
+    other_version[-4:] = struct.pack("<I", zlib.crc32(other_version[:-4]))
+    damaged_version = bytearray(good)
+    damaged_version[8] = 65
     cases = [
         ("truncated", good[:len(good) - 3], "truncated replay file"),
         ("flipped", bytes(flipped), "damaged replay file (checksum mismatch)"),
         ("version", bytes(other_version), "replay format version 2 is not supported"),
+        ("version_field", bytes(damaged_version), "damaged replay file (checksum mismatch)"),
         ("text", b"1 left\n", "not a replay file"),
     ]
     for name, data, message in cases:

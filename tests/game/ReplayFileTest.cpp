@@ -24,6 +24,24 @@ TReplay SampleReplay() {
   return r;
 }
 
+// CRC-32 as the file's documentation names it (reflected polynomial 0xEDB88320,
+// start and final value all ones), bit by bit, apart from the program's own.
+uint32_t StandardCrc32(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (const char c : bytes) {
+    crc ^= static_cast<uint8_t>(c);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+// The bytes with their last four replaced by the checksum of those before them.
+std::string Resealed(std::string bytes) {
+  const uint32_t crc = StandardCrc32(bytes.substr(0, bytes.size() - 4));
+  for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + static_cast<size_t>(i)] = static_cast<char>(crc >> (8 * i));
+  return bytes;
+}
+
 std::string Message(const std::string& bytes) {
   try {
     DecodeReplay(bytes, "game.vrp");
@@ -62,6 +80,14 @@ TEST(ReplayTest, EncodedReplayDecodesToTheSame) {
   EXPECT_EQ(DecodeReplay(EncodeReplay(empty), "empty.vrp"), empty);
 }
 
+TEST(ReplayTest, TheChecksumIsTheStandardCrc32OfEverythingBeforeIt) {
+  ASSERT_EQ(StandardCrc32("123456789"), 0xCBF43926u);  // the check value of CRC-32
+  for (const TReplay& r : {SampleReplay(), TReplay{}}) {
+    const std::string bytes = EncodeReplay(r);
+    EXPECT_EQ(Resealed(bytes), bytes);
+  }
+}
+
 TEST(ReplayTest, DamagedFilesAreRefusedWithTheirReason) {
   const std::string good = EncodeReplay(SampleReplay());
   auto patched = [&](size_t at, char value) {
@@ -87,8 +113,11 @@ TEST(ReplayTest, DamagedFilesAreRefusedWithTheirReason) {
       {"cut in the runs", good.substr(0, 40), "game.vrp: truncated replay file"},
       {"last byte missing", good.substr(0, good.size() - 1), "game.vrp: truncated replay file"},
       {"a byte too many", good + '\0', "game.vrp: damaged replay file (bytes after its end)"},
-      {"other version", patched(8, 2),
+      {"other version", Resealed(patched(8, 2)),
        "game.vrp: replay format version 2 is not supported (this program reads version 1)"},
+      {"other version, other layout", Resealed(patched(8, 2).substr(0, 30)),
+       "game.vrp: replay format version 2 is not supported (this program reads version 1)"},
+      {"a damaged version field", patched(8, 65), "game.vrp: damaged replay file (checksum mismatch)"},
       {"a flipped bit", patched(25, static_cast<char>(good[25] ^ 0x10)),
        "game.vrp: damaged replay file (checksum mismatch)"},
       {"run count beyond the file", patched(19, 0x7F), "game.vrp: truncated replay file"},
