@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/Replay.h"
+#include "tests/support/StandardCrc32.h"
 
 namespace {
 
@@ -14,16 +15,13 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
+void Decode(const std::string& bytes) {
   TReplay replay;
   try {
     replay = DecodeReplay(bytes, "fuzz.vrp");
   } catch (const EReplayError& e) {
     Check(e.Message.rfind("fuzz.vrp: ", 0) == 0);
-    return 0;
+    return;
   }
   Check(EncodeReplay(replay) == bytes);
   uint64_t frames = 0;
@@ -56,5 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(cursor.FramesDone() == walked);
   Check(cursor.Finished() == (walked == frames));
   if (walked == frames) Check(!cursor.Next(input));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  Decode(bytes);
+  // The same bytes with a checksum that holds, so that changes reach the checks
+  // behind it.
+  Decode(Resealed(bytes));
   return 0;
 }

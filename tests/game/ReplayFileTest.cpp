@@ -6,6 +6,7 @@
 
 #include "TempDirTest.h"
 #include "game/Replay.h"
+#include "tests/support/StandardCrc32.h"
 
 namespace fs = std::filesystem;
 
@@ -22,24 +23,6 @@ TReplay SampleReplay() {
   r.AddFrame({0, 500});
   r.Result = {1234, 7, 64, 3, 37, 37};
   return r;
-}
-
-// CRC-32 as the file's documentation names it (reflected polynomial 0xEDB88320,
-// start and final value all ones), bit by bit, apart from the program's own.
-uint32_t StandardCrc32(const std::string& bytes) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (const char c : bytes) {
-    crc ^= static_cast<uint8_t>(c);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-  }
-  return ~crc;
-}
-
-// The bytes with their last four replaced by the checksum of those before them.
-std::string Resealed(std::string bytes) {
-  const uint32_t crc = StandardCrc32(bytes.substr(0, bytes.size() - 4));
-  for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + static_cast<size_t>(i)] = static_cast<char>(crc >> (8 * i));
-  return bytes;
 }
 
 std::string Message(const std::string& bytes) {
