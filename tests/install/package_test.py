@@ -34,7 +34,7 @@ def expect_files(files, wanted):
 
 
 def check_lintian(deb):
-    result = run("lintian", "--no-tag-display-limit", deb, check=False)
+    result = run("lintian", "--tag-display-limit", "0", deb, check=False)
     out = result.stdout + result.stderr
     print(out, end="")
     errors = [l for l in out.splitlines() if l.startswith("E:")]
@@ -71,7 +71,7 @@ def install_and_remove(debs, examples, game_files, dev_files):
         try:
             run(*apt, "install", *[os.path.abspath(d) for d in debs], env=env)
             with tempfile.TemporaryDirectory(prefix="vantir-installed-") as work:
-                game = run("vantir", "--headless", "--seed", "1", "--autoplay", cwd=work)
+                game = run("/usr/games/vantir", "--headless", "--seed", "1", "--autoplay", cwd=work)
                 print(game.stdout, end="")
                 assert game.stdout.startswith('{"seed":1,'), game.stdout
                 assert not os.listdir(work), "headless play left files behind"
@@ -108,7 +108,7 @@ def main():
 
     game_files, dev_files = contents(game_deb), contents(dev_deb)
     icons = [f"/usr/share/icons/hicolor/{s}x{s}/apps/vantir.png" for s in (16, 24, 32, 48, 64, 128, 256)]
-    expect_files(game_files, ["/usr/bin/vantir", "/usr/bin/vantir-desktop",
+    expect_files(game_files, ["/usr/games/vantir", "/usr/games/vantir-desktop",
                               "/usr/share/man/man6/vantir.6.gz", "/usr/share/doc/vantir/copyright",
                               *icons])
     desktop = [f for f in game_files if f.startswith("/usr/share/applications/") and f.endswith(".desktop")]
