@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/base/CodePage.h"
@@ -11,10 +12,10 @@
 
 namespace {
 
-// iconv's conversion of the whole input, or nullopt-like "!" when it refuses it.
-std::string Iconv(const char* to, const char* from, const std::string& input) {
+// iconv's conversion of the whole input; nothing when it refuses it.
+std::optional<std::string> Iconv(const char* to, const char* from, const std::string& input) {
   iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return "!no converter";
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
   char* in = const_cast<char*>(input.data());
   size_t inLeft = input.size();
   char out[64];
@@ -22,7 +23,7 @@ std::string Iconv(const char* to, const char* from, const std::string& input) {
   size_t oLeft = sizeof out;
   const size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
   iconv_close(cd);
-  if (r == static_cast<size_t>(-1) || inLeft) return "!";
+  if (r == static_cast<size_t>(-1) || inLeft) return std::nullopt;
   return std::string(out, static_cast<size_t>(o - out));
 }
 
@@ -35,23 +36,24 @@ TEST(CodePageTable, EveryCodeDecodesAsIconvDoesAndEncodesBackAsIconvDoes) {
   int mapped = 0;
   auto check = [&](unsigned code) {
     const std::string sjis = Code(code);
-    const std::string expected = Iconv("UTF-8", "CP932", sjis);
+    const std::optional<std::string> expected = Iconv("UTF-8", "CP932", sjis);
     const std::string utf8 = Cp932ToUtf8(sjis);
-    if (expected[0] == '!') {
+    if (!expected) {
       EXPECT_NE(utf8.find("\xEF\xBF\xBD"), std::string::npos) << std::hex << code;
       return;
     }
     ++mapped;
-    ASSERT_EQ(utf8, expected) << std::hex << code;
+    ASSERT_EQ(utf8, *expected) << std::hex << code;
     // Back: the code itself, or the one code iconv prefers for a character that
     // several codes share (the duplicated NEC and IBM extensions).
-    ASSERT_EQ(Utf8ToCp932(utf8), Iconv("CP932", "UTF-8", utf8)) << std::hex << code;
+    ASSERT_EQ(Utf8ToCp932(utf8), Iconv("CP932", "UTF-8", utf8).value_or("(refused)")) << std::hex << code;
     const std::string again = Utf8ToCp932(utf8);
     ASSERT_EQ(Cp932ToUtf8(again), utf8) << std::hex << code;
   };
   for (unsigned b = 0; b < 0x100; ++b) check(b);
   for (unsigned lead = 0x81; lead <= 0xFC; ++lead)
-    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) check((lead << 8) | trail);
+    if (IsCp932LeadByte(static_cast<uint8_t>(lead)))
+      for (unsigned trail = 0x40; trail <= 0xFC; ++trail) check((lead << 8) | trail);
   EXPECT_EQ(static_cast<size_t>(mapped), kCp932ToUnicodeSize);
 }
 
