@@ -73,6 +73,22 @@ def same_seed_and_keys_same_game(program, work):
     print(f"ok: two headless runs agree: {first.stdout.strip()}")
 
 
+# Checked once, hit by hit, against the rules: five blocks, each broken at its first
+# hit (no hit points) with the power decayed to 0 and the chain 1, so each scores only
+# its speed points: 50, 53, 56, 59 (5.91) and 62 (6.23), 280 in all; every block adds
+# its fall speed to the ball (5, 5.3, ... 6.56, the largest speed: 66); the paddle
+# ends each chain; frame 1513 ends the game when a falling block meets the paddle.
+PINNED = ('{"seed":42,"score":280,"blocksBroken":5,"maxSpeed":66,"maxChain":1,'
+          '"framesPlayed":1513,"endFrame":1513}')
+
+
+def a_known_game_ends_as_it_always_has(program, work):
+    run = vantir(program, "--headless", "--seed", "42", "--autoplay", cwd=work)
+    one_result(run, "pinned game")
+    expect(run.stdout.strip() == PINNED, f"seed 42 with autoplay now ends as {run.stdout.strip()}, not {PINNED}")
+    print(f"ok: the pinned game ends as before: {PINNED}")
+
+
 def recorded_game_replays_identically(program, work):
     played = one_result(vantir(program, "--headless", "--autoplay", "--seed", "11", "--frames", "4000",
                                "--record", "auto.vrp", cwd=work), "recording")
@@ -193,7 +209,8 @@ def a_save_failing_at_the_end_follows_the_result(program, work):
     path = os.path.join(work, "kept.vrp")
     with open(path, "wb") as f:
         f.write(b"an older recording")
-    run = subprocess.run([program, "--headless", "--seed", "42", "--autoplay", "--record", "kept.vrp"], cwd=work,
+    run = subprocess.run([program, "--headless", "--seed", "42", "--autoplay", "--frames", "60", "--record", "kept.vrp"],
+                         cwd=work,
                          timeout=300, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                          preexec_fn=limit_file_size(16))
     expect(run.returncode == 1, f"status {run.returncode}: {run.stderr}")
@@ -273,6 +290,7 @@ def main():
     work = tempfile.mkdtemp(prefix="vantir_replay_")
     try:
         same_seed_and_keys_same_game(program, work)
+        a_known_game_ends_as_it_always_has(program, work)
         recorded_game_replays_identically(program, work)
         damaged_replays_are_refused(program, work)
         headless_results_reach_only_the_named_ranking(program, work)
