@@ -62,6 +62,25 @@ def check_examples(bin_dir, work):
     assert data[offset:] == pixels, "the saved pixels differ from those read"
 
 
+def check_launcher(prefix, work):
+    """The menu's launcher starts the game in the player's data folder, made when
+    missing: a game recorded under a relative name lands there."""
+    launcher = os.path.join(prefix, "games", "vantir-desktop")
+    home = os.path.join(work, "home")
+    os.makedirs(home)
+    cases = [({}, os.path.join(home, ".local", "share", "vantir")),
+             ({"XDG_DATA_HOME": os.path.join(work, "data")}, os.path.join(work, "data", "vantir")),
+             ({"XDG_DATA_HOME": "relative"}, os.path.join(home, ".local", "share", "vantir"))]
+    for extra, folder in cases:
+        env = {k: v for k, v in os.environ.items() if k != "XDG_DATA_HOME"}
+        env.update(HOME=home, **extra)
+        run(launcher, "--headless", "--seed", "1", "--autoplay", "--frames", "5",
+            "--record", "game.vrp", env=env, cwd=work, capture=True)
+        recorded = os.path.join(folder, "game.vrp")
+        assert os.path.isfile(recorded), f"{extra}: no {recorded}"
+        os.remove(recorded)
+
+
 def main():
     if sys.argv[1] == "--run":
         with tempfile.TemporaryDirectory(prefix="vantir-examples-") as work:
@@ -71,6 +90,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="vantir-install-") as work:
         prefix = os.path.join(work, "prefix")
         run("cmake", "--install", build, "--prefix", prefix)
+        check_launcher(prefix, work)
 
         # A copy of the examples, so nothing can reach into the source tree.
         source = os.path.join(work, "examples")
