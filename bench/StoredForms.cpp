@@ -8,6 +8,7 @@
 
 #include "framework/Component.h"
 #include "framework/StoredForms.h"
+#include "framework/SysUtils.h"
 
 namespace {
 
