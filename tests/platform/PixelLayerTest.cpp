@@ -161,6 +161,50 @@ TEST(PixelLayer, OverlappingCopiesInOneBuffer) {
   }
 }
 
+// Raw fills write whole rows at once (one block where rows have no padding between
+// them, and 48-byte patterns for values whose bytes differ); they must put the value
+// into exactly the pixels a pixel-by-pixel fill would, and leave every other byte of
+// the buffer, row padding included, as it was.
+TEST(PixelLayer, RawFillsAgreeWithThePixelPath) {
+  struct Shape {
+    int width, height, alignment;
+    bool bottomUp;
+  } shapes[] = {
+      {1, 3, 4, false}, {13, 5, 4, false}, {13, 5, 8, true}, {16, 4, 8, false},
+      {16, 4, 4, true}, {37, 3, 4, false}, {64, 2, 8, true},
+  };
+  const RECT rects[] = {{0, 0, 100, 100}, {1, 1, 12, 4}, {3, 0, 4, 9}, {-5, 2, 15, 3}, {2, 1, 40, 6}};
+  const RECT clip{0, 1, 11, 3};
+  const uint32_t values[] = {0, 0xFFFFFFFF, 0x12345678, 0x00FF0000, 0x0000FF00, 0x00010101};
+  for (int bits : {8, 16, 24, 32}) {
+    for (const Shape& s : shapes) {
+      const TPixelBuffer::TShape shape{.alignment = s.alignment, .bottomUp = s.bottomUp};
+      TPixelBuffer filled(s.width, s.height, TPixelLayout{bits, 0, 0, 0}, shape);
+      TPixelBuffer expected(s.width, s.height, TPixelLayout{bits, 0, 0, 0}, shape);
+      const TPixelCodec codec(filled.View());
+      const uint32_t mask = bits == 32 ? 0xFFFFFFFF : (1u << bits) - 1;
+      for (const RECT& r : rects) {
+        for (const RECT* limit : {static_cast<const RECT*>(nullptr), &clip}) {
+          for (uint32_t value : values) {
+            // Every byte different beforehand, padding included.
+            for (size_t i = 0; i < filled.Size(); ++i)
+              filled.Data()[i] = expected.Data()[i] = static_cast<uint8_t>(i * 7 + 1);
+            FillRawPixels(filled.View(), r, value, limit);
+            for (int y = 0; y < s.height; ++y)
+              for (int x = 0; x < s.width; ++x)
+                if (PtInRect(r, POINT{x, y}) && (!limit || PtInRect(*limit, POINT{x, y})))
+                  codec.Write(expected.View(), x, y, value & mask);
+            ASSERT_TRUE(std::equal(filled.Data(), filled.Data() + filled.Size(), expected.Data()))
+                << bits << " bits, " << s.width << " x " << s.height << (s.bottomUp ? " bottom-up" : "")
+                << ", alignment " << s.alignment << ", rect " << &r - rects << (limit ? " clipped" : "")
+                << ", value " << std::hex << value;
+          }
+        }
+      }
+    }
+  }
+}
+
 // Rows are padded to the buffer's alignment: 4 bytes for bitmaps and windows, 8 for
 // surfaces. Sizes reported to programs (image sizes, surface pitch) follow from these.
 TEST(PixelBuffer, RowsPadToTheAlignment) {
