@@ -279,3 +279,39 @@ void CopyRawPixels(const TPixelView& dest, const TPixelView& source, const TRawC
     default: break;
   }
 }
+
+bool CopyChangedRows(const TPixelView& dest, const TPixelView& source, const TRawCopy& request,
+                     std::vector<RECT>& changed) {
+  const int bytesPerPixel = dest.bitCount / 8;
+  if (dest.bitCount != source.bitCount || (dest.bitCount != 8 && dest.bitCount != 16 &&
+                                           dest.bitCount != 24 && dest.bitCount != 32) ||
+      request.MirrorX || request.MirrorY || request.SrcKey.Enabled || request.DestKey.Enabled ||
+      RectWidth(request.Dest) != RectWidth(request.Src) ||
+      RectHeight(request.Dest) != RectHeight(request.Src) || dest.bits == source.bits)
+    return false;
+  if (IsRectEmpty(request.Clip)) return true;
+  const size_t bytes = static_cast<size_t>(RectWidth(request.Clip)) * static_cast<size_t>(bytesPerPixel);
+  const int dx = request.Src.left - request.Dest.left, dy = request.Src.top - request.Dest.top;
+  // A few equal rows between changed ones stay inside one run: showing them again
+  // costs less than another request.
+  constexpr int kJoin = 8;
+  RECT run{request.Clip.left, 0, request.Clip.right, 0};
+  bool inRun = false;
+  for (int y = request.Clip.top; y < request.Clip.bottom; ++y) {
+    uint8_t* d = At(dest, request.Clip.left, y);
+    const uint8_t* s = At(source, request.Clip.left + dx, y + dy);
+    if (std::memcmp(d, s, bytes) == 0) {
+      if (inRun && y - run.bottom >= kJoin - 1) {
+        changed.push_back(run);
+        inRun = false;
+      }
+      continue;
+    }
+    std::memcpy(d, s, bytes);
+    if (!inRun) run.top = y;
+    run.bottom = y + 1;
+    inRun = true;
+  }
+  if (inRun) changed.push_back(run);
+  return true;
+}

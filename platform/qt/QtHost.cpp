@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/gdi/Fonts.h"
 #include "platform/windows/KeyTable.h"
@@ -114,7 +115,7 @@ struct TQtHost::TImpl {
   // Pixels shown straight from their memory (made after, and gone before, the
   // application and its X connection), and what waits to be shown that way.
   std::unique_ptr<TXShmPresenter> presenter;
-  std::unordered_map<HWND, RECT> pendingPuts;
+  std::unordered_map<HWND, std::vector<RECT>> pendingPuts;
   QTimer putTimer;
   void PutPending();
   QObject* filter = nullptr;
@@ -795,10 +796,22 @@ void TQtHost::PresentWindow(HWND w, const RECT& rect) {
     client->update(rect.left, rect.top, RectWidth(rect), RectHeight(rect));
     return;
   }
-  // Shown at the event loop's next turn, as Qt's own updates are: all of a frame's
-  // changes to a window in one request.
-  auto [pending, first] = impl_->pendingPuts.try_emplace(w, rect);
-  if (!first) UnionRect(pending->second, pending->second, rect);
+  // Shown at the event loop's next turn, as Qt's own updates are. A frame comes as
+  // the runs of rows it changed: runs that meet are put as one.
+  auto [pending, first] = impl_->pendingPuts.try_emplace(w);
+  std::vector<RECT>& rects = pending->second;
+  RECT grown;
+  const RECT* last = rects.empty() ? nullptr : &rects.back();
+  if (last && last->left == rect.left && last->right == rect.right && rect.top <= last->bottom &&
+      rect.bottom >= last->top) {
+    UnionRect(rects.back(), rects.back(), rect);
+  } else if (rects.size() >= 16) {
+    UnionRect(grown, rects.back(), rect);
+    for (const RECT& r : rects) UnionRect(grown, grown, r);
+    rects.assign(1, grown);
+  } else {
+    rects.push_back(rect);
+  }
   // Our loop puts them first thing in ProcessEvents; the timer is for Qt's own loops
   // (a modal box). Unlike a posted event it needs no wake-up call.
   if (first && impl_->pendingPuts.size() == 1) impl_->putTimer.start();
@@ -806,18 +819,20 @@ void TQtHost::PresentWindow(HWND w, const RECT& rect) {
 
 void TQtHost::TImpl::PutPending() {
   putTimer.stop();
-  std::unordered_map<HWND, RECT> puts;
+  std::unordered_map<HWND, std::vector<RECT>> puts;
   puts.swap(pendingPuts);
   bool sent = false;
-  for (const auto& [w, rect] : puts) {
+  for (const auto& [w, rects] : puts) {
     auto* pixels = IsWindow(w) ? dynamic_cast<TPixelWidget*>(Client(w)) : nullptr;
     if (!pixels) continue;
-    if (!pixels->Direct()) {
-      pixels->update(rect.left, rect.top, RectWidth(rect), RectHeight(rect));
-      continue;
+    for (const RECT& rect : rects) {
+      if (!pixels->Direct()) {
+        pixels->update(rect.left, rect.top, RectWidth(rect), RectHeight(rect));
+        continue;
+      }
+      // A hidden window is painted when it is shown again.
+      if (pixels->isVisible() && pixels->Put(rect)) sent = true;
     }
-    // A hidden window is painted when it is shown again.
-    if (pixels->isVisible() && pixels->Put(rect)) sent = true;
   }
   if (sent) presenter->Sent();
 }

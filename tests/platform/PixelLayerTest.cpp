@@ -205,6 +205,60 @@ TEST(PixelLayer, RawFillsAgreeWithThePixelPath) {
   }
 }
 
+// A frame copied into a window leaves the rows that are equal already alone: the
+// window must come out as a plain copy leaves it, and the runs of rows that differed
+// are reported (a run goes on over fewer than 8 equal rows).
+TEST(PixelLayer, ChangedRowsCopiesAgreeWithThePlainCopy) {
+  struct Case {
+    RECT dest, src, clip;
+    std::vector<int> alteredRows;  // destination rows made to differ beforehand
+    std::vector<std::pair<int, int>> runs;  // top, bottom
+  } cases[] = {
+      {{0, 0, 9, 40}, {0, 0, 9, 40}, {0, 0, 9, 40}, {}, {}},
+      {{0, 0, 9, 40}, {0, 0, 9, 40}, {0, 0, 9, 40}, {0, 1, 3, 14, 30, 36}, {{0, 4}, {14, 15}, {30, 37}}},
+      {{0, 0, 9, 40}, {0, 0, 9, 40}, {0, 0, 9, 40}, {5, 12, 21}, {{5, 13}, {21, 22}}},
+      {{1, 2, 8, 36}, {2, 0, 9, 34}, {2, 2, 7, 36}, {1, 2, 3, 20, 35, 36}, {{2, 4}, {20, 21}, {35, 36}}},
+      {{0, 0, 9, 40}, {0, 0, 9, 40}, {3, 10, 4, 30}, {0, 9, 10, 29, 30}, {{10, 11}, {29, 30}}},
+  };
+  for (int bits : {8, 16, 24, 32}) {
+    for (const Case& c : cases) {
+      const std::string what = std::to_string(bits) + " bits, case " + std::to_string(&c - cases);
+      const TPixelBuffer source = Numbered(9, 40, bits);
+      TPixelBuffer window(9, 40, bits), expected(9, 40, bits);
+      // The window holds the plain copy's result already, but for the altered rows.
+      const TRawCopy request{c.dest, c.src, c.clip};
+      CopyRawPixels(window.View(), source.View(), request);
+      for (int y : c.alteredRows)
+        std::memset(static_cast<uint8_t*>(window.View().bits) + y * window.View().pitch, 0x5A, 9 * bits / 8);
+      std::copy_n(window.Data(), window.Size(), expected.Data());
+      CopyRawPixels(expected.View(), source.View(), request);
+      std::vector<RECT> changed;
+      ASSERT_TRUE(CopyChangedRows(window.View(), source.View(), request, changed)) << what;
+      EXPECT_TRUE(std::equal(window.Data(), window.Data() + window.Size(), expected.Data())) << what;
+      std::vector<std::pair<int, int>> runs;
+      for (const RECT& r : changed) {
+        EXPECT_EQ(r.left, c.clip.left) << what;
+        EXPECT_EQ(r.right, c.clip.right) << what;
+        runs.emplace_back(r.top, r.bottom);
+      }
+      EXPECT_EQ(runs, c.runs) << what;
+    }
+  }
+  // Keyed, mirrored, stretched and in-place copies are not frames: refused, untouched.
+  const TPixelBuffer source = Numbered(9, 7, 32);
+  TPixelBuffer window(9, 7, 32);
+  TRawCopy keyed{{0, 0, 9, 7}, {0, 0, 9, 7}, {0, 0, 9, 7}};
+  keyed.SrcKey = TKeyRange{true, 0, 0};
+  TRawCopy mirrored{{0, 0, 9, 7}, {0, 0, 9, 7}, {0, 0, 9, 7}, true};
+  const TRawCopy stretched{{0, 0, 9, 7}, {0, 0, 4, 7}, {0, 0, 9, 7}};
+  std::vector<RECT> changed;
+  for (const TRawCopy& r : {keyed, mirrored, stretched})
+    EXPECT_FALSE(CopyChangedRows(window.View(), source.View(), r, changed));
+  EXPECT_FALSE(CopyChangedRows(source.View(), source.View(), TRawCopy{{0, 1, 9, 7}, {0, 0, 9, 6}, {0, 1, 9, 7}}, changed));
+  EXPECT_TRUE(changed.empty());
+  EXPECT_TRUE(std::all_of(window.Data(), window.Data() + window.Size(), [](uint8_t v) { return v == 0; }));
+}
+
 // Rows are padded to the buffer's alignment: 4 bytes for bitmaps and windows, 8 for
 // surfaces. Sizes reported to programs (image sizes, surface pitch) follow from these.
 TEST(PixelBuffer, RowsPadToTheAlignment) {
