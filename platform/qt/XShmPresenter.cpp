@@ -26,6 +26,7 @@ struct TXShmPresenter::TState {
   };
   std::unordered_map<xcb_window_t, TTarget> targets;
   std::unordered_map<uint8_t, xcb_gcontext_t> contexts;  // by depth
+  bool attachProven = false;  // the server has taken memory from us
   bool answerDue = false;
   xcb_get_input_focus_cookie_t answer{};
 
@@ -86,10 +87,12 @@ TXShmPresenter::TState::TTarget TXShmPresenter::TState::TargetOf(xcb_window_t wi
   auto known = targets.find(window);
   if (known != targets.end()) return known->second;
   TTarget target{XCB_NONE, 0};
-  xcb_get_geometry_reply_t* geometry =
-      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-  xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-      connection, xcb_get_window_attributes(connection, window), nullptr);
+  // Both questions in one round trip.
+  const xcb_get_geometry_cookie_t geometryAsked = xcb_get_geometry(connection, window);
+  const xcb_get_window_attributes_cookie_t attributesAsked = xcb_get_window_attributes(connection, window);
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, geometryAsked, nullptr);
+  xcb_get_window_attributes_reply_t* attributes =
+      xcb_get_window_attributes_reply(connection, attributesAsked, nullptr);
   if (geometry && attributes && TakesOurPixels(connection, geometry->depth, attributes->visual)) {
     auto context = contexts.find(geometry->depth);
     if (context == contexts.end()) {
@@ -158,12 +161,19 @@ std::unique_ptr<TPixelMemory> TXShmPresenter::Allocate(size_t bytes) {
     return nullptr;
   }
   // The server maps the memory itself; the descriptor goes to it (and is closed here).
+  // Whether it can is asked until it could once: a window is made and resized several
+  // times while the program starts, and each answer is a round trip.
   const xcb_shm_seg_t id = xcb_generate_id(c);
-  xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_fd_checked(c, id, fd, 1));
-  if (error) {
-    std::free(error);
-    munmap(data, bytes);
-    return nullptr;
+  if (state_->attachProven) {
+    xcb_shm_attach_fd(c, id, fd, 1);
+  } else {
+    xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_fd_checked(c, id, fd, 1));
+    if (error) {
+      std::free(error);
+      munmap(data, bytes);
+      return nullptr;
+    }
+    state_->attachProven = true;
   }
   return std::make_unique<TSharedPixels>(state_, static_cast<uint8_t*>(data), bytes, id);
 }
