@@ -4,6 +4,7 @@
 // and the parts that make up the copy.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -65,6 +66,20 @@ struct TDesktop {
     host->ProcessEvents(0);
     SetHost(nullptr);
   }
+  // Changes the first pixel of rows evenly spread over the frame: what a frame the
+  // game draws differs from the one before in (a present leaves equal rows alone).
+  void ChangeRows(int rows) {
+    if (rows <= 0) return;
+    TDirectDrawSurface* back = draw->BackSurface();
+    DDSURFACEDESC d;
+    if (!back->LockPixels(nullptr, d)) return;
+    ++frame_;
+    const int step = std::max(1, back->Height() / rows);
+    for (int y = 0; y < back->Height(); y += step)
+      *static_cast<uint32_t*>(static_cast<void*>(static_cast<uint8_t*>(d.lpSurface) + y * d.lPitch)) = frame_;
+    back->UnlockPixels();
+  }
+  uint32_t frame_ = 0;
   bool Ready(benchmark::State& state) {
     if (!draw->IsDrawable()) {
       state.SkipWithError("the display did not start");
@@ -81,27 +96,33 @@ bool HaveDisplay(benchmark::State& state) {
 }
 
 // The display's Present as the frame handler calls it, without the wait for the blank.
+// The argument is how many rows of the frame changed since the last present: none (a
+// paused game), a quarter (about what the game's frames change) or all of them.
 void BM_Present320x480(benchmark::State& state) {
   if (!HaveDisplay(state)) return;
   TDesktop desktop({doCenter});
   if (!desktop.Ready(state)) return;
-  for (auto _ : state) desktop.draw->Present();
+  for (auto _ : state) {
+    desktop.ChangeRows(static_cast<int>(state.range(0)));
+    desktop.draw->Present();
+  }
   state.SetBytesProcessed(state.iterations() * 320 * 480 * 4);
 }
-BENCHMARK(BM_Present320x480)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Present320x480)->ArgName("changedRows")->Arg(0)->Arg(120)->Arg(480)->Unit(benchmark::kMicrosecond);
 
-// Present and the host's event processing that paints the window on the X server.
+// Present and the host's event processing that puts it on the X server.
 void BM_PresentAndShow320x480(benchmark::State& state) {
   if (!HaveDisplay(state)) return;
   TDesktop desktop({doCenter});
   if (!desktop.Ready(state)) return;
   for (auto _ : state) {
+    desktop.ChangeRows(static_cast<int>(state.range(0)));
     desktop.draw->Present();
     desktop.host->ProcessEvents(0);
   }
   state.SetBytesProcessed(state.iterations() * 320 * 480 * 4);
 }
-BENCHMARK(BM_PresentAndShow320x480)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentAndShow320x480)->ArgName("changedRows")->Arg(0)->Arg(120)->Arg(480)->Unit(benchmark::kMicrosecond);
 
 // Full screen at 640 x 480 on the whole screen: the flip, and the mode scaled onto the
 // window covering the screen (1280 x 1024 under bench/run's Xvfb).

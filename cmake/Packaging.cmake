@@ -33,7 +33,7 @@ The game also plays headless for tests and records and replays games.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME libvantir-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "qt6-base-dev, libsdl2-dev, libfreetype-dev, libfontconfig-dev")
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "qt6-base-dev, libsdl2-dev, libfreetype-dev, libfontconfig-dev, libxcb1-dev, libxcb-shm0-dev")
 set(CPACK_DEBIAN_DEV_PACKAGE_RECOMMENDS "cmake, pkg-config")
 set(CPACK_COMPONENT_DEV_DESCRIPTION "component library for 2-D games (development files)
 The library beneath the game Vantir: a display component with off-screen

@@ -157,6 +157,7 @@ void TApplication::IdleUntil(uint32_t tick) {
 void TApplication::Idle() {
   bool done = true;
   hasIdleWake_ = false;
+  const uint32_t calledAt = timeGetTime();
   try {
     // A copy: the handler may replace or clear the slot while it runs.
     TIdleEvent handler = OnIdle;
@@ -168,13 +169,17 @@ void TApplication::Idle() {
   if (done)
     WaitMessageTimeout(INFINITE_WAIT);
   else
-    YieldAfterIdle();
+    YieldAfterIdle(calledAt);
 }
 
-void TApplication::YieldAfterIdle() {
+void TApplication::YieldAfterIdle(uint32_t calledAt) {
   if (hasIdleWake_) {
+    // The handler's own call took it to a later tick, and its work is due: yielding
+    // until yet another tick would only cost a wake-up (and make its next frame late).
+    const uint32_t now = timeGetTime();
+    if (now != calledAt && static_cast<int32_t>(idleWake_ - now) <= 0) return;
     // Wake a tick early: the host's timers may be late by a fraction of one.
-    const auto ahead = static_cast<int32_t>(idleWake_ - timeGetTime());
+    const auto ahead = static_cast<int32_t>(idleWake_ - now);
     if (ahead > 1) {
       WaitMessageTimeout(static_cast<DWORD>(ahead - 1));
       return;

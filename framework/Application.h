@@ -72,7 +72,9 @@ class TApplication : public TComponent {
   // A handler that leaves Done false may add when it next has work to do (a tick of
   // timeGetTime): until shortly before then the loop waits for messages instead of
   // waking every millisecond. Nothing observable happens earlier, and any message
-  // still ends the wait at once. Forgotten after every idle call.
+  // still ends the wait at once. A handler whose own call ran past that tick (a frame
+  // that waited for the vertical blank) is called again without a wait. Forgotten
+  // after every idle call.
   void IdleUntil(uint32_t tick);
   TExceptionEvent OnException;
   TNotifyEvent OnActivate;
@@ -104,7 +106,7 @@ class TApplication : public TComponent {
   void WndProc(TMessage& Message);
   bool ProcessMessage(MSG& msg);
   void Idle();
-  void YieldAfterIdle();
+  void YieldAfterIdle(uint32_t calledAt);
   void AddForm(TForm* form) { forms_.push_back(form); }
   void RemoveForm(TForm* form);
 

@@ -36,10 +36,10 @@ void TFrameStats::Attach(TMainForm* form) {
     if (!presents) return;
     frameMs_.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     frameCpuMs_.push_back(cpu);
-    if (firstPresentRealtime_ == 0)
-      firstPresentRealtime_ = std::chrono::duration<double>(
-                                  std::chrono::system_clock::now().time_since_epoch())
-                                  .count();
+    const double realtime =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    if (firstPresentRealtime_ == 0) firstPresentRealtime_ = realtime;
+    presentRealtime_.push_back(realtime);
     framesPerSecond_.push_back(form->DXTimer->FramesPerSecond());
   };
 }
@@ -61,5 +61,9 @@ bool TFrameStats::Write() const {
     settled.push_back(framesPerSecond_[i]);
   out << "timer_fps_median " << Percentile(settled, 0.5) << "\n";
   out << "timer_fps_min " << Percentile(settled, 0.0) << "\n";
+  // Every present, so that a reader can judge the pace over the span it measured.
+  out << "present_realtime";
+  for (double t : presentRealtime_) out << ' ' << t;
+  out << "\n";
   return static_cast<bool>(out);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Measuring the running game (--stats FILE): how long each frame takes inside the
 // process (wall time, and the processor time that is its work), when the first frame
-// reached the screen, and the timer's own frame rate; written as "key value" lines
-// when the program ends.
+// reached the screen, when every frame was presented, and the timer's own frame rate;
+// written as "key value..." lines when the program ends.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,5 +23,6 @@ class TFrameStats {
                                    // vertical blank included
   std::vector<double> frameCpuMs_;  // the processor time the frame took
   double firstPresentRealtime_ = 0;  // seconds since the epoch, 0 before the first
+  std::vector<double> presentRealtime_;  // the end of each presented frame, as above
   std::vector<int32_t> framesPerSecond_;  // the timer's figure at each presented frame
 };

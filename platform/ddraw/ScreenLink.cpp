@@ -1,6 +1,7 @@
 #include "platform/ddraw/ScreenLink.h"
 
 #include <array>
+#include <vector>
 
 #include "platform/base/ModeScale.h"
 #include "platform/ddraw/Objects.h"
@@ -103,21 +104,24 @@ bool PresentIntoWindow(TSurface& primary, const TSurface& source, const TRawCopy
   // The frame's one copy: from the source surface into the window's store, which the
   // host shows as it is. Copying into the primary's memory first and from there into
   // the window would move every pixel twice; the memory catches up only if the
-  // program reads the primary again.
+  // program reads the primary again. Rows the window holds already are neither
+  // copied nor shown again: most of a frame is what the last one was.
   const RECT bounds{0, 0, m.width, m.height};
   TRawCopy inWindow = request;
   OffsetRect(inWindow.Dest, -origin.x, -origin.y);
-  RECT touched{};
+  std::vector<RECT> changed;
   for (const RECT& c : clipRects) {
     RECT part;
     if (!IntersectRect(part, c, bounds) || !IntersectRect(part, part, request.Dest)) continue;
     inWindow.Clip = part;
     OffsetRect(inWindow.Clip, -origin.x, -origin.y);
-    CopyRawPixels(store, source.View(), inWindow);
+    if (!CopyChangedRows(store, source.View(), inWindow, changed)) {
+      CopyRawPixels(store, source.View(), inWindow);
+      changed.push_back(inWindow.Clip);
+    }
     MarkInWindowOnly(memory, part);
-    UnionRect(touched, touched, inWindow.Clip);
   }
-  if (!IsRectEmpty(touched)) platform_internal::WindowPainted(window, touched);
+  for (const RECT& r : changed) platform_internal::WindowPainted(window, r);
   return true;
 }
 

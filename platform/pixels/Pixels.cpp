@@ -1,6 +1,7 @@
 #include "platform/pixels/Pixels.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -137,16 +138,22 @@ TPixelView WithDefaultMasks(TPixelView v) {
 }
 
 TPixelCodec::Channel TPixelCodec::MakeChannel(uint32_t mask) {
+  // Values of 1 to 8 bits scaled to 0..255, rounded.
+  static const auto tables = [] {
+    std::array<std::array<uint8_t, 256>, 9> t{};
+    for (uint32_t bits = 1; bits <= 8; ++bits) {
+      const uint32_t max = (1u << bits) - 1;
+      for (uint32_t v = 0; v <= max; ++v) t[bits][v] = static_cast<uint8_t>((v * 255 + max / 2) / max);
+    }
+    return t;
+  }();
   Channel c;
   c.mask = mask;
   // Every bit of the mask counts, gaps included.
   const TMaskBits m = AnalyzeMask(mask);
   c.shift = m.shift;
   c.bits = m.count;
-  if (c.bits > 0 && c.bits <= 8) {
-    const uint32_t max = (1u << c.bits) - 1;
-    for (uint32_t v = 0; v <= max; ++v) c.expand[v] = static_cast<uint8_t>((v * 255 + max / 2) / max);
-  }
+  if (c.bits > 0 && c.bits <= 8) c.expand = tables[static_cast<size_t>(c.bits)].data();
   return c;
 }
 
@@ -433,20 +440,27 @@ void FillPixels(const TPixelView& dst, const RECT& rect, COLORREF color, const R
   FillRawPixels(dst, rect, TPixelCodec(dst).Encode(color & 0xFFFFFF), clip);
 }
 
-TPixelBuffer::TPixelBuffer(int width, int height, const TPixelLayout& layout, TShape shape) {
+TPixelBuffer::TPixelBuffer(int width, int height, const TPixelLayout& layout, TShape shape,
+                           const TMemorySource& source) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   const int pitch = Pitch(width, layout.bitCount, shape.alignment);
   size_ = static_cast<size_t>(pitch) * static_cast<size_t>(height);
-  memory_.reset(new uint8_t[std::max<size_t>(size_, 1)]());
+  if (source) external_ = source(std::max<size_t>(size_, 1));
+  if (external_) {
+    data_ = external_->Data();
+  } else {
+    memory_.reset(new uint8_t[std::max<size_t>(size_, 1)]());
+    data_ = memory_.get();
+  }
   view_.SetLayout(layout);
   view_.width = width;
   view_.height = height;
   if (shape.bottomUp && height > 0) {
-    view_.bits = memory_.get() + static_cast<size_t>(pitch) * static_cast<size_t>(height - 1);
+    view_.bits = data_ + static_cast<size_t>(pitch) * static_cast<size_t>(height - 1);
     view_.pitch = -pitch;
   } else {
-    view_.bits = memory_.get();
+    view_.bits = data_;
     view_.pitch = pitch;
   }
   if (layout.Indexed() && shape.colorTable) {

@@ -3,6 +3,7 @@
 // and 32 bits by mask): the engine under GDI, the window buffers and the screen. The
 // software DirectDraw may use it for its own format conversions.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -32,7 +33,9 @@ class TPixelCodec {
     uint32_t mask = 0;
     int shift = 0;
     int bits = 0;
-    uint8_t expand[256] = {};  // channel value to 8 bits, for channels up to 8 bits
+    // Channel value to 8 bits, for channels up to 8 bits: one shared table per width,
+    // so that making a codec (several per frame) costs nothing to speak of.
+    const uint8_t* expand = nullptr;
   };
   static Channel MakeChannel(uint32_t mask);
   static uint8_t Expand(const Channel& c, uint32_t raw);
@@ -63,6 +66,15 @@ void CopyPixels(const TPixelView& dst, RECT dstRect, const TPixelView& src, RECT
 // Fills rect (clipped to the view and clip) with the colour's nearest pixel value.
 void FillPixels(const TPixelView& dst, const RECT& rect, COLORREF color,
                 const RECT* clip = nullptr);
+// Memory for a buffer's pixels from somewhere other than the heap (a window's pixels
+// in memory the display server reads from): zeroed, at least as many bytes as asked
+// for, given back when the buffer goes.
+class TPixelMemory {
+ public:
+  virtual ~TPixelMemory() = default;
+  virtual uint8_t* Data() const = 0;
+};
+
 // Owned pixel memory, zeroed: the one kind of buffer behind windows, the screen's
 // context, GDI bitmaps and sections, and DirectDraw's surfaces.
 //
@@ -80,8 +92,12 @@ class TPixelBuffer {
     bool colorTable = true;
   };
 
+  // Asked for the bytes the buffer needs; nullptr takes them from the heap.
+  using TMemorySource = std::function<std::unique_ptr<TPixelMemory>(size_t bytes)>;
+
   TPixelBuffer() = default;
-  TPixelBuffer(int width, int height, const TPixelLayout& layout, TShape shape);
+  TPixelBuffer(int width, int height, const TPixelLayout& layout, TShape shape,
+               const TMemorySource& source = nullptr);
   TPixelBuffer(int width, int height, const TPixelLayout& layout)
       : TPixelBuffer(width, height, layout, TShape{}) {}
   TPixelBuffer(int width, int height, int bitCount, DWORD redMask = 0, DWORD greenMask = 0,
@@ -92,6 +108,8 @@ class TPixelBuffer {
   TPixelBuffer(TPixelBuffer&& other) noexcept { *this = std::move(other); }
   TPixelBuffer& operator=(TPixelBuffer&& other) noexcept {
     memory_ = std::move(other.memory_);
+    external_ = std::move(other.external_);
+    data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
     colors_ = std::move(other.colors_);
     view_ = std::exchange(other.view_, TPixelView{});
@@ -103,7 +121,7 @@ class TPixelBuffer {
   const TPixelView& View() const { return view_; }
   // The whole block as laid out in memory (a bottom-up buffer's bottom row first) and
   // its size, rows times pitch. Data is null only for a default (or moved-from) buffer.
-  uint8_t* Data() const { return memory_.get(); }
+  uint8_t* Data() const { return data_; }
   size_t Size() const { return size_; }
   // Indexed formats: the colour table (256 entries); nullptr without one.
   RGBQUAD* Colors() { return colors_.get(); }
@@ -117,6 +135,8 @@ class TPixelBuffer {
 
  private:
   std::unique_ptr<uint8_t[]> memory_;
+  std::unique_ptr<TPixelMemory> external_;
+  uint8_t* data_ = nullptr;  // in one of the two
   size_t size_ = 0;
   std::unique_ptr<RGBQUAD[]> colors_;
   TPixelView view_;

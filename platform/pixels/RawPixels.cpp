@@ -49,20 +49,42 @@ struct Px<3> {
 template <>
 struct Px<4> : WordPx<uint32_t> {};
 
+// bytes of pixels of B bytes each, every one set to value. A value whose bytes are all
+// alike is a memset; any other is stored from a pattern of 48 bytes (a whole number
+// of pixels of every size and of 16-byte vectors), so that the compiler's widest
+// stores do the work rather than one pixel at a time.
 template <int B>
-void FillRows(const TPixelView& m, const RECT& r, DWORD value) {
-  const int w = RectWidth(r);
-  uint8_t* row = At(m, r.left, r.top);
-  if (B == 1) {
-    for (int y = r.top; y < r.bottom; ++y, row += m.pitch) std::memset(row, static_cast<int>(value & 0xFF), static_cast<size_t>(w));
+void FillSpan(uint8_t* p, size_t bytes, DWORD value) {
+  uint8_t pixel[4];
+  for (int i = 0; i < B; ++i) pixel[i] = static_cast<uint8_t>(value >> (8 * i));
+  bool alike = true;
+  for (int i = 1; i < B; ++i) alike = alike && pixel[i] == pixel[0];
+  if (alike) {
+    std::memset(p, pixel[0], bytes);
     return;
   }
-  // Fill the first row, then copy it.
-  uint8_t* first = row;
-  for (int x = 0; x < w; ++x) Px<B>::Put(first + x * B, value);
-  row += m.pitch;
-  for (int y = r.top + 1; y < r.bottom; ++y, row += m.pitch)
-    std::memcpy(row, first, static_cast<size_t>(w) * B);
+  constexpr size_t kPattern = 48;
+  alignas(16) uint8_t pattern[kPattern];
+  for (size_t i = 0; i < kPattern; ++i) pattern[i] = pixel[i % B];
+  size_t done = 0;
+  for (; done + kPattern <= bytes; done += kPattern) std::memcpy(p + done, pattern, kPattern);
+  std::memcpy(p + done, pattern, bytes - done);
+}
+
+template <int B>
+void FillRows(const TPixelView& m, const RECT& r, DWORD value) {
+  const size_t rowBytes = static_cast<size_t>(RectWidth(r)) * B;
+  const int rows = RectHeight(r);
+  uint8_t* row = At(m, r.left, r.top);
+  const size_t pitch = static_cast<size_t>(m.pitch < 0 ? -ptrdiff_t{m.pitch} : ptrdiff_t{m.pitch});
+  if (rowBytes == pitch) {
+    // Whole rows without padding between them: one block, from its lowest address
+    // (a bottom-up view's last row).
+    uint8_t* low = m.pitch < 0 ? At(m, r.left, r.bottom - 1) : row;
+    FillSpan<B>(low, rowBytes * static_cast<size_t>(rows), value);
+    return;
+  }
+  for (int y = 0; y < rows; ++y, row += m.pitch) FillSpan<B>(row, rowBytes, value);
 }
 
 inline bool InRange(const TKeyRange& k, DWORD v) { return v >= k.Low && v <= k.High; }
@@ -256,4 +278,40 @@ void CopyRawPixels(const TPixelView& dest, const TPixelView& source, const TRawC
     case 32: CopyRows<4>(dest, source, request, upward); break;
     default: break;
   }
+}
+
+bool CopyChangedRows(const TPixelView& dest, const TPixelView& source, const TRawCopy& request,
+                     std::vector<RECT>& changed) {
+  const int bytesPerPixel = dest.bitCount / 8;
+  if (dest.bitCount != source.bitCount || (dest.bitCount != 8 && dest.bitCount != 16 &&
+                                           dest.bitCount != 24 && dest.bitCount != 32) ||
+      request.MirrorX || request.MirrorY || request.SrcKey.Enabled || request.DestKey.Enabled ||
+      RectWidth(request.Dest) != RectWidth(request.Src) ||
+      RectHeight(request.Dest) != RectHeight(request.Src) || dest.bits == source.bits)
+    return false;
+  if (IsRectEmpty(request.Clip)) return true;
+  const size_t bytes = static_cast<size_t>(RectWidth(request.Clip)) * static_cast<size_t>(bytesPerPixel);
+  const int dx = request.Src.left - request.Dest.left, dy = request.Src.top - request.Dest.top;
+  // A few equal rows between changed ones stay inside one run: showing them again
+  // costs less than another request.
+  constexpr int kJoin = 8;
+  RECT run{request.Clip.left, 0, request.Clip.right, 0};
+  bool inRun = false;
+  for (int y = request.Clip.top; y < request.Clip.bottom; ++y) {
+    uint8_t* d = At(dest, request.Clip.left, y);
+    const uint8_t* s = At(source, request.Clip.left + dx, y + dy);
+    if (std::memcmp(d, s, bytes) == 0) {
+      if (inRun && y - run.bottom >= kJoin - 1) {
+        changed.push_back(run);
+        inRun = false;
+      }
+      continue;
+    }
+    std::memcpy(d, s, bytes);
+    if (!inRun) run.top = y;
+    run.bottom = y + 1;
+    inRun = true;
+  }
+  if (inRun) changed.push_back(run);
+  return true;
 }

@@ -3,6 +3,8 @@
 // mirroring and nearest-pixel stretching, each limited to a clip rectangle. The
 // software DirectDraw's copies and GDI's raw fills run here; conversions between
 // formats are CopyPixels (platform/pixels/Pixels.h).
+#include <vector>
+
 #include "platform/pixels/PixelView.h"
 
 // Raw values in Low..High (inclusive) match the key.
@@ -25,6 +27,15 @@ struct TRawCopy {
 // Views of 8, 16, 24 or 32 bits with the same bit count. The views may share memory;
 // overlapping parts are read before they are written.
 void CopyRawPixels(const TPixelView& dest, const TPixelView& source, const TRawCopy& request);
+
+// The copy of a frame into a window that shows it: an unstretched, unmirrored, unkeyed
+// copy between two buffers of one format, in which rows that hold the same pixels
+// already are left alone, so that only what changed needs showing. The runs of
+// changed rows (inside request.Clip; fewer than 8 equal rows between two changed ones
+// do not end a run) are added to changed. False, and nothing copied, for any other
+// kind of copy.
+bool CopyChangedRows(const TPixelView& dest, const TPixelView& source, const TRawCopy& request,
+                     std::vector<RECT>& changed);
 
 // Puts a raw value into every pixel of rect (clipped to the view and clip).
 void FillRawPixels(const TPixelView& dst, const RECT& rect, uint32_t raw,

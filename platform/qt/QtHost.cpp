@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/gdi/Fonts.h"
 #include "platform/windows/KeyTable.h"
@@ -37,6 +38,7 @@
 #include "platform/base/SystemClock.h"
 #include "platform/windows/WindowHost.h"
 #include "platform/dinput/Mouse.h"
+#include "platform/qt/XShmPresenter.h"
 
 namespace {
 
@@ -112,6 +114,12 @@ struct TQtHost::TImpl {
   QDeadlineTimer switchSettles;
   bool cursorHidden = false;
   std::unique_ptr<QApplication> ownApplication;
+  // Pixels shown straight from their memory (made after, and gone before, the
+  // application and its X connection), and what waits to be shown that way.
+  std::unique_ptr<TXShmPresenter> presenter;
+  std::unordered_map<HWND, std::vector<RECT>> pendingPuts;
+  QTimer putTimer;
+  void PutPending();
   QObject* filter = nullptr;
   // Key events already passed on (Qt offers one event to each parent in turn).
   const QEvent* lastKey = nullptr;
@@ -223,8 +231,13 @@ class TPixelWidget : public QWidget {
   QPoint lastPointer_;
   bool pointerKnown_ = false;
 
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* event) override {
     if (!IsWindow(hwnd_)) return;
+    if (direct_) {
+      const QRect r = event->rect();
+      if (Put(RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1})) g_impl->presenter->Sent();
+      return;
+    }
     TPixelView view;
     if (!GetWindowPixels(hwnd_, view)) return;
     QImage image = Wrap(view);
@@ -235,7 +248,45 @@ class TPixelWidget : public QWidget {
     painter.drawImage(QRect(0, 0, view.width, view.height), image);
   }
 
+ public:
+  ~TPixelWidget() override {
+    if (direct_ && g_impl && g_impl->presenter) g_impl->presenter->Forget(static_cast<uint32_t>(internalWinId()));
+  }
+  // Shown from the window's pixel memory by the X server itself: a native window that
+  // Qt leaves to us to paint, not a part of the top-level window's backing store. Only
+  // while the widget has no children of its own (they would be painted over) and its
+  // pixels are not scaled.
+  bool Direct() const { return direct_; }
+  void SetDirect(bool direct) {
+    if (direct == direct_) return;
+    direct_ = direct;
+    if (direct) {
+      setAttribute(Qt::WA_DontCreateNativeAncestors);
+      setAttribute(Qt::WA_NativeWindow);
+    }
+    setAttribute(Qt::WA_PaintOnScreen, direct);
+    update();
+  }
+  QPaintEngine* paintEngine() const override { return nullptr; }
+  // Shows rect (client coordinates) of the window's pixels; false when they cannot be
+  // shown that way any more, and the widget then paints through Qt again.
+  bool Put(const RECT& rect) {
+    TPixelView view;
+    const bool put = g_impl && g_impl->presenter && devicePixelRatio() == 1 && !HasChildWidgets() &&
+                     GetWindowPixels(hwnd_, view) &&
+                     g_impl->presenter->Put(static_cast<uint32_t>(winId()), view, rect);
+    if (!put) SetDirect(false);
+    return put;
+  }
+
  private:
+  bool HasChildWidgets() const {
+    for (const QObject* child : children())
+      if (child->isWidgetType()) return true;
+    return false;
+  }
+  bool direct_ = false;
+
   QImage Wrap(const TPixelView& view) {
     const TPixelView v = WithDefaultMasks(view);
     const auto* bits = static_cast<const uchar*>(v.bits);
@@ -564,6 +615,12 @@ TQtHost::TQtHost(int& argc, char** argv) : impl_(std::make_unique<TImpl>()) {
   impl_->wake.setSingleShot(true);
   // Idle waits end a tick before a frame is due; a coarse timer could miss it.
   impl_->wake.setTimerType(Qt::PreciseTimer);
+  impl_->presenter = TXShmPresenter::Open();
+  impl_->putTimer.setSingleShot(true);
+  impl_->putTimer.setInterval(0);
+  QObject::connect(&impl_->putTimer, &QTimer::timeout, [] {
+    if (g_impl) g_impl->PutPending();
+  });
   impl_->filter = new TEventFilter(qApp);
   qApp->installEventFilter(impl_->filter);
   QObject::connect(qApp, &QGuiApplication::applicationStateChanged, impl_->filter,
@@ -612,6 +669,7 @@ void TQtHost::Sleep(uint32_t ms) { SystemSleep(ms); }
 void TQtHost::YieldUntilNextTick() { SystemYieldUntilNextTick(); }
 
 bool TQtHost::ProcessEvents(uint32_t timeoutMs) {
+  if (!impl_->pendingPuts.empty()) impl_->PutPending();
   const int before = impl_->delivered;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   // Destroyed windows' widgets go once no Qt handler of theirs is running.
@@ -681,8 +739,15 @@ void TQtHost::CreateNativeWindow(HWND w) {
     } else if (IsClass(w, "STATIC")) {
       widget = new QLabel(parent);
     } else {
-      widget = new TPixelWidget(w, parent);
+      auto* pixels = new TPixelWidget(w, parent);
+      // A window in memory the X server reads (a child window showing pixels) shows
+      // its frames without Qt's copy into its backing store.
+      TPixelView view;
+      if (impl_->presenter && GetWindowPixels(w, view) && impl_->presenter->Shares(view))
+        pixels->SetDirect(true);
+      widget = pixels;
     }
+    if (auto* parentPixels = dynamic_cast<TPixelWidget*>(parent)) parentPixels->SetDirect(false);
     native.widget = widget;
     native.client = widget;
     impl_->owners[widget] = w;
@@ -739,8 +804,62 @@ void TQtHost::FocusNativeWindow(HWND w) {
 }
 
 void TQtHost::PresentWindow(HWND w, const RECT& rect) {
-  if (QWidget* client = impl_->Client(w))
+  QWidget* client = impl_->Client(w);
+  if (!client) return;
+  auto* pixels = dynamic_cast<TPixelWidget*>(client);
+  if (!pixels || !pixels->Direct()) {
     client->update(rect.left, rect.top, RectWidth(rect), RectHeight(rect));
+    return;
+  }
+  // Shown at the event loop's next turn, as Qt's own updates are. A frame comes as
+  // the runs of rows it changed: runs that meet are put as one.
+  auto [pending, first] = impl_->pendingPuts.try_emplace(w);
+  std::vector<RECT>& rects = pending->second;
+  RECT grown;
+  const RECT* last = rects.empty() ? nullptr : &rects.back();
+  if (last && last->left == rect.left && last->right == rect.right && rect.top <= last->bottom &&
+      rect.bottom >= last->top) {
+    UnionRect(rects.back(), rects.back(), rect);
+  } else if (rects.size() >= 16) {
+    UnionRect(grown, rects.back(), rect);
+    for (const RECT& r : rects) UnionRect(grown, grown, r);
+    rects.assign(1, grown);
+  } else {
+    rects.push_back(rect);
+  }
+  // Our loop puts them first thing in ProcessEvents; the timer is for Qt's own loops
+  // (a modal box). Unlike a posted event it needs no wake-up call.
+  if (first && impl_->pendingPuts.size() == 1) impl_->putTimer.start();
+}
+
+void TQtHost::TImpl::PutPending() {
+  putTimer.stop();
+  std::unordered_map<HWND, std::vector<RECT>> puts;
+  puts.swap(pendingPuts);
+  bool sent = false;
+  for (const auto& [w, rects] : puts) {
+    auto* pixels = IsWindow(w) ? dynamic_cast<TPixelWidget*>(Client(w)) : nullptr;
+    if (!pixels) continue;
+    for (const RECT& rect : rects) {
+      if (!pixels->Direct()) {
+        pixels->update(rect.left, rect.top, RectWidth(rect), RectHeight(rect));
+        continue;
+      }
+      // A hidden window is painted when it is shown again.
+      if (pixels->isVisible() && pixels->Put(rect)) sent = true;
+    }
+  }
+  if (sent) presenter->Sent();
+}
+
+std::unique_ptr<TPixelMemory> TQtHost::WindowPixelMemory(HWND w, size_t bytes) {
+  // Child windows showing pixels are shown from their memory (the display's control).
+  if (!impl_->presenter || !IsChildWindow(w)) return nullptr;
+  return impl_->presenter->Allocate(bytes);
+}
+
+void TQtHost::BeforeWindowPixels(HWND) {
+  if (impl_->presenter) impl_->presenter->WaitUntilRead();
 }
 
 int TQtHost::MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {

@@ -37,6 +37,8 @@ class TQtHost : public THost {
   void ActivateNativeWindow(HWND window) override;
   void FocusNativeWindow(HWND window) override;
   void PresentWindow(HWND window, const RECT& rect) override;
+  std::unique_ptr<TPixelMemory> WindowPixelMemory(HWND window, size_t bytes) override;
+  void BeforeWindowPixels(HWND window) override;
 
   int MessageBox(HWND owner, const std::string& text, const std::string& caption,
                  UINT type) override;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/pixels/PixelView.h"
+#include "platform/pixels/Pixels.h"
 #include "platform/windows/WinUser.h"
 
 class TAudioOutput;
@@ -61,6 +62,13 @@ class THost {
   virtual void FocusNativeWindow(HWND) {}
   // Client pixels inside rect (client coordinates) changed: show them.
   virtual void PresentWindow(HWND, const RECT&) {}
+  // Memory for a window's client pixels (a host may show them from where they are,
+  // without a copy of its own); nullptr: the heap's.
+  virtual std::unique_ptr<TPixelMemory> WindowPixelMemory(HWND, size_t /*bytes*/) { return nullptr; }
+  // The window's client pixels are about to be read or changed (GetWindowPixels, its
+  // device contexts). A host whose display reads them in place waits here until it
+  // has done so with what it was last shown.
+  virtual void BeforeWindowPixels(HWND) {}
 
   // A modal message box; returns IDOK, IDCANCEL, IDYES or IDNO.
   virtual int MessageBox(HWND owner, const std::string& text, const std::string& caption,

@@ -62,7 +62,9 @@ void PlaceTopLevel(HWND w) {
 
 void ResizeBuffer(HWND w) {
   if (w->standard) return;
-  w->pixels = std::make_unique<TPixelBuffer>(RectWidth(w->rect), RectHeight(w->rect), GetScreenFormat());
+  w->pixels = std::make_unique<TPixelBuffer>(
+      RectWidth(w->rect), RectHeight(w->rect), GetScreenFormat(), TPixelBuffer::TShape{},
+      [w](size_t bytes) { return Host().WindowPixelMemory(w, bytes); });
 }
 
 void InvalidateTree(HWND w) {
@@ -195,6 +197,7 @@ RECT ScreenClientRect(HWND w) {
 
 bool WindowView(HWND w, TPixelView& view) {
   if (!IsLiveWindow(w) || !w->pixels) return false;
+  Host().BeforeWindowPixels(w);
   view = w->pixels->View();
   if (view.bitCount == 8) {
     view.colors = SystemColors();
@@ -249,9 +252,9 @@ HWND CreateWindowExA(DWORD exStyle, const std::string& className, const std::str
     if (menu && s.menus.count(menu)) w->menu = menu;
     PlaceTopLevel(w);
   }
-  ResizeBuffer(w);
-  InvalidateTree(w);
   s.windows.insert(w);
+  ResizeBuffer(w);  // live already: the host may ask about the window
+  InvalidateTree(w);
   Host().CreateNativeWindow(w);
 
   CREATESTRUCTA cs;

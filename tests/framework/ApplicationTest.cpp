@@ -61,25 +61,34 @@ TEST_F(ApplicationTest, QueuedMessagesComeBeforeIdleProcessing) {
 }
 
 // A handler that says when it next has work lets the loop wait until a tick before
-// then; a message ends the wait at once, and the hint lasts one call only.
+// then; a message ends the wait at once, and the hint lasts one call only. A handler
+// whose call itself ran into a later tick (busy) is called again without a wait once
+// its work is due; within one tick it still yields.
 TEST_F(ApplicationTest, IdleUntilWaitsForMessagesUntilShortlyBeforeTheWork) {
-  uint32_t wakeIn = 0;
+  int32_t wakeIn = -1;
+  uint32_t busy = 0;
   Application->OnIdle = [&](TObject*, bool& done) {
     done = false;
-    if (wakeIn) Application->IdleUntil(host_.TickCount() + wakeIn);
+    if (wakeIn >= 0) Application->IdleUntil(host_.TickCount() + static_cast<uint32_t>(wakeIn));
+    host_.Advance(busy);
   };
   struct TCase {
-    uint32_t wakeIn;
+    int32_t wakeIn;  // -1: no hint
+    uint32_t busy;
     bool messageArrives;
     uint32_t expectedTicks;
-  } cases[] = {{10, false, 9}, {2, false, 1}, {1, false, 1}, {0, false, 1}, {10, true, 0}};
+  } cases[] = {{10, 0, false, 9},  {2, 0, false, 1},   {1, 0, false, 1},  {-1, 0, false, 1},
+               {10, 0, true, 0},   {16, 17, false, 17}, {16, 16, false, 16}, {16, 10, false, 15},
+               {0, 0, false, 1},   {-1, 3, false, 4}};
   for (const auto& c : cases) {
     wakeIn = c.wakeIn;
+    busy = c.busy;
     if (c.messageArrives)
       host_.Post([] { PostMessageA(Application->Handle(), WM_USER + 3, 0, 0); });
     const uint32_t start = host_.TickCount();
     Application->HandleMessage();
-    EXPECT_EQ(host_.TickCount() - start, c.expectedTicks) << c.wakeIn << " " << c.messageArrives;
+    EXPECT_EQ(host_.TickCount() - start, c.expectedTicks)
+        << c.wakeIn << " " << c.busy << " " << c.messageArrives;
     Application->ProcessMessages();
   }
 }

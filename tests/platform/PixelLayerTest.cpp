@@ -161,6 +161,104 @@ TEST(PixelLayer, OverlappingCopiesInOneBuffer) {
   }
 }
 
+// Raw fills write whole rows at once (one block where rows have no padding between
+// them, and 48-byte patterns for values whose bytes differ); they must put the value
+// into exactly the pixels a pixel-by-pixel fill would, and leave every other byte of
+// the buffer, row padding included, as it was.
+TEST(PixelLayer, RawFillsAgreeWithThePixelPath) {
+  struct Shape {
+    int width, height, alignment;
+    bool bottomUp;
+  } shapes[] = {
+      {1, 3, 4, false}, {13, 5, 4, false}, {13, 5, 8, true}, {16, 4, 8, false},
+      {16, 4, 4, true}, {37, 3, 4, false}, {64, 2, 8, true},
+  };
+  const RECT rects[] = {{0, 0, 100, 100}, {1, 1, 12, 4}, {3, 0, 4, 9}, {-5, 2, 15, 3}, {2, 1, 40, 6}};
+  const RECT clip{0, 1, 11, 3};
+  const uint32_t values[] = {0, 0xFFFFFFFF, 0x12345678, 0x00FF0000, 0x0000FF00, 0x00010101};
+  for (int bits : {8, 16, 24, 32}) {
+    for (const Shape& s : shapes) {
+      const TPixelBuffer::TShape shape{.alignment = s.alignment, .bottomUp = s.bottomUp};
+      TPixelBuffer filled(s.width, s.height, TPixelLayout{bits, 0, 0, 0}, shape);
+      TPixelBuffer expected(s.width, s.height, TPixelLayout{bits, 0, 0, 0}, shape);
+      const TPixelCodec codec(filled.View());
+      const uint32_t mask = bits == 32 ? 0xFFFFFFFF : (1u << bits) - 1;
+      for (const RECT& r : rects) {
+        for (const RECT* limit : {static_cast<const RECT*>(nullptr), &clip}) {
+          for (uint32_t value : values) {
+            // Every byte different beforehand, padding included.
+            for (size_t i = 0; i < filled.Size(); ++i)
+              filled.Data()[i] = expected.Data()[i] = static_cast<uint8_t>(i * 7 + 1);
+            FillRawPixels(filled.View(), r, value, limit);
+            for (int y = 0; y < s.height; ++y)
+              for (int x = 0; x < s.width; ++x)
+                if (PtInRect(r, POINT{x, y}) && (!limit || PtInRect(*limit, POINT{x, y})))
+                  codec.Write(expected.View(), x, y, value & mask);
+            ASSERT_TRUE(std::equal(filled.Data(), filled.Data() + filled.Size(), expected.Data()))
+                << bits << " bits, " << s.width << " x " << s.height << (s.bottomUp ? " bottom-up" : "")
+                << ", alignment " << s.alignment << ", rect " << &r - rects << (limit ? " clipped" : "")
+                << ", value " << std::hex << value;
+          }
+        }
+      }
+    }
+  }
+}
+
+// A frame copied into a window leaves the rows that are equal already alone: the
+// window must come out as a plain copy leaves it, and the runs of rows that differed
+// are reported (a run goes on over fewer than 8 equal rows).
+TEST(PixelLayer, ChangedRowsCopiesAgreeWithThePlainCopy) {
+  struct Case {
+    RECT dest, src, clip;
+    std::vector<int> alteredRows;  // destination rows made to differ beforehand
+    std::vector<std::pair<int, int>> runs;  // top, bottom
+  } cases[] = {
+      {{0, 0, 9, 40}, {0, 0, 9, 40}, {0, 0, 9, 40}, {}, {}},
+      {{0, 0, 9, 40}, {0, 0, 9, 40}, {0, 0, 9, 40}, {0, 1, 3, 14, 30, 36}, {{0, 4}, {14, 15}, {30, 37}}},
+      {{0, 0, 9, 40}, {0, 0, 9, 40}, {0, 0, 9, 40}, {5, 12, 21}, {{5, 13}, {21, 22}}},
+      {{1, 2, 8, 36}, {2, 0, 9, 34}, {2, 2, 7, 36}, {1, 2, 3, 20, 35, 36}, {{2, 4}, {20, 21}, {35, 36}}},
+      {{0, 0, 9, 40}, {0, 0, 9, 40}, {3, 10, 4, 30}, {0, 9, 10, 29, 30}, {{10, 11}, {29, 30}}},
+  };
+  for (int bits : {8, 16, 24, 32}) {
+    for (const Case& c : cases) {
+      const std::string what = std::to_string(bits) + " bits, case " + std::to_string(&c - cases);
+      const TPixelBuffer source = Numbered(9, 40, bits);
+      TPixelBuffer window(9, 40, bits), expected(9, 40, bits);
+      // The window holds the plain copy's result already, but for the altered rows.
+      const TRawCopy request{c.dest, c.src, c.clip};
+      CopyRawPixels(window.View(), source.View(), request);
+      for (int y : c.alteredRows)
+        std::memset(static_cast<uint8_t*>(window.View().bits) + y * window.View().pitch, 0x5A, 9 * bits / 8);
+      std::copy_n(window.Data(), window.Size(), expected.Data());
+      CopyRawPixels(expected.View(), source.View(), request);
+      std::vector<RECT> changed;
+      ASSERT_TRUE(CopyChangedRows(window.View(), source.View(), request, changed)) << what;
+      EXPECT_TRUE(std::equal(window.Data(), window.Data() + window.Size(), expected.Data())) << what;
+      std::vector<std::pair<int, int>> runs;
+      for (const RECT& r : changed) {
+        EXPECT_EQ(r.left, c.clip.left) << what;
+        EXPECT_EQ(r.right, c.clip.right) << what;
+        runs.emplace_back(r.top, r.bottom);
+      }
+      EXPECT_EQ(runs, c.runs) << what;
+    }
+  }
+  // Keyed, mirrored, stretched and in-place copies are not frames: refused, untouched.
+  const TPixelBuffer source = Numbered(9, 7, 32);
+  TPixelBuffer window(9, 7, 32);
+  TRawCopy keyed{{0, 0, 9, 7}, {0, 0, 9, 7}, {0, 0, 9, 7}};
+  keyed.SrcKey = TKeyRange{true, 0, 0};
+  TRawCopy mirrored{{0, 0, 9, 7}, {0, 0, 9, 7}, {0, 0, 9, 7}, true};
+  const TRawCopy stretched{{0, 0, 9, 7}, {0, 0, 4, 7}, {0, 0, 9, 7}};
+  std::vector<RECT> changed;
+  for (const TRawCopy& r : {keyed, mirrored, stretched})
+    EXPECT_FALSE(CopyChangedRows(window.View(), source.View(), r, changed));
+  EXPECT_FALSE(CopyChangedRows(source.View(), source.View(), TRawCopy{{0, 1, 9, 7}, {0, 0, 9, 6}, {0, 1, 9, 7}}, changed));
+  EXPECT_TRUE(changed.empty());
+  EXPECT_TRUE(std::all_of(window.Data(), window.Data() + window.Size(), [](uint8_t v) { return v == 0; }));
+}
+
 // Rows are padded to the buffer's alignment: 4 bytes for bitmaps and windows, 8 for
 // surfaces. Sizes reported to programs (image sizes, surface pitch) follow from these.
 TEST(PixelBuffer, RowsPadToTheAlignment) {
