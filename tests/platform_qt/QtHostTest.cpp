@@ -7,7 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QPixmap>
@@ -277,11 +277,11 @@ TEST_F(QtHost, ReadOnlyMemoTakesTheFixedJapaneseFontAndItsParentsColours) {
   HFONT font = CreateFontIndirectA(&lf);
   SendMessageA(memo, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   SetWindowTextA(memo, " 1位 12345 たろう\r\n 2位 999 匿名");
-  auto* widget = qobject_cast<QPlainTextEdit*>(static_cast<QWidget*>(QtTestHost()->NativeWidget(memo)));
+  auto* widget = qobject_cast<QTextEdit*>(static_cast<QWidget*>(QtTestHost()->NativeWidget(memo)));
   ASSERT_NE(widget, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(static_cast<QWidget*>(QtTestHost()->NativeWidget(form))));
   EXPECT_TRUE(widget->isReadOnly());
-  EXPECT_EQ(widget->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_EQ(widget->lineWrapMode(), QTextEdit::NoWrap);
   EXPECT_EQ(widget->toPlainText(), QString(" 1位 12345 たろう\n 2位 999 匿名"));
   EXPECT_EQ(QFontInfo(widget->font()).family(), QString("IPAGothic"));
   EXPECT_EQ(widget->font().pixelSize(), 12);
