@@ -33,9 +33,15 @@ bool TPlaySession::GameEnded(const TGameTally& tally) {
   if (!options_.Headless) return true;
   if (Ranking) {
     const std::string name = options_.Name;
-    EnterResult(*Ranking, tally.Score, tally.BlocksBroken, tally.MaxChain, Today,
-                [&name](const std::string&, const std::string&, const std::string&) { return name; });
-    if (!options_.RankingFile.empty()) SaveRanking(*Ranking, options_.RankingFile);
+    const TAskName answer = [&name](const std::string&, const std::string&, const std::string&) {
+      return name;
+    };
+    // Other programs may share the file: the result goes into what it holds now.
+    if (options_.RankingFile.empty())
+      EnterResult(*Ranking, tally.Score, tally.BlocksBroken, tally.MaxChain, Today, answer);
+    else
+      EnterResultIntoFile(*Ranking, tally.Score, tally.BlocksBroken, tally.MaxChain, Today, answer,
+                          options_.RankingFile);
   }
   return false;
 }

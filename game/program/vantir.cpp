@@ -66,7 +66,6 @@ int main(int argc, char** argv) {
     const TProgramOptions early = ParseProgramOptions(args);
     if (early.Help) {
       std::fputs(ProgramUsage(name).c_str(), stdout);
-      std::fputs(kPlayUsage, stdout);
       return 0;
     }
     if (early.Version) {
@@ -101,7 +100,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  TQtHost host(argc, argv);  // takes the toolkit's own arguments out of argv
+  // The scale is chosen so that the 320 x 480 play field fits the screen.
+  TQtHost host(argc, argv, 320, 480);  // takes the toolkit's own arguments out of argv
   SetHost(&host);
   std::vector<std::string> args = Arguments(argc, argv);
   const std::string statsFile = TakeStatsFile(args);
@@ -132,13 +132,12 @@ int main(int argc, char** argv) {
 #endif
   if (options.Gamepad) MainForm->EnableGamepad();
   if (play.Seed) RandSeed = *play.Seed;
-  if (session) {
-    // A replay that has shown all its frames before its game ended stays on its
-    // last frame.
-    AttachPlaySession(MainForm, *session, 0, [](const TPlayResult&, TGameClose why) {
-      if (why == TGameClose::ReplayEnd) MainForm->DXTimer->SetEnabled(false);
-    });
-    if (session->Replaying()) MainForm->N2Click(MainForm);
+  std::unique_ptr<TReplayWatch> watch;
+  if (session && session->Replaying()) {
+    watch = std::make_unique<TReplayWatch>(MainForm, *session);
+    MainForm->N2Click(MainForm);
+  } else if (session) {
+    AttachPlaySession(MainForm, *session, 0, {});
   }
   if (options.AutoPlay) {
     MainForm->AutoPlay = true;

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/DateTime.h"
 #include "framework/Dialogs.h"
+#include "framework/FileReplacement.h"
 #include "framework/Forms.h"
 #include "game/Ranking.h"
 #include "game/rank.h"
@@ -138,6 +142,57 @@ TEST_F(RankingFileTest, EnteringAResultAsksWithThePlace) {
   EXPECT_EQ(prompt, "お名前を教えてください");
   EXPECT_EQ(t[1].NameSjis(), Utf8ToCp932("匿名"));
   EXPECT_EQ(t[1].NameLength, 4);
+}
+
+// Two copies of the game started together in one folder, each ending a game in turn:
+// the second enters its result into what the first saved, so both are kept.
+TEST_F(RankingFileTest, TwoCopiesInOneFolderKeepBothResults) {
+  TRankingTable a, b;
+  LoadRanking(a, kToday, file_);
+  LoadRanking(b, kToday, file_);
+  std::vector<std::string> captions;
+  auto answer = [&](const std::string& name) {
+    return [&captions, name](auto& caption, auto&, auto&) {
+      captions.push_back(caption);
+      return name;
+    };
+  };
+  EXPECT_EQ(EnterResultIntoFile(a, 6000, 3, 1, kToday, answer("Alpha"), file_), 1);
+  EXPECT_EQ(EnterResultIntoFile(b, 5500, 2, 1, kToday, answer("Beta"), file_), 2);
+  EXPECT_EQ(captions, (std::vector<std::string>{"1位入賞", "2位入賞"}));
+  TRankingTable saved;
+  LoadRanking(saved, 0, file_);
+  EXPECT_EQ(saved[1].NameSjis(), "Alpha");
+  EXPECT_EQ(saved[2].NameSjis(), "Beta");
+  EXPECT_EQ(saved[3].Points, 5000);
+  EXPECT_EQ(saved[10].Points, 1500);
+  EXPECT_EQ(b[1].NameSjis(), "Alpha") << "the table shown is the one saved";
+  EXPECT_EQ(FileBytes().size(), 480u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
+      << "no lock file or other stray file";
+}
+
+// While another program holds the folder's lock, the result waits for it.
+TEST_F(RankingFileTest, EnteringWaitsForTheFoldersLock) {
+  TRankingTable t;
+  FillDefaultRanking(t, kToday);
+  SaveRanking(t, file_);
+  const std::vector<char> before = FileBytes();
+  auto other = std::make_unique<TFolderLock>(file_);
+  ASSERT_TRUE(other->Held());
+  std::atomic<bool> done = false;
+  std::thread game([&] {
+    EnterResultIntoFile(t, 9000, 1, 1, kToday, [](auto&, auto&, auto&) { return std::string("Z"); }, file_);
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(done);
+  EXPECT_EQ(FileBytes(), before);
+  other.reset();
+  game.join();
+  TRankingTable saved;
+  LoadRanking(saved, 0, file_);
+  EXPECT_EQ(saved[1].Points, 9000);
 }
 
 class RankingWindowTest : public ::testing::Test {
