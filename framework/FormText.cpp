@@ -5,6 +5,8 @@
 #include <cstring>
 #include <optional>
 
+#include "framework/NumberText.h"
+
 namespace form_text {
 
 namespace {
@@ -166,8 +168,7 @@ class TLexer {
     const char* last = s_.data() + pos_;
     if (isFloat) {
       t.Kind = TTok::Float;
-      auto [p, ec] = std::from_chars(first, last, t.Float);
-      if (ec != std::errc() || p != last || !std::isfinite(t.Float)) bad();
+      if (!TextToFloat(std::string_view(first, static_cast<size_t>(last - first)), t.Float)) bad();
     } else {
       t.Kind = TTok::Int;
       auto [p, ec] = std::from_chars(first, last, t.Int);

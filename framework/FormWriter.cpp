@@ -1,7 +1,6 @@
 // The stored-form writer: a component tree back as text, in stored order.
 #include "framework/StoredForms.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -10,6 +9,7 @@
 #include "framework/Collections.h"
 #include "framework/Component.h"
 #include "framework/Consts.h"
+#include "framework/NumberText.h"
 #include "framework/Persistent.h"
 #include "framework/Streams.h"
 #include "framework/SysUtils.h"
@@ -38,11 +38,9 @@ std::string QuoteString(const std::string& s) {
   return out;
 }
 
+// Keep it a float when read back.
 std::string FormatFloat(double d) {
-  char buf[64];
-  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, d);
-  std::string s(buf, ec == std::errc() ? p : buf);
-  // Keep it a float when read back.
+  std::string s = FloatToText(d);
   if (s.find_first_of(".eE") == std::string::npos) s += ".0";
   return s;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Fails when a file includes a header of a folder above its own, when a service of
 the platform includes one above it in the platform's order (or the order has a
-cycle), or when anything outside platform/qt and platform/sdl includes Qt or SDL
-headers."""
+cycle), when anything outside platform/qt and platform/sdl includes Qt or SDL
+headers, or when anything outside platform/web includes Emscripten's headers or
+holds JavaScript."""
 import os
 import re
 import sys
@@ -34,9 +35,12 @@ PLATFORM_ALLOWED = {
     # The desktop host is Qt with SDL's audio beside it.
     "qt": {"base", "pixels", "windows", "gdi", "ddraw", "dinput", "dsound", "", "sdl"},
     "sdl": {"base", "pixels", "windows", "gdi", "ddraw", "dinput", "dsound", ""},
+    # The browser's host.
+    "web": {"base", "pixels", "windows", "gdi", "ddraw", "dinput", "dsound", ""},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 FOREIGN = re.compile(r'^(Q[A-Za-z]+|Qt[A-Za-z]*/.*|SDL2?/.*|SDL[_A-Za-z0-9]*\.h)$')
+BROWSER = re.compile(r'^emscripten(\.h|/.*)$')
 SOURCE_ENDINGS = (".h", ".cpp", ".hpp", ".cc")
 
 
@@ -95,7 +99,10 @@ def main(root):
         for folder, _, files in os.walk(top):
             rel_folder = os.path.relpath(folder, root).replace(os.sep, "/")
             desktop_host = rel_folder.startswith(("platform/qt", "platform/sdl"))
+            web_host = rel_folder.startswith("platform/web")
             for name in files:
+                if name.endswith(".js") and not web_host and "node_modules" not in rel_folder:
+                    faults.append(f"{os.path.relpath(os.path.join(folder, name), root)}: JavaScript belongs to platform/web only")
                 if not name.endswith(SOURCE_ENDINGS):
                     continue
                 path = os.path.join(folder, name)
@@ -108,6 +115,8 @@ def main(root):
                         where = f"{os.path.relpath(path, root)}:{number}"
                         if FOREIGN.match(header) and not desktop_host:
                             faults.append(f"{where}: {header} belongs to the desktop hosts only")
+                        if BROWSER.match(header) and not web_host:
+                            faults.append(f"{where}: {header} belongs to the browser's host only")
                         first = header.split("/")[0]
                         if m.group(1) == '"' and layer == "platform":
                             rel_path = os.path.relpath(path, root).replace(os.sep, "/")

@@ -1,60 +1,55 @@
 #include "platform/base/CodePage.h"
 
-#include <iconv.h>
+#include <algorithm>
 
-#include <cerrno>
+#include "platform/base/Cp932Table.h"
 
 namespace {
 
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Converter() {
-    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
+// Conversions go through one table on every build (some C libraries' converters lack
+// this code page or map some of its characters differently).
+long Lookup(const TCp932Pair* table, size_t size, unsigned from) {
+  const TCp932Pair* end = table + size;
+  const TCp932Pair* it = std::lower_bound(table, end, from, [](const TCp932Pair& p, unsigned v) { return p.from < v; });
+  return it != end && it->from == from ? long{it->to} : -1;
+}
 
-  // Converts, replacing each unconvertible or invalid input unit with the
-  // replacement. unitLength tells how many input bytes to skip for one bad unit.
-  template <typename SkipFn>
-  std::string Run(std::string_view input, std::string_view replacement, SkipFn badUnitLength) {
-    std::string out;
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-      // No converter on this machine: keep plain ASCII, replace the rest.
-      for (unsigned char c : input) out += c < 0x80 ? std::string(1, static_cast<char>(c)) : std::string(replacement);
-      return out;
-    }
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(input.data());
-    size_t inLeft = input.size();
-    char buffer[256];
-    while (inLeft > 0) {
-      char* o = buffer;
-      size_t oLeft = sizeof buffer;
-      size_t r = iconv(cd_, &in, &inLeft, &o, &oLeft);
-      out.append(buffer, static_cast<size_t>(o - buffer));
-      if (r != static_cast<size_t>(-1)) continue;
-      if (errno == E2BIG) continue;
-      // EILSEQ (invalid or unconvertible) or EINVAL (incomplete at the end).
-      size_t skip = std::min(inLeft, badUnitLength(std::string_view(in, inLeft)));
-      if (skip == 0) skip = 1;
-      in += skip;
-      inLeft -= skip;
-      out += replacement;
-      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    }
-    // Flush any shift state.
-    char* o = buffer;
-    size_t oLeft = sizeof buffer;
-    iconv(cd_, nullptr, nullptr, &o, &oLeft);
-    out.append(buffer, static_cast<size_t>(o - buffer));
-    return out;
+void AppendUtf8(std::string& out, unsigned cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
   }
+}
 
- private:
-  iconv_t cd_;
-};
+// The code point of a well-formed UTF-8 sequence at the start of s (no overlong
+// forms, no surrogates, at most U+10FFFF), with its length; -1 when it is not one.
+long DecodeUtf8(std::string_view s, size_t& length) {
+  const auto b = static_cast<unsigned char>(s[0]);
+  length = 1;
+  if (b < 0x80) return b;
+  size_t n;
+  unsigned long cp;
+  if ((b >> 5) == 0x6) n = 2, cp = b & 0x1F;
+  else if ((b >> 4) == 0xE) n = 3, cp = b & 0x0F;
+  else if ((b >> 3) == 0x1E) n = 4, cp = b & 0x07;
+  else return -1;
+  if (s.size() < n) return -1;
+  for (size_t i = 1; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if ((c & 0xC0) != 0x80) return -1;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  static const unsigned long least[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+  length = n;
+  return static_cast<long>(cp);
+}
 
 size_t Utf8UnitLength(std::string_view s) {
   const auto b = static_cast<unsigned char>(s[0]);
@@ -77,13 +72,50 @@ size_t Cp932UnitLength(std::string_view s) {
 }  // namespace
 
 std::string Utf8ToCp932(std::string_view utf8) {
-  thread_local Converter converter("CP932", "UTF-8");
-  return converter.Run(utf8, "?", Utf8UnitLength);
+  std::string out;
+  out.reserve(utf8.size());
+  size_t i = 0;
+  while (i < utf8.size()) {
+    size_t length = 1;
+    const long cp = DecodeUtf8(utf8.substr(i), length);
+    const long code = cp < 0 || cp > 0xFFFF ? -1 : Lookup(kUnicodeToCp932, kUnicodeToCp932Size, static_cast<unsigned>(cp));
+    if (code < 0) {
+      out += '?';
+      i += cp < 0 ? Utf8UnitLength(utf8.substr(i)) : length;
+      continue;
+    }
+    if (code > 0xFF) out += static_cast<char>(code >> 8);
+    out += static_cast<char>(code & 0xFF);
+    i += length;
+  }
+  return out;
 }
 
 std::string Cp932ToUtf8(std::string_view sjis) {
-  thread_local Converter converter("UTF-8", "CP932");
-  return converter.Run(sjis, "\xEF\xBF\xBD", Cp932UnitLength);
+  std::string out;
+  out.reserve(sjis.size() * 3 / 2);
+  size_t i = 0;
+  while (i < sjis.size()) {
+    const auto b = static_cast<unsigned char>(sjis[i]);
+    long cp = -1;
+    size_t length = 1;
+    if (IsCp932LeadByte(b) && i + 1 < sjis.size()) {
+      cp = Lookup(kCp932ToUnicode, kCp932ToUnicodeSize, (unsigned{b} << 8) | static_cast<unsigned char>(sjis[i + 1]));
+      length = 2;
+    }
+    if (cp < 0 && !IsCp932LeadByte(b)) {
+      cp = Lookup(kCp932ToUnicode, kCp932ToUnicodeSize, b);
+      length = 1;
+    }
+    if (cp < 0) {
+      out += "\xEF\xBF\xBD";
+      i += Cp932UnitLength(sjis.substr(i));
+      continue;
+    }
+    AppendUtf8(out, static_cast<unsigned>(cp));
+    i += length;
+  }
+  return out;
 }
 
 size_t Cp932WholeCharPrefix(std::string_view sjis, size_t maxBytes) {

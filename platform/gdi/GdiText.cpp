@@ -1,5 +1,5 @@
-// Text on device contexts: FreeType glyphs of faces found through fontconfig.
-#include <fontconfig/fontconfig.h>
+// Text on device contexts: FreeType glyphs of faces found through fontconfig (or
+// packed with the program, where there is no font service).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/gdi/FontFaces.h"
 #include "platform/gdi/Fonts.h"
 #include "platform/gdi/GdiObjects.h"
 
@@ -69,33 +70,17 @@ class TFontLibrary {
 
  private:
   static TFaceEntry Match(const std::string& family, bool bold, bool italic, bool fixed) {
+    TFontFile found;
+#ifdef VANTIR_PACKED_FONTS
+    (void)bold, (void)italic, (void)fixed;
+    if (!FindPackedFace(VANTIR_PACKED_FONTS, family, found)) return {};
+#else
+    if (!FindInstalledFace(family, bold, italic, fixed, found)) return {};
+#endif
     TFaceEntry entry;
-    FcPattern* pattern = FcPatternCreate();
-    const std::string name = family.empty() ? (fixed ? "monospace" : "sans-serif") : family;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-    FcLangSet* langs = FcLangSetCreate();
-    FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("ja"));
-    FcPatternAddLangSet(pattern, FC_LANG, langs);
-    FcLangSetDestroy(langs);
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    if (match) {
-      FcChar8* file = nullptr;
-      FcChar8* found = nullptr;
-      int index = 0;
-      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
-        entry.file = reinterpret_cast<const char*>(file);
-      if (FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch)
-        entry.family = reinterpret_cast<const char*>(found);
-      if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) entry.index = index;
-      FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
+    entry.family = found.family;
+    entry.file = found.file;
+    entry.index = found.index;
     return entry;
   }
 

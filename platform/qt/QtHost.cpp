@@ -39,6 +39,7 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/gdi/Fonts.h"
+#include "platform/windows/KeyTable.h"
 #include "platform/windows/Keyboard.h"
 #include "platform/pixels/Pixels.h"
 #include "platform/windows/Screen.h"
@@ -75,16 +76,15 @@ std::string FromQtText(const QString& s, bool multiLine) {
   return t.toUtf8().toStdString();
 }
 
-// Qt keys to virtual keys, for events that carry no native scan code.
+// Qt keys to virtual keys, for events that carry no native scan code. Printable keys
+// are their (upper-case) characters.
 BYTE VirtualKeyOf(int key) {
-  if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<BYTE>('A' + (key - Qt::Key_A));
-  if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<BYTE>('0' + (key - Qt::Key_0));
+  if (key > 0 && key < 0x80) return VirtualKeyOfCharacter(static_cast<char32_t>(key));
   if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return static_cast<BYTE>(VK_F1 + (key - Qt::Key_F1));
   switch (key) {
     case Qt::Key_Escape: return VK_ESCAPE;
     case Qt::Key_Return:
     case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Space: return VK_SPACE;
     case Qt::Key_Backspace: return VK_BACK;
     case Qt::Key_Tab: return VK_TAB;
     case Qt::Key_Left: return VK_LEFT;
@@ -101,65 +101,13 @@ BYTE VirtualKeyOf(int key) {
     case Qt::Key_Control: return VK_CONTROL;
     case Qt::Key_Alt: return VK_MENU;
     case Qt::Key_Pause: return VK_PAUSE;
-    case Qt::Key_Comma: return 0xBC;
-    case Qt::Key_Minus: return 0xBD;
-    case Qt::Key_Period: return 0xBE;
-    case Qt::Key_Slash: return 0xBF;
-    case Qt::Key_Semicolon: return 0xBA;
-    case Qt::Key_Apostrophe: return 0xDE;
-    case Qt::Key_BracketLeft: return 0xDB;
-    case Qt::Key_BracketRight: return 0xDD;
-    case Qt::Key_Backslash: return 0xDC;
-    case Qt::Key_Equal: return 0xBB;
     default: return 0;
   }
 }
 
-// X11 key codes are evdev codes + 8; evdev codes of the main block are set-1 codes.
+// X11 key codes are evdev codes + 8.
 bool ScanCodeOfNative(quint32 native, BYTE& scan, bool& extended) {
-  if (native < 9) return false;
-  const quint32 code = native - 8;
-  extended = false;
-  if (code < 0x59) {
-    scan = static_cast<BYTE>(code);
-    return true;
-  }
-  extended = true;
-  switch (code) {
-    case 96: scan = 0x1C; return true;   // keypad Enter
-    case 97: scan = 0x1D; return true;   // right Ctrl
-    case 98: scan = 0x35; return true;   // keypad /
-    case 100: scan = 0x38; return true;  // right Alt
-    case 102: scan = 0x47; return true;
-    case 103: scan = 0x48; return true;
-    case 104: scan = 0x49; return true;
-    case 105: scan = 0x4B; return true;
-    case 106: scan = 0x4D; return true;
-    case 107: scan = 0x4F; return true;
-    case 108: scan = 0x50; return true;
-    case 109: scan = 0x51; return true;
-    case 110: scan = 0x52; return true;
-    case 111: scan = 0x53; return true;
-    case 119: scan = 0x45; return true;  // Pause
-    case 125: scan = 0x5B; return true;  // left Windows
-    case 126: scan = 0x5C; return true;  // right Windows
-    case 127: scan = 0x5D; return true;  // Application
-    default: return false;
-  }
-}
-
-// Virtual key of a scan code on the usual keyboard (the inverse of ScanCodeOfVirtualKey).
-BYTE VirtualKeyOfScan(BYTE scan, bool extended) {
-  static const auto table = [] {
-    std::array<std::array<BYTE, 128>, 2> t{};
-    for (int vk = 255; vk > 0; --vk) {
-      bool ext = false;
-      const BYTE s = ScanCodeOfVirtualKey(static_cast<BYTE>(vk), ext);
-      if (s) t[ext ? 1 : 0][s & 0x7F] = static_cast<BYTE>(vk);
-    }
-    return t;
-  }();
-  return table[extended ? 1 : 0][scan & 0x7F];
+  return native >= 8 && ScanCodeOfEvdev(native - 8, scan, extended);
 }
 
 }  // namespace
