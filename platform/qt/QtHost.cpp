@@ -52,8 +52,9 @@ namespace {
 
 // How long a switch to or from full screen may take to show the window again.
 constexpr int kSwitchSettleMs = 1000;
-// A window manager's title bar and borders, before the window is framed and they are
-// known.
+// Room kept for a window manager's borders and title bar: what they take is known
+// only once a window is framed, and not reliably while it changes state.
+constexpr int kBorderAllowance = 8;
 constexpr int kTitleAllowance = 32;
 
 // A client rectangle as shown, shrunk, rounded outwards.
@@ -502,6 +503,12 @@ class TEventFilter : public QObject {
 // hears it as a close, as if the window's close button had been pressed.
 class TNativeDestroyFilter : public QAbstractNativeEventFilter {
  public:
+  // The X window a top-level widget shows in now; 0 when it has none.
+  static uint32_t NativeWindowId(const QWidget* widget) {
+    const QWindow* window = widget ? widget->windowHandle() : nullptr;
+    return window && window->handle() ? static_cast<uint32_t>(window->winId()) : 0;
+  }
+
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (!g_impl || type != "xcb_generic_event_t") return false;
     // An X DestroyNotify event: type 17, then a sequence number, the window the event
@@ -512,12 +519,14 @@ class TNativeDestroyFilter : public QAbstractNativeEventFilter {
     uint32_t destroyed = 0;
     std::memcpy(&destroyed, bytes + 8, sizeof destroyed);
     for (const auto& [hwnd, native] : g_impl->natives) {
-      if (IsChildWindow(hwnd) || !native.widget || !native.widget->testAttribute(Qt::WA_WState_Created))
-        continue;
-      if (static_cast<uint32_t>(native.widget->internalWinId()) != destroyed) continue;
+      if (IsChildWindow(hwnd) || NativeWindowId(native.widget) != destroyed) continue;
       const HWND closing = hwnd;
+      const QPointer<QWidget> widget = native.widget;
       // Not from inside the toolkit's event dispatch: the close may end the program.
-      QTimer::singleShot(0, g_impl->filter, [closing] {
+      // The toolkit destroys and makes native windows itself (a switch to full
+      // screen): only a window it still counts as its shown one was taken from it.
+      QTimer::singleShot(0, g_impl->filter, [closing, widget, destroyed] {
+        if (!widget || !widget->isVisible() || NativeWindowId(widget) != destroyed) return;
         if (IsWindow(closing)) Deliver([closing] { HostClose(closing); });
       });
       break;
@@ -560,11 +569,7 @@ double TQtHost::TImpl::ShrinkToFit(HWND w, QWidget* top, int width, int height) 
   QScreen* screen = top->screen() ? top->screen() : QGuiApplication::primaryScreen();
   if (!screen || natives[w].fullScreen || width <= 0 || height <= 0) return 1.0;
   const QSize area = screen->availableGeometry().size();
-  const QRect frame = top->frameGeometry(), inner = top->geometry();
-  // Until a window manager has framed the window, room for a title bar is kept.
-  const bool framed = frame != inner;
-  const int frameW = framed ? frame.width() - inner.width() : kTitleAllowance / 4;
-  const int frameH = framed ? frame.height() - inner.height() : kTitleAllowance;
+  const int frameW = kBorderAllowance, frameH = kTitleAllowance;
   const QMenuBar* bar = qobject_cast<QMainWindow*>(top) ? static_cast<QMainWindow*>(top)->menuBar() : nullptr;
   const int menuH = bar && !bar->isHidden() ? bar->sizeHint().height() : 0;
   const double fitW = static_cast<double>(area.width() - frameW) / width;
@@ -579,9 +584,7 @@ QPoint TQtHost::TImpl::InsideAvailableArea(HWND w, QWidget* top, QPoint at) {
   QScreen* screen = top->screen() ? top->screen() : QGuiApplication::primaryScreen();
   if (!screen || natives[w].fullScreen) return at;
   const QRect area = screen->availableGeometry();
-  // The frame is known once a window manager has framed the window; until then the
-  // window's own size.
-  const QSize size = top->frameGeometry().size();
+  const QSize size = top->size() + QSize(kBorderAllowance, kTitleAllowance);
   const int x = std::max(area.left(), std::min(at.x(), area.right() + 1 - size.width()));
   const int y = std::max(area.top(), std::min(at.y(), area.bottom() + 1 - size.height()));
   return QPoint(x, y);

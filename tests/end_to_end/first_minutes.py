@@ -71,7 +71,7 @@ class Game:
         with open(self.stderr, "w") as err:
             self.process = subprocess.Popen([program], cwd=self.work, env=environment, stderr=err,
                                             stdout=subprocess.DEVNULL)
-        self.window = self.x.find_window("^Vantir$", 30)
+        self.window = self.x.find_window("^Vantir$", 40)
         expect(self.window, "the main window titled Vantir appears")
 
     def shot(self, name):

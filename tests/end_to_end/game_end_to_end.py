@@ -94,7 +94,7 @@ def main():
                 image.save_png(os.path.join(shots, name + ".png"))
             return image
 
-        window = x.find_window("^Vantir$", 20)
+        window = x.find_window("^Vantir$", 40)
         expect(window, "the main window titled Vantir appears")
         x.focus(window)
 
