@@ -3,7 +3,8 @@
 #   vantir_embed_resources(<target> <NAME> <file> [<NAME> <file> ...])
 #
 # turns each file into a generated source that registers its text under NAME
-# before main runs. Files are relative to the calling folder.
+# before main runs. Files are relative to the calling folder. The installed CMake
+# package Vantir offers the same function to programs built on the library.
 
 if(CMAKE_SCRIPT_MODE_FILE)
   # Script mode: cmake -DINPUT=... -DOUTPUT=... -DNAME=... -P EmbedResource.cmake
@@ -56,7 +57,7 @@ function(vantir_embed_resources target)
     # the linker; its object goes straight into every program linking the library.
     set(_objects ${target}_resources${_names})
     add_library(${_objects} OBJECT ${_outputs})
-    target_include_directories(${_objects} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${_objects} PRIVATE Vantir::framework)
     target_sources(${target} INTERFACE $<TARGET_OBJECTS:${_objects}>)
   endif()
 endfunction()

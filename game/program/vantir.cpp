@@ -2,11 +2,14 @@
 // main window and the ranking window, and the message loop.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/Random.h"
+#include "framework/Resources.h"
 #include "game/GameState.h"
 #include "game/HeadlessPlay.h"
 #include "game/MainForm.h"
@@ -22,7 +25,7 @@
 #endif
 
 #ifndef VANTIR_HELP_FILE
-#define VANTIR_HELP_FILE "/usr/local/share/vantir/Vantir.hlp"
+#define VANTIR_HELP_FILE "../share/vantir/Vantir.hlp"
 #endif
 
 namespace {
@@ -48,6 +51,24 @@ bool HasDisplay(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::string(argv[i]) == "-platform") return true;
   return false;
+}
+
+// The help file lies where it was installed beside the program (VANTIR_HELP_FILE is
+// relative to the program's folder), so that a package installed under any prefix
+// finds its own.
+std::string HelpFilePath() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return VANTIR_HELP_FILE;
+  return (program.parent_path() / VANTIR_HELP_FILE).lexically_normal().string();
+}
+
+// The window icon, drawn at build time in the sizes the desktop's icon theme has.
+void SetWindowIcon(TQtHost& host) {
+  std::vector<std::string_view> images;
+  for (int size : {VANTIR_ICON_SIZES})
+    if (auto png = FindResourceText("VantirIcon" + std::to_string(size))) images.push_back(*png);
+  host.SetWindowIcon(images);
 }
 
 }  // namespace
@@ -103,6 +124,7 @@ int main(int argc, char** argv) {
   // The scale is chosen so that the 320 x 480 play field fits the screen.
   TQtHost host(argc, argv, 320, 480);  // takes the toolkit's own arguments out of argv
   SetHost(&host);
+  SetWindowIcon(host);
   std::vector<std::string> args = Arguments(argc, argv);
   const std::string statsFile = TakeStatsFile(args);
   TakePlayOptions(args);
@@ -115,7 +137,7 @@ int main(int argc, char** argv) {
   }
 
   Application->Initialize();
-  Application->HelpFile = VANTIR_HELP_FILE;
+  Application->HelpFile = HelpFilePath();
   Application->SetTitle("Vantir");
   Application->CreateForm(MainForm);
   Application->CreateForm(scoreform);

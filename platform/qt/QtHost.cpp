@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QFont>
+#include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -905,6 +907,19 @@ TQtHost::TQtHost(int& argc, char** argv, int fitWidth, int fitHeight) : impl_(st
                      TImpl::ForegroundLost();
                    });
   g_impl = impl_.get();
+}
+
+bool TQtHost::SetWindowIcon(const std::vector<std::string_view>& pngImages) {
+  QIcon icon;
+  for (std::string_view png : pngImages) {
+    QPixmap pixmap;
+    if (!pixmap.loadFromData(reinterpret_cast<const uchar*>(png.data()),
+                             static_cast<uint>(png.size()), "PNG"))
+      return false;
+    icon.addPixmap(pixmap);
+  }
+  QApplication::setWindowIcon(icon);
+  return true;
 }
 
 TQtHost::~TQtHost() {

@@ -14,6 +14,8 @@
 // the program's coordinates.
 #include <cstdint>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "platform/windows/Host.h"
 
@@ -51,6 +53,11 @@ class TQtHost : public THost {
   TPixelLayout ScreenFormat() override;
   int ScreenWidth() override;
   int ScreenHeight() override;
+
+  // The icon of the program's windows (title bar, task switcher): the same picture as
+  // PNG images of several sizes, from which the desktop takes the size it shows.
+  // False, and the icon unchanged, when an image cannot be read.
+  bool SetWindowIcon(const std::vector<std::string_view>& pngImages);
 
   // The QWidget of a window (the top-level Qt window for top-level windows), for tests.
   void* NativeWidget(HWND window) const;

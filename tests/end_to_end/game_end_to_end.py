@@ -72,6 +72,21 @@ def wait_for(predicate, timeout, interval=0.05):
     return predicate()
 
 
+def window_icon_sizes(x, window):
+    """The sizes of the icon images the window offers the window manager."""
+    # A format of our own: plain numbers rather than xprop's drawing of the icon.
+    out = x.run("xprop", "-len", "100000000", "-id", window, "-f", "_NET_WM_ICON", "32c", " = $0+",
+                "_NET_WM_ICON", check=False)
+    values = [int(v) for v in out.partition("=")[2].replace(",", " ").split()]
+    sizes, at = set(), 0
+    while at + 2 <= len(values):
+        width, height = values[at], values[at + 1]
+        if width == height:
+            sizes.add(width)
+        at += 2 + width * height
+    return sizes
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     shots = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
@@ -96,6 +111,8 @@ def main():
 
         window = x.find_window("^Vantir$", 40)
         expect(window, "the main window titled Vantir appears")
+        expect({16, 32, 48, 256} <= window_icon_sizes(x, window),
+               "the window carries the program's icon in the theme's sizes")
         x.focus(window)
 
         # F1 starts a game: the paddle shows at the bottom.

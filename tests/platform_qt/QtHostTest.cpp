@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -16,6 +19,7 @@
 #include <QWindow>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "platform/windows/Keyboard.h"
 #include "platform/base/SystemClock.h"
@@ -216,6 +220,37 @@ TEST_F(QtHost, ClosingTopmostAndCursorReachTheNativeWindow) {
   EXPECT_TRUE(PumpUntil([&] { return !IsWindow(dialog); }));
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(QtTestHost()->NativeWidget(dialog), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::string PngOf(int size, QColor colour) {
+  QImage image(size, size, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+TEST_F(QtHost, WindowsShowTheProgramsIconInEverySizeGiven) {
+  const std::string small = PngOf(16, Qt::red), large = PngOf(48, Qt::blue);
+  ASSERT_TRUE(QtTestHost()->SetWindowIcon({small, large}));
+  HWND form = CreateWindowExA(0, "Form", "Vantir", WS_VISIBLE | WS_CAPTION, 40, 40, 120, 80, nullptr,
+                              nullptr, nullptr);
+  QWidget* window = Native(form);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  const QIcon icon = window->windowHandle()->icon();
+  EXPECT_EQ(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(48, 48)}));
+  EXPECT_EQ(icon.pixmap(48).toImage().pixelColor(10, 10), QColor(Qt::blue));
+
+  // A damaged image leaves the icon as it was.
+  EXPECT_FALSE(QtTestHost()->SetWindowIcon({small, large.substr(0, large.size() / 2)}));
+  EXPECT_EQ(window->windowHandle()->icon().availableSizes().size(), 2);
+  QApplication::setWindowIcon(QIcon());
 }
 
 }  // namespace

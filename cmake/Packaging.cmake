@@ -1,0 +1,48 @@
+# The two Debian packages, made by CPack from the install components (tools/package):
+#   vantir         the game, for players
+#   libvantir-dev  the library, for programmers
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vantir)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Vantir developers <maintainers@users.noreply.c-seed-3ac28b6e.example>")
+set(CPACK_PACKAGE_VENDOR "Vantir developers")
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/debs)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL game dev)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Descriptions: the first line is the synopsis; CPack indents the rest.
+
+set(CPACK_DEBIAN_GAME_PACKAGE_NAME vantir)
+set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
+# The window needs the toolkit's display plugins, which no library links; text is
+# drawn in the Japanese Gothic faces when they are there.
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "fonts-ipafont-gothic")
+set(CPACK_COMPONENT_GAME_DESCRIPTION "block breaker whose blocks fall from the top
+Vantir is a small Japanese arcade game: a paddle-and-ball block breaker on a
+320 x 480 field whose blocks are released one at a time at the top and fall
+towards the player. Hits build up power, blocks broken one after another form
+chains, and the best ten results are kept in a ranking table.
+.
+The game also plays headless for tests and records and replays games.")
+
+set(CPACK_DEBIAN_DEV_PACKAGE_NAME libvantir-dev)
+set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "qt6-base-dev, libsdl2-dev, libfreetype-dev, libfontconfig-dev")
+set(CPACK_DEBIAN_DEV_PACKAGE_RECOMMENDS "cmake, pkg-config")
+set(CPACK_COMPONENT_DEV_DESCRIPTION "component library for 2-D games (development files)
+The library beneath the game Vantir: a display component with off-screen
+surfaces, image lists, a sprite engine with pixel-exact collisions, input
+from keyboard and gamepads, sound buffers with a software mixer, bitmaps and
+an idle-driven frame timer, on a small platform layer with a desktop host
+(Qt and SDL2) and a headless host for tests.
+.
+This package holds the headers, the static libraries, the CMake package
+Vantir and vantir.pc for pkg-config.")
+
+include(CPack)

@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""The Debian packages tools/package made: lintian finds no error, they hold the
+files a player and a programmer need and no path of the build machine, the desktop
+entry and the metainfo validate. As root, both are installed with apt-get, the game
+plays headless and an example builds against /usr; then both are purged and nothing
+of them may be left behind.
+
+    package_test.py <folder of the .deb files> <examples folder> <source folder>
+"""
+import fcntl
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+PACKAGES = ("vantir", "libvantir-dev")
+
+
+def run(*args, check=True, **kwargs):
+    print("+", " ".join(args), flush=True)
+    return subprocess.run(args, check=check, text=True, capture_output=True, **kwargs)
+
+
+def contents(deb):
+    listing = run("dpkg-deb", "-c", deb).stdout.splitlines()
+    return {line.split(None, 5)[5].split(" -> ")[0].lstrip(".") for line in listing}
+
+
+def expect_files(files, wanted):
+    missing = [w for w in wanted if w not in files]
+    assert not missing, f"missing from the package: {missing}"
+
+
+def check_lintian(deb):
+    result = run("lintian", "--tag-display-limit", "0", deb, check=False)
+    out = result.stdout + result.stderr
+    print(out, end="")
+    errors = [l for l in out.splitlines() if l.startswith("E:")]
+    assert not errors, f"lintian errors in {deb}"
+
+
+def check_no_build_paths(unpacked, forbidden):
+    for folder, _, names in os.walk(unpacked):
+        for name in names:
+            path = os.path.join(folder, name)
+            if os.path.islink(path):
+                continue
+            with open(path, "rb") as f:
+                data = f.read()
+            for word in forbidden:
+                assert word.encode() not in data, f"{path} names {word}"
+
+
+def installed(package):
+    result = run("dpkg-query", "-W", "-f=${Status}", package, check=False)
+    return "installed" in result.stdout and "not-installed" not in result.stdout
+
+
+def install_and_remove(debs, examples, game_files, dev_files):
+    apt = ["apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=600"]
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    # One installing run at a time on this machine, whoever's tree it comes from.
+    with open("/tmp/vantir-package-test.lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        already = [p for p in PACKAGES if installed(p)]
+        if already:
+            print(f"skipping the installation: {already} installed already, left alone")
+            return
+        try:
+            run(*apt, "install", *[os.path.abspath(d) for d in debs], env=env)
+            with tempfile.TemporaryDirectory(prefix="vantir-installed-") as work:
+                game = run("/usr/games/vantir", "--headless", "--seed", "1", "--autoplay", cwd=work)
+                print(game.stdout, end="")
+                assert game.stdout.startswith('{"seed":1,'), game.stdout
+                assert not os.listdir(work), "headless play left files behind"
+
+                source = os.path.join(work, "examples")
+                shutil.copytree(examples, source)
+                build = os.path.join(work, "build")
+                run("cmake", "-S", source, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release")
+                run("cmake", "--build", build, "--target", "example_sprites")
+                sprites = run(os.path.join(build, "example_sprites"), "--headless", "--frames", "30")
+                print(sprites.stdout, end="")
+                assert sprites.stdout.startswith("frames 30:"), sprites.stdout
+        finally:
+            run(*apt, "purge", *PACKAGES, env=env)
+        left = [p for p in PACKAGES if installed(p)]
+        assert not left, f"still installed: {left}"
+        leftovers = [f for f in game_files | dev_files if not f.endswith("/") and os.path.lexists(f)]
+        leftovers += [d for d in ("/usr/include/vantir", "/usr/share/doc/vantir",
+                                  "/usr/share/doc/libvantir-dev", "/usr/share/vantir")
+                      if os.path.exists(d)]
+        leftovers += glob.glob("/usr/lib/*/cmake/Vantir") + glob.glob("/usr/lib/*/libvantir_*")
+        assert not leftovers, f"left behind: {leftovers}"
+
+
+def main():
+    folder, examples, source = sys.argv[1:4]
+    debs = {p: glob.glob(os.path.join(folder, f"{p}_*_amd64.deb")) for p in PACKAGES}
+    for p, found in debs.items():
+        assert len(found) == 1, f"{p}: {found}"
+    game_deb, dev_deb = debs["vantir"][0], debs["libvantir-dev"][0]
+
+    for deb in (game_deb, dev_deb):
+        check_lintian(deb)
+
+    game_files, dev_files = contents(game_deb), contents(dev_deb)
+    icons = [f"/usr/share/icons/hicolor/{s}x{s}/apps/vantir.png" for s in (16, 24, 32, 48, 64, 128, 256)]
+    expect_files(game_files, ["/usr/games/vantir", "/usr/games/vantir-desktop",
+                              "/usr/share/man/man6/vantir.6.gz", "/usr/share/doc/vantir/copyright",
+                              *icons])
+    desktop = [f for f in game_files if f.startswith("/usr/share/applications/") and f.endswith(".desktop")]
+    metainfo = [f for f in game_files if f.startswith("/usr/share/metainfo/") and f.endswith(".metainfo.xml")]
+    assert len(desktop) == 1 and len(metainfo) == 1, (desktop, metainfo)
+    expect_files(dev_files, ["/usr/include/vantir/display/DXDraws.h",
+                             "/usr/include/vantir/platform/headless/HeadlessHost.h",
+                             "/usr/include/vantir/platform/qt/QtHost.h",
+                             "/usr/share/doc/libvantir-dev/copyright"])
+    for suffix in ("/cmake/Vantir/VantirConfig.cmake", "/cmake/Vantir/VantirConfigVersion.cmake",
+                   "/cmake/Vantir/VantirTargets.cmake", "/cmake/Vantir/EmbedResource.cmake",
+                   "/pkgconfig/vantir.pc"):
+        assert any(f.endswith(suffix) for f in dev_files), suffix
+    libraries = [f for f in dev_files if os.path.basename(f).startswith("libvantir_")]
+    assert len(libraries) == 10, libraries
+    shared = {f for f in game_files & dev_files if not f.endswith("/")}
+    assert not shared, f"files in both packages: {shared}"
+
+    with tempfile.TemporaryDirectory(prefix="vantir-debs-") as unpacked:
+        for deb in (game_deb, dev_deb):
+            run("dpkg-deb", "-x", deb, unpacked)
+        check_no_build_paths(unpacked, [os.path.abspath(source), os.path.abspath(folder), "/usr/local"])
+        print(run("appstreamcli", "validate", "--no-net", unpacked + metainfo[0]).stdout, end="")
+        run("desktop-file-validate", unpacked + desktop[0])
+
+    if os.geteuid() == 0 and shutil.which("apt-get"):
+        install_and_remove([game_deb, dev_deb], examples, game_files, dev_files)
+    else:
+        print("not root: the packages are not installed")
+    print("package test passed")
+
+
+if __name__ == "__main__":
+    main()
