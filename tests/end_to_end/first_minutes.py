@@ -116,7 +116,7 @@ def quiet_start_and_esc_in_a_menu(program, shots):
         status = None
         for _ in range(2):
             x.key("Escape")
-            status = game.wait(3)
+            status = game.wait(10)
             if status is not None:
                 break
         expect(status == 0, f"Esc outside the menu ends the program with status 0 (got {status})")

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -232,6 +233,28 @@ TEST_F(RankingWindowTest, ListsTheTableInItsStoredWindow) {
   EXPECT_EQ(lines[0], "順位        名前             点数  ブロック 最高連鎖 日時");
   EXPECT_EQ(lines[1], " 1位:" + std::string(19, ' ') + "-,   5000点,     0個,  0連鎖," +
                           DateToStr(kToday));
+}
+
+// Lines longer than the designed width (a long date format) widen the window to show
+// them whole, 6 pixels a byte in the -12 fixed-pitch font; Esc closes the window.
+TEST_F(RankingWindowTest, WidensForLongLinesAndClosesOnEsc) {
+  std::unique_ptr<Tscoreform> form(NewForm<Tscoreform>(nullptr));
+  TRankingTable t;
+  FillDefaultRanking(t, kToday);
+  t[1].Points = 1234567890;  // ten digits where the field holds seven
+  int pressed = 0;
+  Application->OnIdle = [&](TObject*, bool& done) {
+    done = false;
+    if (pressed++ == 0) host_.PressKey(form->Memo1->Handle(), VK_ESCAPE);
+    if (pressed > 50) form->ModalResult = mrAbort;
+  };
+  form->ShowRanking(t);
+  EXPECT_LT(pressed, 50) << "Esc closes it";
+  size_t widest = 0;
+  for (int i = 0; i < form->Memo1->Lines()->Count(); ++i)
+    widest = std::max(widest, Utf8ToCp932(form->Memo1->Lines()->Get(i)).size());
+  EXPECT_GE(form->ClientWidth(), static_cast<int>(widest) * 6);
+  EXPECT_EQ(form->ClientHeight(), 142);
 }
 
 // The real prompt: an input box whose caption names the place; closing it without
