@@ -37,6 +37,22 @@ void BM_ReadSiblings(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadSiblings)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Complexity();
 
+// A read that fails at its last component: everything it made is freed again.
+void BM_UndoFailedRead(benchmark::State& state) {
+  std::string text = FormOfSiblings(static_cast<int>(state.range(0)));
+  text.insert(text.size() - 4, "  object Broken: TNoSuchClass\n  end\n");
+  for (auto _ : state) {
+    TComponent root(nullptr);
+    try {
+      ReadComponentText(&root, text);
+    } catch (const Exception&) {
+    }
+    benchmark::DoNotOptimize(root.ComponentCount());
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_UndoFailedRead)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Complexity();
+
 // The owner frees what it owns, last first.
 void BM_FreeSiblingsWithOwner(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));

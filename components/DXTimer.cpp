@@ -101,7 +101,10 @@ void TCustomDXTimer::IdleStep(TObject*, bool& Done) {
   const int32_t lagCount = static_cast<int32_t>(std::clamp<uint32_t>(
       elapsed / static_cast<uint32_t>(lagDivisor_), 1, static_cast<uint32_t>(INT32_MAX)));
   ++windowFrames_;
-  const int32_t window = std::max(static_cast<int32_t>(now - rateWindowStart_), 1);
+  // The window's length as a distance on the wrapping tick: read as a signed value, a
+  // frame 2^31 ms or more after the window began would make it negative and keep the
+  // window open for another 2^31 ms.
+  const uint32_t window = std::max<uint32_t>(now - rateWindowStart_, 1);
   if (window >= 1000) {
     framesPerSecond_ = static_cast<int32_t>(
         std::nearbyint(static_cast<double>(windowFrames_) * 1000.0 / window));

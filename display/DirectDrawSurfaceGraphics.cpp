@@ -2,6 +2,9 @@
 // copying into bitmaps.
 #include "display/DirectDrawSurface.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "bitmaps/DIB.h"
 #include "display/DirectDrawObjects.h"
 #include "display/DirectDrawSurfaceCanvas.h"
@@ -44,16 +47,22 @@ void TDirectDrawSurface::LoadGraphicRect(TGraphic* Graphic, const RECT& Rect, in
   if (Height == 0) Height = rh;
   CreateOffscreen(Width, Height);
   if (!isurface_) return;
+  // Where the graphic's corner goes so that the rectangle's corner lands on (0, 0); far
+  // off, it is held where the graphic still misses the area of `size` entirely.
+  const auto origin = [](int32_t start, int32_t graphicSize, int32_t size) {
+    return static_cast<int32_t>(std::clamp<int64_t>(-int64_t{start}, -int64_t{graphicSize}, size));
+  };
   TDirectDrawSurfaceCanvas* canvas = AcquireCanvas();
   if (auto* dib = dynamic_cast<TDIB*>(Graphic)) {
     StretchBlt(canvas->Handle(), 0, 0, this->Width(), this->Height(), dib->DrawingCanvas().Handle(),
                Rect.left, Rect.top, rw, rh, SRCCOPY);
   } else if (Width == rw && Height == rh) {
-    canvas->Draw(-Rect.left, -Rect.top, Graphic);
+    canvas->Draw(origin(Rect.left, Graphic->Width(), Width), origin(Rect.top, Graphic->Height(), Height), Graphic);
   } else {
     TDIB temporary;
     temporary.Resize(rw, rh, 24);
-    temporary.DrawingCanvas().Draw(-Rect.left, -Rect.top, Graphic);
+    temporary.DrawingCanvas().Draw(origin(Rect.left, Graphic->Width(), rw), origin(Rect.top, Graphic->Height(), rh),
+                                   Graphic);
     canvas->StretchDraw(RECT{0, 0, Width, Height}, &temporary);
   }
   canvas->ReleaseCanvas();

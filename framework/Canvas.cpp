@@ -1,5 +1,6 @@
 #include "framework/Canvas.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "framework/ClassBuilder.h"
@@ -304,7 +305,8 @@ void TCanvas::TextOut(int X, int Y, const std::string& Text) {
   Changing();
   HDC dc = RequiredState(stFont | stBrush);
   TextOutA(dc, X, Y, Text);
-  penPos_ = POINT{X + TextWidth(Text), Y};
+  // The pen stops at the 32-bit limit rather than wrapping round to the far side.
+  penPos_ = POINT{SaturatedLong(int64_t{X} + TextWidth(Text)), Y};
   Changed();
 }
 

@@ -15,12 +15,6 @@ namespace {
 constexpr int kMaxLinkHops = 40;  // as the system's own path resolution
 constexpr const char* kSavingMark = ".saving-";
 
-std::string DirectoryPart(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string NamePart(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -29,6 +23,12 @@ std::string NamePart(const std::string& path) {
 bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
 }  // namespace
+
+std::string DirectoryPart(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 int ResolveFileLinks(const std::string& fileName, std::string& target) {
   std::string path = fileName;

@@ -6,6 +6,9 @@
 
 #include <string>
 
+// The directory a path names its file in ("." for a bare name).
+std::string DirectoryPart(const std::string& path);
+
 // The file a name finally stands for, following symbolic links (also dangling
 // ones: the target is where a new file would be made). Returns 0, or an errno
 // (ELOOP for a cycle).

@@ -2,11 +2,13 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,24 +27,37 @@ using namespace form_text;
 namespace {
 
 // Tells the reader when a component it made or read is freed under it, so that it
-// never touches a freed component.
+// never touches a freed component. Each entry is found through an index: undoing a
+// read of thousands of components stays linear.
 class TReadGuard : public TComponent {
  public:
-  explicit TReadGuard(std::vector<std::vector<TComponent*>*> lists)
-      : TComponent(nullptr), lists_(std::move(lists)) {}
-  void Watch(TComponent* c) { FreeNotification(c); }
+  TReadGuard() : TComponent(nullptr) {}
+  // Appends c to the list; the entry becomes nullptr when c is freed.
+  void Add(std::vector<TComponent*>& list, TComponent* c) {
+    places_.emplace(c, TPlace{&list, list.size()});
+    list.push_back(c);
+    FreeNotification(c);
+  }
+  bool Holds(const std::vector<TComponent*>& list, TComponent* c) const {
+    const auto [first, last] = places_.equal_range(c);
+    return std::any_of(first, last, [&](const auto& place) { return place.second.List == &list; });
+  }
 
  protected:
   void Notification(TComponent* c, TOperation op) override {
     TComponent::Notification(c, op);
     if (op != opRemove) return;
-    for (auto* list : lists_)
-      for (auto& entry : *list)
-        if (entry == c) entry = nullptr;
+    const auto [first, last] = places_.equal_range(c);
+    for (auto it = first; it != last; ++it) (*it->second.List)[it->second.Index] = nullptr;
+    places_.erase(first, last);
   }
 
  private:
-  std::vector<std::vector<TComponent*>*> lists_;
+  struct TPlace {
+    std::vector<TComponent*>* List;
+    size_t Index;
+  };
+  std::unordered_multimap<TComponent*, TPlace> places_;
 };
 
 }  // namespace
@@ -53,7 +68,7 @@ class TReadGuard : public TComponent {
 class TReader {
  public:
   TReader(TComponent* root, const TFormError& error)
-      : root_(root), error_(error), guard_({&loaded_, &created_}) {}
+      : root_(root), error_(error) {}
 
   void ReadRoot(const TObjectNode& node) {
     bool classFits = false;
@@ -151,18 +166,15 @@ class TReader {
     TComponent* comp = node.Name.empty() ? nullptr : root_->FindComponent(node.Name);
     if (comp) {
       if (!comp->InheritsFrom(*cls)) error_.Fail(node.Line, Format(SDuplicateName, node.Name));
-      for (TComponent* c : loaded_)
-        if (c == comp) error_.Fail(node.Line, Format(SComponentReadTwice, node.Name));
+      if (guard_.Holds(loaded_, comp)) error_.Fail(node.Line, Format(SComponentReadTwice, node.Name));
       comp->BeginLoading();
     } else {
       comp = cls->CreateComponent(root_);
-      created_.push_back(comp);
-      guard_.Watch(comp);
+      guard_.Add(created_, comp);
       comp->BeginLoading();
       if (!node.Name.empty()) comp->SetName(node.Name);
     }
-    loaded_.push_back(comp);
-    guard_.Watch(comp);
+    guard_.Add(loaded_, comp);
     const size_t index = loaded_.size() - 1;
 
     if (!node.Name.empty())

@@ -10,6 +10,7 @@
 #include "game/MainForm.h"
 #include "game/PlayRunner.h"
 #include "game/PlaySession.h"
+#include "game/SaveTarget.h"
 #include "game/rank.h"
 #include "platform/windows/Host.h"
 #include "platform/headless/HeadlessHost.h"
@@ -46,9 +47,12 @@ int Play(const TPlayOptions& options, bool autoPlay, TPlaySession& session, std:
   } else {
     try {
       LoadRanking(Game.Ranking, session.Today, options.RankingFile);
-    } catch (const Exception& e) {
+    } catch (const EInOutError& e) {
       // Saving over a file that could not be read would lose it.
-      Report(err, options.RankingFile + ": " + e.Message);
+      Report(err, "cannot read the ranking " + options.RankingFile + ": " + FileErrorCause(e));
+      return 1;
+    } catch (const Exception& e) {
+      Report(err, "cannot read the ranking " + options.RankingFile + ": " + e.Message);
       return 1;
     }
   }
@@ -64,7 +68,12 @@ int Play(const TPlayOptions& options, bool autoPlay, TPlaySession& session, std:
                           status = 1;
                         }
                       }
-                      if (gamesLeft == 0 || --gamesLeft > 0)
+                      // The result is out; what it could not keep ends the run.
+                      if (const auto failures = session.TakeSaveFailures(); !failures.empty()) {
+                        for (const std::string& failure : failures) Report(err, failure);
+                        status = 1;
+                        Application->Terminate();
+                      } else if (gamesLeft == 0 || --gamesLeft > 0)
                         MainForm->N2Click(MainForm);
                       else
                         Application->Terminate();

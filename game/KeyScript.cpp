@@ -96,7 +96,10 @@ TKeyScript ParseKeyScript(const std::string& text, const std::string& name) {
       Fail(name, lineNumber,
            Format("frame %u does not come after frame %u", change.Frame, script.Changes.back().Frame));
     for (size_t i = 1; i < words.size(); ++i) {
-      if (words[i] == "-" && words.size() == 2) break;
+      if (words[i] == "-") {
+        if (words.size() == 2) break;
+        Fail(name, lineNumber, "'-' stands for no states and cannot be given with others");
+      }
       const int state = StateByName(words[i]);
       if (state < 0)
         Fail(name, lineNumber,

@@ -5,7 +5,13 @@
 #include <cstddef>
 #include <string>
 
+// How long a pipe, a FIFO or a device may keep the reader waiting for its next bytes.
+constexpr int kLimitedFileWaitMs = 5000;
+
 // Reads the whole file when it holds at most maxBytes. Otherwise returns false and
-// says why in `error` ("No such file or directory", "larger than 16 MiB").
+// says why in `error` ("No such file or directory", "larger than 16 MiB"). Anything
+// but a regular file (a pipe with a writer, a FIFO, a device) is read as long as its
+// next bytes come within waitMs; a FIFO that nobody opens for writing is refused
+// once that time has passed.
 bool ReadLimitedFile(const std::string& fileName, size_t maxBytes, std::string& bytes,
-                     std::string& error);
+                     std::string& error, int waitMs = kLimitedFileWaitMs);

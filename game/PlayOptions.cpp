@@ -1,13 +1,16 @@
 #include "game/PlayOptions.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace {
 
 bool ParseCount(const std::string& text, uint32_t& value) {
-  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
-    return false;
-  const unsigned long long n = std::stoull(text);
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  // Leading zeros do not make a number larger.
+  const std::string digits = text.substr(std::min(text.find_first_not_of('0'), text.size() - 1));
+  if (digits.size() > 10) return false;
+  const unsigned long long n = std::stoull(digits);
   if (n > UINT32_MAX) return false;
   value = static_cast<uint32_t>(n);
   return true;

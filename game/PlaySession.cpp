@@ -1,8 +1,21 @@
 #include "game/PlaySession.h"
 
+#include <utility>
+
+#include "game/SaveTarget.h"
+
+namespace {
+
+const char* const kRecordingSaved = "the recording";
+const char* const kRankingSaved = "the ranking";
+
+}  // namespace
+
 TPlaySession::TPlaySession(const TPlayOptions& options) : options_(options) {
   if (!options.KeysFile.empty()) keys_ = ReadKeyScript(options.KeysFile);
   if (!options.ReplayFile.empty()) replay_ = ReadReplay(options.ReplayFile);
+  if (!options.RecordFile.empty()) CheckSaveTarget(kRecordingSaved, options.RecordFile);
+  if (!options.RankingFile.empty()) CheckSaveTarget(kRankingSaved, options.RankingFile);
 }
 
 void TPlaySession::GameStarted(uint32_t& seed) {
@@ -36,18 +49,23 @@ bool TPlaySession::GameEnded(const TGameTally& tally) {
     const TAskName answer = [&name](const std::string&, const std::string&, const std::string&) {
       return name;
     };
-    // Other programs may share the file: the result goes into what it holds now.
-    if (options_.RankingFile.empty())
+    if (options_.RankingFile.empty()) {
       EnterResult(*Ranking, tally.Score, tally.BlocksBroken, tally.MaxChain, Today, answer);
-    else
-      EnterResultIntoFile(*Ranking, tally.Score, tally.BlocksBroken, tally.MaxChain, Today, answer,
-                          options_.RankingFile);
+    } else {
+      // Other programs may share the file: the result goes into what it holds now.
+      try {
+        EnterResultIntoFile(*Ranking, tally.Score, tally.BlocksBroken, tally.MaxChain, Today, answer,
+                            options_.RankingFile);
+      } catch (const EInOutError& e) {
+        saveFailures_.push_back(SaveFailure(kRankingSaved, options_.RankingFile, e));
+      }
+    }
   }
   return false;
 }
 
 bool TPlaySession::ReplayFinished() const {
-  return cursor_ && cursor_->FramesDone() >= replay_->FrameCount();
+  return cursor_ && cursor_->Finished();
 }
 
 TPlayResult TPlaySession::FinishGame(const TGameTally& tally) {
@@ -56,10 +74,16 @@ TPlayResult TPlaySession::FinishGame(const TGameTally& tally) {
   if (!options_.RecordFile.empty()) {
     recording_.Result = result;
     recordingWritten_ = true;
-    WriteReplay(options_.RecordFile, recording_);
+    try {
+      WriteReplay(options_.RecordFile, recording_);
+    } catch (const EInOutError& e) {
+      saveFailures_.push_back(SaveFailure(kRecordingSaved, options_.RecordFile, e));
+    }
   }
   return result;
 }
+
+std::vector<std::string> TPlaySession::TakeSaveFailures() { return std::exchange(saveFailures_, {}); }
 
 void TPlaySession::FinishUnwrittenGame(const TGameTally& tally) {
   if (open_ && !recordingWritten_) FinishGame(tally);

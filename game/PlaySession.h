@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/KeyScript.h"
 #include "game/PlayHook.h"
@@ -15,8 +16,10 @@
 
 class TPlaySession : public TPlayHook {
  public:
-  // Reads the key script or the replay the options name; their errors
-  // (EKeyScriptError, EReplayError) come out of here, before anything is played.
+  // Reads the key script or the replay the options name and checks that the
+  // recording and the ranking can be saved where they are to go; their errors
+  // (EKeyScriptError, EReplayError, ESaveTargetError) come out of here, before
+  // anything is played.
   explicit TPlaySession(const TPlayOptions& options);
 
   void GameStarted(uint32_t& seed) override;
@@ -38,12 +41,16 @@ class TPlaySession : public TPlayHook {
   bool Replaying() const { return replay_.has_value(); }
 
   // Closes the running game with its state after its last frame and writes the
-  // recording (EInOutError when it cannot be written).
+  // recording. A recording that cannot be written leaves a SaveFailure.
   TPlayResult FinishGame(const TGameTally& tally);
   // Closes a game the program leaves in the middle and writes its recording, unless
   // an earlier game of this run is recorded already: a finished game is worth more
   // than a stopped one, and a stopped one more than nothing.
   void FinishUnwrittenGame(const TGameTally& tally);
+  // What the last game could not save (its recording, the ranking it was entered
+  // into), a line for each naming the file; empty when everything was saved.
+  // Taking them clears them.
+  std::vector<std::string> TakeSaveFailures();
   // Empty when the replayed game reached the recorded result; otherwise what
   // differs.
   std::string ReplayDifference(const TPlayResult& result) const;
@@ -59,6 +66,7 @@ class TPlaySession : public TPlayHook {
   uint32_t seed_ = 0;
   uint32_t frame_ = 0;
   uint32_t endFrame_ = 0;
+  std::vector<std::string> saveFailures_;
 };
 
 // The result as the headless program prints it: one JSON object on one line.

@@ -16,14 +16,18 @@ uint64_t TReplay::FrameCount() const {
   return total;
 }
 
-bool TReplayCursor::Next(TFrameInput& input) {
+void TReplayCursor::SkipSpentRuns() {
   while (run_ < replay_.Runs.size() && usedInRun_ >= replay_.Runs[run_].Frames) {
     ++run_;
     usedInRun_ = 0;
   }
-  if (run_ >= replay_.Runs.size()) return false;
+}
+
+bool TReplayCursor::Next(TFrameInput& input) {
+  if (Finished()) return false;
   input = replay_.Runs[run_].Input;
   ++usedInRun_;
   ++done_;
+  SkipSpentRuns();
   return true;
 }

@@ -57,15 +57,20 @@ class TReplay {
   bool operator==(const TReplay&) const = default;
 };
 
-// Hands out a replay's frames in order.
+// Hands out a replay's frames in order. Every call costs the same, however many runs
+// the replay holds: a game asks after each of its frames whether the replay is over.
 class TReplayCursor {
  public:
-  explicit TReplayCursor(const TReplay& replay) : replay_(replay) {}
+  explicit TReplayCursor(const TReplay& replay) : replay_(replay) { SkipSpentRuns(); }
   // The next frame's input; false once every recorded frame has been handed out.
   bool Next(TFrameInput& input);
+  // Every recorded frame has been handed out.
+  bool Finished() const { return run_ >= replay_.Runs.size(); }
   uint64_t FramesDone() const { return done_; }
 
  private:
+  void SkipSpentRuns();
+
   const TReplay& replay_;
   size_t run_ = 0;
   uint32_t usedInRun_ = 0;

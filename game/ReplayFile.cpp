@@ -55,6 +55,13 @@ class TByteReader {
   size_t at_;
 };
 
+// Every version of the file ends in the CRC-32 of all that comes before it.
+bool ChecksumHolds(const std::string& bytes) {
+  if (bytes.size() < kChecksumSize) return false;
+  TByteReader tail(bytes, bytes.size() - kChecksumSize);
+  return tail.Get(4) == Crc32(bytes.data(), bytes.size() - kChecksumSize);
+}
+
 [[noreturn]] void Damaged(const std::string& name, const std::string& what) {
   throw EReplayError(name + ": " + what);
 }
@@ -99,9 +106,13 @@ TReplay DecodeReplay(const std::string& bytes, const std::string& name) {
   if (bytes.size() < kHeaderSize) Damaged(name, "truncated replay file");
   TByteReader header(bytes, sizeof kMagic);
   const auto version = static_cast<uint16_t>(header.Get(2));
-  if (version != kReplayVersion)
+  if (version != kReplayVersion) {
+    // Only an intact file is of another version; a damaged version field is damage.
+    if (!ChecksumHolds(bytes))
+      Damaged(name, "damaged replay file (checksum mismatch)");
     Damaged(name, Format("replay format version %u is not supported (this program reads version %u)",
                          version, kReplayVersion));
+  }
   const auto flags = static_cast<uint16_t>(header.Get(2));
   TReplay replay;
   replay.Seed = static_cast<uint32_t>(header.Get(4));
@@ -109,9 +120,7 @@ TReplay DecodeReplay(const std::string& bytes, const std::string& name) {
   const uint64_t expected = kHeaderSize + runCount * kRunSize + kResultSize + kChecksumSize;
   if (bytes.size() < expected) Damaged(name, "truncated replay file");
   if (bytes.size() > expected) Damaged(name, "damaged replay file (bytes after its end)");
-  TByteReader tail(bytes, bytes.size() - kChecksumSize);
-  if (tail.Get(4) != Crc32(bytes.data(), bytes.size() - kChecksumSize))
-    Damaged(name, "damaged replay file (checksum mismatch)");
+  if (!ChecksumHolds(bytes)) Damaged(name, "damaged replay file (checksum mismatch)");
   if (flags != 0) Damaged(name, Format("damaged replay file (unknown flags %u)", flags));
 
   TByteReader in(bytes, kHeaderSize);

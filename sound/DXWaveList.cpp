@@ -60,10 +60,17 @@ void TWaveCollectionItem::ReloadItem() {
   mainBuffer_->SetRate(PlayRate);
   mainBuffer_->SetPanPosition(PanPosition);
   mainBuffer_->SetAttenuation(Attenuation);
-  // The copies still share the samples just replaced (lost ones, after a loss, which
-  // would refuse every play and start the recovery again): they become copies of the
-  // new main buffer, keeping their places in the list.
-  for (int i = 0; i < extraBuffers_.Count(); ++i) extraBuffers_[i]->DuplicateFrom(mainBuffer_);
+  // The copies still share the samples just replaced. A copy that plays keeps them to
+  // its end: a reload (asked for, or after another item's loss) must not cut it off.
+  // The others become copies of the new main buffer, keeping their places in the list:
+  // lost ones would refuse every play and start the recovery again, idle ones would
+  // play an older wave.
+  for (int i = 0; i < extraBuffers_.Count(); ++i) {
+    TDirectSoundBuffer* copy = extraBuffers_[i];
+    const bool playsOn = copy->BufferInterface() && (copy->StatusFlags() & DSBSTATUS_BUFFERLOST) == 0 &&
+                         copy->IsPlaying();
+    if (!playsOn) copy->DuplicateFrom(mainBuffer_);
+  }
 }
 
 TDirectSoundBuffer* TWaveCollectionItem::MainBufferOf() {
@@ -85,8 +92,12 @@ TDirectSoundBuffer* TWaveCollectionItem::DuplicateMain() {
 }
 
 TDirectSoundBuffer* TWaveCollectionItem::ChooseBuffer() {
-  for (int i = 0; i < extraBuffers_.Count(); ++i)
-    if (!extraBuffers_[i]->IsPlaying()) return extraBuffers_[i];
+  for (int i = 0; i < extraBuffers_.Count(); ++i) {
+    TDirectSoundBuffer* copy = extraBuffers_[i];
+    // A copy whose making failed is tried again before it is played.
+    if (!copy->BufferInterface()) copy->DuplicateFrom(MainBufferOf());
+    if (copy->BufferInterface() && !copy->IsPlaying()) return copy;
+  }
   if (maxPlayingCount_ == 0 || extraBuffers_.Count() < maxPlayingCount_) {
     TDirectSoundBuffer* copy = DuplicateMain();
     if (copy) extraBuffers_.Add(copy);

@@ -122,9 +122,10 @@ void TDirectSoundBuffer::LoadFromMemory(const WAVEFORMATEX* format, const void* 
 }
 
 void TDirectSoundBuffer::LoadFromWave(const TWave& wave) {
-  // The device reads a whole format record; a shorter one (bad data) is padded with
-  // zeros so that it is refused rather than read past.
-  std::vector<uint8_t> format(std::max<size_t>(wave.FormatRecordSize(), sizeof(WAVEFORMATEX)));
+  // The device reads the 16 bytes of a PCM record (format tag to bits per sample; the
+  // size of any extra data is not part of it). A shorter record (bad data) is padded
+  // with zeros to that, so that it is refused rather than read past.
+  std::vector<uint8_t> format(std::max<size_t>(wave.FormatRecordSize(), kPcmFormatSize));
   if (wave.FormatRecordSize() > 0) std::memcpy(format.data(), wave.FormatRecord(), wave.FormatRecordSize());
   LoadFromMemory(reinterpret_cast<const WAVEFORMATEX*>(format.data()), wave.SampleBytes(),
                  static_cast<DWORD>(wave.SampleByteCount()));
@@ -149,7 +150,9 @@ void TDirectSoundBuffer::DuplicateOf(TDirectSoundBuffer& source) {
   }
   IDirectSoundBuffer* copy = nullptr;
   device_->SetLastResult(device_->RequireInterface()->DuplicateSoundBuffer(source.buffer_, &copy));
-  if (device_->LastResult() == DS_OK) AttachInterface(copy);
+  // A failed copy is left without an interface, as one never made: keeping the old
+  // one (lost, after a loss) would start the recovery again at its next play.
+  AttachInterface(device_->LastResult() == DS_OK ? copy : nullptr);
 }
 
 bool TDirectSoundBuffer::LockRegion(DWORD offset, DWORD length) {

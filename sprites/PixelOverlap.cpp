@@ -73,8 +73,9 @@ bool PixelOverlap(TDirectDrawSurface* S1, TDirectDrawSurface* S2, const RECT& P1
   const int64_t dx = int64_t{X2} - X1, dy = int64_t{Y2} - Y1;
   const int64_t w1 = int64_t{P1.right} - P1.left, h1 = int64_t{P1.bottom} - P1.top;
   const int64_t w2 = int64_t{P2.right} - P2.left, h2 = int64_t{P2.bottom} - P2.top;
-  const bool overlap = 0 < dx + w2 && w1 > dx && 0 < dy + h2 && h1 > dy && w1 > 0 && h1 > 0 &&
-                       w2 > 0 && h2 > 0;
+  // The rule of RectsOverlap, in 64 bits: a pattern outside its picture (an empty
+  // rectangle, no surface) still meets a box that lies strictly around its corner.
+  const bool overlap = 0 < dx + w2 && w1 > dx && 0 < dy + h2 && h1 > dy;
   if (!S1 || !S2 || !overlap) return overlap;
 
   // The common area, kept to what both surfaces hold, as columns u and rows v of the

@@ -154,12 +154,25 @@ int main(int argc, char** argv) {
 #endif
   if (options.Gamepad) MainForm->EnableGamepad();
   if (play.Seed) RandSeed = *play.Seed;
+  // A recording that could not be saved is told at once and makes the exit status 1.
+  bool saveFailed = false;
+  auto tellSaveFailures = [&name, &saveFailed](const std::vector<std::string>& failures, bool inWindow) {
+    for (const std::string& failure : failures) {
+      saveFailed = true;
+      std::fprintf(stderr, "%s: %s\n", name.c_str(), failure.c_str());
+      if (inWindow) Application->ShowException(Exception(failure));
+    }
+  };
+  // A replay says so in the caption and stays on its last frame when it has shown all
+  // its frames before its game ended (TReplayWatch).
   std::unique_ptr<TReplayWatch> watch;
   if (session && session->Replaying()) {
     watch = std::make_unique<TReplayWatch>(MainForm, *session);
     MainForm->N2Click(MainForm);
   } else if (session) {
-    AttachPlaySession(MainForm, *session, 0, {});
+    AttachPlaySession(MainForm, *session, 0, [&session, tellSaveFailures](const TPlayResult&, TGameClose) {
+      tellSaveFailures(session->TakeSaveFailures(), true);
+    });
   }
   if (options.AutoPlay) {
     MainForm->AutoPlay = true;
@@ -168,15 +181,11 @@ int main(int argc, char** argv) {
 
   Application->Run();
 
-  int status = 0;
   if (session) {
-    try {
-      session->FinishUnwrittenGame(TallyOf(Game));
-    } catch (const Exception& e) {
-      std::fprintf(stderr, "%s: %s\n", name.c_str(), e.Message.c_str());
-      status = 1;
-    }
+    session->FinishUnwrittenGame(TallyOf(Game));
+    tellSaveFailures(session->TakeSaveFailures(), false);
   }
+  int status = saveFailed ? 1 : 0;
   if (stats && !stats->Write()) {
     std::fprintf(stderr, "%s: cannot write %s\n", name.c_str(), statsFile.c_str());
     status = 1;

@@ -48,21 +48,21 @@ struct RECT {
   friend bool operator==(const RECT&, const RECT&) = default;
 };
 
+// A coordinate reckoned in 64 bits, held to the 32-bit range.
+inline LONG SaturatedLong(int64_t v) {
+  return static_cast<LONG>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+}
+
+// The far edges stop at the 32-bit limits.
 inline RECT Bounds(LONG left, LONG top, LONG width, LONG height) {
-  return RECT{left, top, left + width, top + height};
+  return RECT{left, top, SaturatedLong(int64_t{left} + width), SaturatedLong(int64_t{top} + height)};
 }
 // The extent of a rectangle reaching across both 32-bit limits does not fit in 32
 // bits: the wide forms give it exactly, the plain ones stop at the limits.
 inline int64_t WideRectWidth(const RECT& r) { return int64_t{r.right} - r.left; }
 inline int64_t WideRectHeight(const RECT& r) { return int64_t{r.bottom} - r.top; }
-inline LONG RectWidth(const RECT& r) {
-  const int64_t w = WideRectWidth(r);
-  return static_cast<LONG>(w > INT32_MAX ? INT32_MAX : w < INT32_MIN ? INT32_MIN : w);
-}
-inline LONG RectHeight(const RECT& r) {
-  const int64_t h = WideRectHeight(r);
-  return static_cast<LONG>(h > INT32_MAX ? INT32_MAX : h < INT32_MIN ? INT32_MIN : h);
-}
+inline LONG RectWidth(const RECT& r) { return SaturatedLong(WideRectWidth(r)); }
+inline LONG RectHeight(const RECT& r) { return SaturatedLong(WideRectHeight(r)); }
 inline bool IsRectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 // The intersection; false (and an empty rectangle) when they do not overlap.

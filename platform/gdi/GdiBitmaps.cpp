@@ -237,13 +237,25 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
   if (!ContextView(dc, dest) ||
       !source.Open(bits, info, usage, dc, bottomUp ? static_cast<int>(scanLines) : 0))
     return 0;
-  const int w = static_cast<int>(width), h = static_cast<int>(height);
   // The bits hold scan lines startScan .. startScan + scanLines - 1, counted from the
-  // bottom; the band's top row is the highest of them.
-  const int top = bottomUp ? static_cast<int>(startScan + scanLines) - 1 - (ySrc + h - 1) : ySrc;
-  CopyPixels(dest, RECT{xDest, yDest, xDest + w, yDest + h}, source.view,
-             RECT{xSrc, top, xSrc + w, top + h}, SRCCOPY, ContextClip(dc));
-  Painted(dc, RECT{xDest, yDest, xDest + w, yDest + h});
+  // bottom; the band's top row is the highest of them. In 64 bits: each sum may pass
+  // the 32-bit limits.
+  const int64_t top = bottomUp ? int64_t{startScan} + scanLines - 1 - (int64_t{ySrc} + height - 1) : ySrc;
+  // The copy goes pixel for pixel: it keeps to what both sides can address in 32 bits.
+  const auto span = [](int64_t destStart, int64_t srcStart, int64_t length, int64_t& first, int64_t& last) {
+    first = std::max<int64_t>({0, INT32_MIN - destStart, INT32_MIN - srcStart});
+    last = std::min<int64_t>({length, INT32_MAX - destStart, INT32_MAX - srcStart});
+    return first < last;
+  };
+  int64_t x0, x1, y0, y1;
+  if (!span(xDest, xSrc, width, x0, x1) || !span(yDest, top, height, y0, y1)) return static_cast<int>(scanLines);
+  const RECT area{static_cast<LONG>(xDest + x0), static_cast<LONG>(yDest + y0), static_cast<LONG>(xDest + x1),
+                  static_cast<LONG>(yDest + y1)};
+  CopyPixels(dest, area, source.view,
+             RECT{static_cast<LONG>(xSrc + x0), static_cast<LONG>(top + y0), static_cast<LONG>(xSrc + x1),
+                  static_cast<LONG>(top + y1)},
+             SRCCOPY, ContextClip(dc));
+  Painted(dc, area);
   return static_cast<int>(scanLines);
 }
 

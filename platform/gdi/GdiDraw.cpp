@@ -1,5 +1,6 @@
 // GDI's copies between contexts, pixels, brushes, pens and shapes.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -130,6 +131,41 @@ BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
   return TRUE;
 }
 
+namespace {
+
+// Lines up to this many steps are walked whole, exactly as drawn; a longer one is
+// first cut to the part that can reach the pixels.
+constexpr int64_t kLongLine = 1 << 16;
+
+// The part of the segment from a to b that lies in `area` (edges included), with
+// its ends rounded to whole points; false when none does.
+bool ClipSegment(POINT& a, POINT& b, const RECT& area) {
+  const double ax = a.x, ay = a.y, dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  double t0 = 0, t1 = 1;
+  // Each edge as p * t <= q.
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {ax - area.left, area.right - ax, ay - area.top, area.bottom - ay};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+  }
+  if (t0 > t1) return false;
+  const POINT from{static_cast<LONG>(std::lround(ax + t0 * dx)), static_cast<LONG>(std::lround(ay + t0 * dy))};
+  const POINT to{static_cast<LONG>(std::lround(ax + t1 * dx)), static_cast<LONG>(std::lround(ay + t1 * dy))};
+  a = from;
+  b = to;
+  return true;
+}
+
+}  // namespace
+
 BOOL LineTo(HDC dc, int x, int y) {
   TPixelView v;
   if (!ContextView(dc, v)) return FALSE;
@@ -141,15 +177,29 @@ BOOL LineTo(HDC dc, int x, int y) {
   const uint32_t raw = f.Encode(ResolveColor(dc, pen->pen.lopnColor));
   const int width = std::max<int>(pen->pen.lopnWidth.x, 1);
   const int half = (width - 1) / 2;
+  POINT start = from, end{x, y};
+  bool drawEnd = false;  // the end point is not drawn, unless it is where a cut line stops
+  if (std::max(std::abs(int64_t{x} - from.x), std::abs(int64_t{y} - from.y)) > kLongLine) {
+    // Beyond the pixels by more than the pen reaches, nothing shows: the cut ends lie there.
+    const LONG margin = width + 1;
+    const RECT area{-margin, -margin, v.width + margin, v.height + margin};
+    if (!ClipSegment(start, end, area)) start = end;
+    drawEnd = !(end.x == x && end.y == y);
+  }
   // Bresenham; the last point is not drawn.
-  int x0 = from.x, y0 = from.y;
-  const int dx = std::abs(x - x0), dy = -std::abs(y - y0);
-  const int sx = x0 < x ? 1 : -1, sy = y0 < y ? 1 : -1;
-  int err = dx + dy;
-  while (!(x0 == x && y0 == y)) {
+  int64_t x0 = start.x, y0 = start.y;
+  const int64_t x1 = end.x, y1 = end.y;
+  const int64_t dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+  const int64_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  int64_t err = dx + dy;
+  auto plot = [&](int64_t px, int64_t py) {
     for (int oy = 0; oy < width; ++oy)
-      for (int ox = 0; ox < width; ++ox) DrawPixel(v, f, x0 - half + ox, y0 - half + oy, raw, ContextClip(dc));
-    const int e2 = 2 * err;
+      for (int ox = 0; ox < width; ++ox)
+        DrawPixel(v, f, static_cast<int>(px - half + ox), static_cast<int>(py - half + oy), raw, ContextClip(dc));
+  };
+  while (!(x0 == x1 && y0 == y1)) {
+    plot(x0, y0);
+    const int64_t e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
       x0 += sx;
@@ -159,8 +209,11 @@ BOOL LineTo(HDC dc, int x, int y) {
       y0 += sy;
     }
   }
-  Painted(dc, RECT{std::min<LONG>(from.x, x) - half, std::min<LONG>(from.y, y) - half,
-                   std::max<LONG>(from.x, x) + width, std::max<LONG>(from.y, y) + width});
+  if (drawEnd) plot(x1, y1);
+  Painted(dc, RECT{SaturatedLong(int64_t{std::min<LONG>(from.x, x)} - half),
+                   SaturatedLong(int64_t{std::min<LONG>(from.y, y)} - half),
+                   SaturatedLong(int64_t{std::max<LONG>(from.x, x)} + width),
+                   SaturatedLong(int64_t{std::max<LONG>(from.y, y)} + width)});
   return TRUE;
 }
 

@@ -170,6 +170,17 @@ TEST_F(DXTimerTest, LagStaysPositiveAfterAPauseOf2To31MillisecondsOrMore) {
   EXPECT_EQ(lags_.back(), 0x80000000 / 16);
 }
 
+TEST_F(DXTimerTest, TheRateWindowClosesAfterAPauseOf2To31MillisecondsOrMore) {
+  for (const uint32_t pause : {0x80000000u, 0xFFFFF000u}) {
+    Start(16);
+    for (int i = 0; i < 10; ++i) IdleAfter(17);
+    IdleAfter(pause);  // a frame after a long stall of the tick's reader
+    EXPECT_EQ(timer_->FramesPerSecond(), 0) << "11 frames over " << pause << " ms";
+    for (int i = 0; i < 60; ++i) IdleAfter(17);  // 1020 ms: the next window closes
+    EXPECT_EQ(timer_->FramesPerSecond(), 59) << "after " << pause << " ms";
+  }
+}
+
 TEST_F(DXTimerTest, FramesPerSecondOverWindowsOfASecond) {
   Start(16);
   for (int i = 0; i < 58; ++i) IdleAfter(17);  // 986 ms

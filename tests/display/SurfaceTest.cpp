@@ -9,6 +9,7 @@
 #include "bitmaps/DIB.h"
 #include "components/DXClass.h"
 #include "display/DXDraws.h"
+#include "framework/Graphics.h"
 
 namespace {
 
@@ -389,6 +390,22 @@ TEST_P(Surface32, LoadGraphicRectTakesAPartAndStretchesIt) {
   DDSURFACEDESC d;
   EXPECT_TRUE(s->LockPixels(nullptr, d)) << "the canvas was released";
   s->UnlockPixels();
+}
+
+// A rectangle far out in the picture's coordinates takes nothing of it, at either
+// end of the 32-bit range.
+TEST_P(Surface32, LoadGraphicRectFarOutsideThePicture) {
+  TBitmap bitmap;
+  bitmap.SetSize(4, 4);
+  for (const RECT& r : {RECT{INT32_MIN, INT32_MIN, INT32_MIN + 4, INT32_MIN + 4},
+                        RECT{INT32_MAX - 4, INT32_MAX - 4, INT32_MAX, INT32_MAX}}) {
+    auto* s = new TDirectDrawSurface(dd.get());
+    s->LoadGraphicRect(&bitmap, r, 0, 0);
+    ASSERT_EQ(s->Width(), 4);
+    s->LoadGraphicRect(&bitmap, r, 2, 2);  // stretched through a picture of its own
+    EXPECT_EQ(s->Width(), 2);
+    delete s;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Depth, Surface32, ::testing::Values(kDepths[4]),

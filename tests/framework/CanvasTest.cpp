@@ -84,6 +84,39 @@ TEST(Canvas, TextOutDrawsInTheFontColourOnTheBrush) {
   }
 }
 
+// Drawing at the edges of the 32-bit range: the pen stops at the limit, and a line
+// between the far ends draws what lands on the pixels without walking the range.
+TEST(Canvas, ThePenAtTheCoordinateLimits) {
+  TPixels px;
+  TCanvas canvas;
+  canvas.SetHandle(px.dc);
+  canvas.TextOut(5, 0, "abc");
+  EXPECT_EQ(canvas.PenPos().x, 5 + canvas.TextWidth("abc"));
+  canvas.TextOut(INT32_MAX - 2, 0, "abc");
+  EXPECT_EQ(canvas.PenPos().x, INT32_MAX);
+  EXPECT_EQ(canvas.PenPos().y, 0);
+
+  canvas.Pen()->SetColor(clRed);
+  const struct {
+    POINT from, to;
+    POINT drawn[2];  // two points the line passes
+  } lines[] = {
+      {{INT32_MIN, 10}, {INT32_MAX, 10}, {{0, 10}, {TPixels::W - 1, 10}}},
+      {{INT32_MAX, 20}, {INT32_MIN, 20}, {{0, 20}, {TPixels::W - 1, 20}}},
+      {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {{0, 0}, {TPixels::H - 1, TPixels::H - 1}}},
+      {{3, INT32_MIN}, {3, INT32_MAX}, {{3, 0}, {3, TPixels::H - 1}}},
+      {{100, 5}, {100, INT32_MAX}, {{100, 5}, {100, TPixels::H - 1}}},
+  };
+  for (const auto& l : lines) {
+    canvas.MoveTo(l.from.x, l.from.y);
+    canvas.LineTo(l.to.x, l.to.y);
+    EXPECT_EQ(canvas.PenPos().x, l.to.x);
+    for (const POINT& p : l.drawn) EXPECT_EQ(px.At(p.x, p.y), RGB(255, 0, 0)) << p.x << "," << p.y;
+  }
+  EXPECT_EQ(px.At(100, 4), RGB(0, 255, 0)) << "nothing before the line's start";
+  canvas.SetHandle(nullptr);
+}
+
 TEST(Canvas, ChangingTheFontBetweenTextsTakesEffect) {
   TPixels px;
   TCanvas canvas;

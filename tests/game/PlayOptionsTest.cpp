@@ -35,6 +35,9 @@ TEST(PlayOptionsTest, TakesItsOptionsAndLeavesTheProgramsOwn) {
   EXPECT_EQ(defaults.Name, "匿名");
   EXPECT_FALSE(defaults.Seed.has_value());
   EXPECT_EQ(Parse({"--headless", "--seed", "4294967295"}).Seed, 4294967295u);
+  EXPECT_EQ(Parse({"--headless", "--seed", "00000000007"}).Seed, 7u) << "leading zeros";
+  EXPECT_EQ(Parse({"--headless", "--seed", "0000000000000"}).Seed, 0u);
+  EXPECT_EQ(Parse({"--headless", "--frames", "000004294967295"}).Frames, 4294967295u);
   EXPECT_EQ(Parse({"--headless", "--autoplay", "--games", "0"}, true).Games, 0u);
   EXPECT_EQ(Parse({"--replay", "g.vrp"}).Error, "") << "a replay in the window";
   EXPECT_EQ(Parse({"--record", "g.vrp", "--seed", "7"}).Error, "") << "recording in the window";
@@ -49,6 +52,7 @@ TEST(PlayOptionsTest, BadValuesAndCombinationsAreRefused) {
       {{"--headless", "--seed"}, false, "--seed needs a value"},
       {{"--headless", "--seed", "-1"}, false, "--seed needs a number from 0 to 4294967295, not '-1'"},
       {{"--headless", "--seed", "4294967296"}, false, "--seed needs a number from 0 to 4294967295, not '4294967296'"},
+      {{"--headless", "--seed", "0004294967296"}, false, "--seed needs a number from 0 to 4294967295, not '0004294967296'"},
       {{"--headless", "--frames", "0"}, false, "--frames needs a number from 1 to 4294967295, not '0'"},
       {{"--headless", "--frames", "1e3"}, false, "--frames needs a number from 1 to 4294967295, not '1e3'"},
       {{"--headless", "--games", ""}, false, "--games needs a number from 0 to 4294967295, not ''"},

@@ -6,6 +6,7 @@
 
 #include "TempDirTest.h"
 #include "game/PlaySession.h"
+#include "game/SaveTarget.h"
 
 namespace fs = std::filesystem;
 
@@ -126,6 +127,66 @@ TEST_F(PlaySessionTest, AStoppedGameIsRecordedOnlyWhenNoGameWasBefore) {
   Play(t, seed, 2);  // the next game is left in the middle
   t.FinishUnwrittenGame({0, 0, 50, 0});
   EXPECT_EQ(ReadReplay(File("game.vrp")).Result, (TPlayResult{20, 1, 50, 1, 4, 4}));
+}
+
+TEST_F(PlaySessionTest, SaveTargetsAreCheckedBeforePlay) {
+  fs::create_directory(dir_ / "folder");
+  Write("file", "x");
+  Write("old.vrp", "an older recording");
+  Write("readonly.rnk", "");
+  fs::permissions(File("readonly.rnk"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::create_symlink("new.vrp", dir_ / "link.vrp");
+  const struct {
+    bool ranking;
+    std::string target;
+    const char* why;  // empty: accepted
+  } cases[] = {
+      {false, File("nodir") + "/x.vrp", "its folder does not exist"},
+      {true, File("folder"), "it is a folder"},
+      {false, "/dev/full", "it is not a regular file"},
+      {true, File("file") + "/x.rnk", "part of its path is not a folder"},
+      {true, File("readonly.rnk"), "the file may not be written"},
+      {false, File("folder") + "/new.vrp", ""},
+      {false, File("old.vrp"), ""},
+      {false, File("link.vrp"), ""},
+  };
+  for (const auto& c : cases) {
+    TPlayOptions o;
+    o.Headless = true;
+    (c.ranking ? o.RankingFile : o.RecordFile) = c.target;
+    const std::string what = c.ranking ? "the ranking" : "the recording";
+    try {
+      TPlaySession s(o);
+      EXPECT_STREQ(c.why, "") << c.target << " accepted";
+    } catch (const ESaveTargetError& e) {
+      EXPECT_EQ(e.Message, "cannot save " + what + " to " + c.target + ": " + c.why);
+    }
+  }
+  EXPECT_EQ(fs::file_size(File("old.vrp")), 18u) << "checking writes nothing";
+  EXPECT_FALSE(fs::exists(File("folder") + "/new.vrp"));
+}
+
+TEST_F(PlaySessionTest, ASaveFailingAtTheEndKeepsTheResultAndSaysWhatWasNotSaved) {
+  fs::create_directory(dir_ / "out");
+  TPlayOptions o;
+  o.Headless = true;
+  o.RecordFile = File("out") + "/game.vrp";
+  o.RankingFile = File("out") + "/r.rnk";
+  TRankingTable table;
+  FillDefaultRanking(table, kToday);
+  TPlaySession s(o);
+  s.Ranking = &table;
+  s.Today = kToday;
+  fs::remove_all(dir_ / "out");  // gone while the game is played
+  uint32_t seed = 3;
+  Play(s, seed, 4);
+  EXPECT_FALSE(s.GameEnded({700, 2, 55, 1}));
+  EXPECT_EQ(s.FinishGame({700, 2, 55, 1}), (TPlayResult{700, 2, 55, 1, 4, 4}));
+  EXPECT_EQ(s.TakeSaveFailures(),
+            (std::vector<std::string>{"the ranking was not saved to " + o.RankingFile + ": No such file or directory",
+                                      "the recording was not saved to " + o.RecordFile +
+                                          ": No such file or directory"}));
+  EXPECT_TRUE(s.TakeSaveFailures().empty());
 }
 
 TEST_F(PlaySessionTest, BadFilesAreRefusedBeforePlay) {

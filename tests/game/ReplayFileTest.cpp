@@ -6,6 +6,7 @@
 
 #include "TempDirTest.h"
 #include "game/Replay.h"
+#include "tests/support/StandardCrc32.h"
 
 namespace fs = std::filesystem;
 
@@ -62,6 +63,14 @@ TEST(ReplayTest, EncodedReplayDecodesToTheSame) {
   EXPECT_EQ(DecodeReplay(EncodeReplay(empty), "empty.vrp"), empty);
 }
 
+TEST(ReplayTest, TheChecksumIsTheStandardCrc32OfEverythingBeforeIt) {
+  ASSERT_EQ(StandardCrc32("123456789"), 0xCBF43926u);  // the check value of CRC-32
+  for (const TReplay& r : {SampleReplay(), TReplay{}}) {
+    const std::string bytes = EncodeReplay(r);
+    EXPECT_EQ(Resealed(bytes), bytes);
+  }
+}
+
 TEST(ReplayTest, DamagedFilesAreRefusedWithTheirReason) {
   const std::string good = EncodeReplay(SampleReplay());
   auto patched = [&](size_t at, char value) {
@@ -87,8 +96,11 @@ TEST(ReplayTest, DamagedFilesAreRefusedWithTheirReason) {
       {"cut in the runs", good.substr(0, 40), "game.vrp: truncated replay file"},
       {"last byte missing", good.substr(0, good.size() - 1), "game.vrp: truncated replay file"},
       {"a byte too many", good + '\0', "game.vrp: damaged replay file (bytes after its end)"},
-      {"other version", patched(8, 2),
+      {"other version", Resealed(patched(8, 2)),
        "game.vrp: replay format version 2 is not supported (this program reads version 1)"},
+      {"other version, other layout", Resealed(patched(8, 2).substr(0, 30)),
+       "game.vrp: replay format version 2 is not supported (this program reads version 1)"},
+      {"a damaged version field", patched(8, 65), "game.vrp: damaged replay file (checksum mismatch)"},
       {"a flipped bit", patched(25, static_cast<char>(good[25] ^ 0x10)),
        "game.vrp: damaged replay file (checksum mismatch)"},
       {"run count beyond the file", patched(19, 0x7F), "game.vrp: truncated replay file"},

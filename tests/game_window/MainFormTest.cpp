@@ -303,8 +303,31 @@ TEST_F(GameTest, BallBouncesOffTheWallsButNotTheBottom) {
   EXPECT_EQ(ball->VelX, 2);
   EXPECT_TRUE(ball->PixelExact);
 
+  // Each wall turns the ball only once it is past it: 0 on the left and at the top,
+  // 288 (the field's width less the ball's) on the right.
+  const struct {
+    double x, y, velX, velY;  // where the move ends, and the velocity before it
+    double turnedVelX, turnedVelY;
+  } walls[] = {
+      {0, 200, -2, 0, -2, 0},          {-0.01, 200, -2, 0, 2, 0},
+      {288, 200, 2, 0, 2, 0},          {288.01, 200, 2, 0, -2, 0},
+      {287.5, 200, -2, 0, -2, 0},      {289, 200, -2, 0, -2, 0},  // past it, already turned
+      {100, 0, 0, -3, 0, -3},          {100, -0.01, 0, -3, 0, 3},
+      {100, -0.5, 0, 3, 0, 3},
+  };
+  for (const auto& w : walls) {
+    ball->PosX = w.x - w.velX;
+    ball->PosY = w.y - w.velY;
+    ball->VelX = w.velX;
+    ball->VelY = w.velY;
+    Frame();
+    EXPECT_EQ(ball->VelX, w.turnedVelX) << "ending at " << w.x << ", " << w.y;
+    EXPECT_EQ(ball->VelY, w.turnedVelY) << "ending at " << w.x << ", " << w.y;
+  }
+
   ball->PosX = 100;
   ball->VelX = 0;
+  ball->VelY = 0;
   ball->PosY = 480;
   Frame();
   EXPECT_TRUE(Game.Playing) << "480 exactly is still in the field";
@@ -324,11 +347,13 @@ TEST_F(GameTest, PaddleStepsPastTheEdgeOnceAndShowsUpAndDown) {
   EXPECT_DOUBLE_EQ(Paddle()->PosX, 0.1 - 4.8) << "stops once outside";
   Release(VK_LEFT);
 
+  // What the paddle adds to the ball follows the keys held: up and down push it up
+  // or down, left and right push it that way.
   struct Case {
     BYTE key;
     const char* picture;
-    double addY;
-  } cases[] = {{VK_UP, "p3", -0.8}, {VK_DOWN, "p2", 0.8}};
+    double addX, addY;
+  } cases[] = {{VK_UP, "p3", 0, -0.8}, {VK_DOWN, "p2", 0, 0.8}, {VK_LEFT, "p1", -0.8, 0}, {VK_RIGHT, "p1", 0.8, 0}};
   for (const auto& c : cases) {
     Paddle()->PosX = 128;
     Hold(c.key);
@@ -341,8 +366,10 @@ TEST_F(GameTest, PaddleStepsPastTheEdgeOnceAndShowsUpAndDown) {
     Game.Chain = 4;
     Frame();
     EXPECT_EQ(Paddle()->ImageItem, Picture(c.picture));
-    EXPECT_EQ(Paddle()->DirY, c.addY > 0 ? 1 : -1);
+    EXPECT_EQ(Paddle()->DirY, c.addY > 0 ? 1 : c.addY < 0 ? -1 : 0);
+    EXPECT_EQ(Paddle()->DirX, c.addX > 0 ? 1 : c.addX < 0 ? -1 : 0);
     EXPECT_DOUBLE_EQ(Ball()->VelY, -5 + c.addY) << c.picture;
+    EXPECT_DOUBLE_EQ(Ball()->VelX, c.addX) << c.picture;
     EXPECT_EQ(Game.Chain, 0) << "touching the paddle ends the chain";
     Release(c.key);
   }

@@ -162,6 +162,30 @@ TEST_F(Gdi, DibPixelsCountRowsFromTheBottomAndDecodeRunLengths) {
   EXPECT_EQ(SetDIBitsToDevice(dst.dc, 0, 0, 3, 2, 0, 0, 0, 1, rows, bi, DIB_RGB_COLORS), 1);
   EXPECT_EQ(GetPixel(dst.dc, 0, 1), RGB(255, 0, 0));
 
+  // Positions and sizes at the 32-bit limits copy what lands, and nothing else.
+  FillRect(dst.dc, RECT{0, 0, 3, 2}, GetStockObject(WHITE_BRUSH));
+  const struct {
+    int xDest, yDest;
+    DWORD width, height;
+    int xSrc, ySrc;
+  } far[] = {
+      {INT32_MAX - 1, 0, 3, 2, 0, 0},        {0, INT32_MIN, 3, 2, 0, 0},
+      {0, 0, 3, 2, INT32_MAX - 1, 0},        {0, 0, 3, 2, 0, INT32_MAX},
+      {0, 0, 3, 2, INT32_MIN, INT32_MIN},    {0, 0, UINT32_MAX, UINT32_MAX, 0, 0},
+      {INT32_MIN, INT32_MIN, UINT32_MAX, UINT32_MAX, INT32_MAX, INT32_MAX},
+  };
+  for (const auto& f : far) {
+    EXPECT_EQ(SetDIBitsToDevice(dst.dc, f.xDest, f.yDest, f.width, f.height, f.xSrc, f.ySrc, 0, 2, rows, bi,
+                                DIB_RGB_COLORS),
+              2);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) ASSERT_EQ(GetPixel(dst.dc, x, y), RGB(255, 255, 255)) << f.xDest << " " << f.xSrc;
+  }
+  // The far right of a copy that starts on the pixels.
+  EXPECT_EQ(SetDIBitsToDevice(dst.dc, 2, 0, UINT32_MAX, 2, 0, 0, 0, 2, rows, bi, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(GetPixel(dst.dc, 2, 1), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dst.dc, 1, 1), RGB(255, 255, 255));
+
   // The same picture run-length encoded, with a truncated run that must not overrun.
   const uint8_t rle[] = {3, 0, 0, 0, 3, 1, 0, 1};
   info.header.biCompression = BI_RLE8;

@@ -76,6 +76,16 @@ TEST(CodePage, LowerCasesOnlySingleByteLetters) {
   EXPECT_EQ(s, "ball" + wide + "x");
 }
 
+TEST(Rectangles, ExtentsAndBoundsStopAtThe32BitLimits) {
+  EXPECT_EQ(Bounds(10, 20, 30, 40), (RECT{10, 20, 40, 60}));
+  EXPECT_EQ(Bounds(INT32_MAX - 1, INT32_MIN + 1, 10, -10), (RECT{INT32_MAX - 1, INT32_MIN + 1, INT32_MAX, INT32_MIN}));
+  EXPECT_EQ(Bounds(-5, 0, INT32_MAX, 1).right, INT32_MAX - 5);
+  const RECT all{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  EXPECT_EQ(WideRectWidth(all), int64_t{UINT32_MAX});
+  EXPECT_EQ(RectWidth(all), INT32_MAX);
+  EXPECT_EQ(RectHeight(RECT{0, INT32_MAX, 0, INT32_MIN}), INT32_MIN);
+}
+
 TEST(Colors, SystemColoursResolve) {
   EXPECT_EQ(ColorToRGB(clBtnFace), GetSysColor(COLOR_BTNFACE));
   EXPECT_EQ(ColorToRGB(clRed), 0x0000FFu);

@@ -243,6 +243,38 @@ TEST_F(SoundTest, ALostBufferReloadsEveryItemAndRestoresOnce) {
   EXPECT_EQ(restores, 1);
 }
 
+TEST_F(SoundTest, AReloadLetsPlayingCopiesPlayOn) {
+  Open();
+  item->StartPlayback(false);
+  item->StartPlayback(false);
+  host.Advance(300);  // both have ended
+  item->StartPlayback(false);
+  TDirectSoundBuffer* playing = item->ExtraBuffers()[0];
+  TDirectSoundBuffer* idle = item->ExtraBuffers()[1];
+  IDirectSoundBuffer* idleBefore = idle->BufferInterface();
+  host.RenderAudio(3000);
+  sound->ReloadBuffers();
+  EXPECT_TRUE(playing->IsPlaying()) << "cut off by the reload";
+  EXPECT_NE(idle->BufferInterface(), idleBefore) << "an idle copy shares the new samples";
+  const std::vector<int16_t> snd = SoundSamples();
+  const std::vector<int16_t> heard = host.RenderAudio(3000);
+  EXPECT_TRUE(std::equal(heard.begin(), heard.end(), snd.begin() + 6000)) << "heard on from where it was";
+}
+
+TEST_F(SoundTest, AFailedCopyIsLeftWithoutAnInterfaceAndMadeAgainWhenPlayed) {
+  Open();
+  item->StartPlayback(false);
+  TDirectSoundBuffer* copy = item->ExtraBuffers()[0];
+  ASSERT_NE(copy->BufferInterface(), nullptr);
+  copy->DuplicateFrom(sound->PrimaryBuffer());  // the device copies no primary buffer
+  EXPECT_NE(sound->SoundDevice()->LastResult(), DS_OK);
+  EXPECT_EQ(copy->BufferInterface(), nullptr);
+  host.Advance(300);
+  item->StartPlayback(false);
+  EXPECT_EQ(item->ExtraBuffers().Count(), 1);
+  EXPECT_TRUE(copy->IsPlaying());
+}
+
 TEST_F(SoundTest, OptionsWhileOpenChangeFocusButNotExclusiveUse) {
   sound->SetOptions(TDXSoundOptions{soExclusive});
   Open();

@@ -257,8 +257,29 @@ TEST_P(PixelOverlapDepths, OnlyOpaquePixelsInBothHit) {
   EXPECT_FALSE(PixelOverlap(s1, s2, p, p, 10, 10, 15, 14));
   EXPECT_FALSE(PixelOverlap(s1, s2, p, p, 10, 10, 18, 10)) << "only touching";
   EXPECT_TRUE(PixelOverlap(nullptr, s2, p, p, 10, 10, 17, 17)) << "no surface: the boxes decide";
-  EXPECT_FALSE(PixelOverlap(nullptr, s2, RECT{}, p, 10, 10, 10, 10)) << "no pattern";
   EXPECT_EQ(s1->LockCount() + s2->LockCount(), 0);
+}
+
+TEST(PixelOverlap, WithoutSurfacesTheBoxesDecideAsEverywhere) {
+  const RECT p{0, 0, 8, 8};
+  const struct {
+    RECT p1;
+    int32_t x2, y2;
+    bool hit;
+  } cases[] = {
+      {p, 17, 17, true},    {p, 3, 3, true},  // a corner pixel in common; the second above left
+      {p, 18, 10, false},   {p, 2, 10, false},  // touching on the right, on the left
+      {p, 10, 18, false},   {p, 10, 2, false},  // below, above
+      {p, 18, 18, false},                       // corner to corner
+      // A frame outside its picture's patterns: an empty rectangle at (10, 10), which
+      // a box meets only when it lies strictly around that point.
+      {RECT{}, 10, 10, false}, {RECT{}, 6, 6, true}, {RECT{}, 2, 2, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PixelOverlap(nullptr, nullptr, c.p1, p, 10, 10, c.x2, c.y2), c.hit) << c.x2 << ", " << c.y2;
+    const RECT a{10 + c.p1.left, 10 + c.p1.top, 10 + c.p1.right, 10 + c.p1.bottom};
+    EXPECT_EQ(RectsOverlap(a, RECT{c.x2, c.y2, c.x2 + 8, c.y2 + 8}), c.hit) << "the library's rule";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, PixelOverlapDepths,
