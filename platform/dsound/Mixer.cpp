@@ -39,6 +39,11 @@ void TSoundMixer::SetOutputFormat(int rate, int channels) {
   channels_ = channels == 1 ? 1 : 2;
 }
 
+bool TSoundMixer::Playing() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return first_ != nullptr;
+}
+
 void TSoundMixer::Start(TVoice& voice) {
   voice.Playing = true;
   if (voice.Linked) return;

@@ -67,6 +67,8 @@ class TSoundMixer {
   void Render(int16_t* out, int frames);
   // Advances the voices as Render would, without producing samples. Takes the lock.
   void Skip(int64_t frames);
+  // Whether any voice is playing (an output may rest while none is). Takes the lock.
+  bool Playing();
   // Frames rendered or skipped since the mixer began.
   uint64_t FramesRendered() const { return rendered_.load(std::memory_order_relaxed); }
 

@@ -1,7 +1,9 @@
 // Sound through Web Audio: the page pulls 48 kHz stereo from our mixer
 // (vantir_web_audio_render). Browsers start sound only after a key or a click; until
 // then the mixer is advanced by the clock without producing samples, so sounds
-// started meanwhile end on time and the first sound heard is a current one.
+// started meanwhile end on time and the first sound heard is a current one. While
+// nothing plays the output rests (an idle page costs no processor time) and wakes as
+// soon as a sound starts.
 #include <emscripten.h>
 
 #include <memory>
@@ -10,6 +12,7 @@
 #include "platform/dsound/AudioOutput.h"
 #include "platform/dsound/Mixer.h"
 #include "platform/web/WebBridge.h"
+#include "platform/web/WebAudio.h"
 #include "platform/web/WebHost.h"
 
 namespace {
@@ -54,6 +57,10 @@ class TWebAudio : public TAudioOutput {
 
 }  // namespace
 
+void SyncWebAudio() {
+  if (g_mixer) vh_audio_want(g_mixer->Playing());
+}
+
 // Called by the page's audio processing: frames of interleaved 16-bit stereo.
 extern "C" EMSCRIPTEN_KEEPALIVE int16_t* vantir_web_audio_render(int32_t frames) {
   g_samples.resize(static_cast<size_t>(frames) * kChannels);
@@ -61,6 +68,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int16_t* vantir_web_audio_render(int32_t frames)
   else std::fill(g_samples.begin(), g_samples.end(), int16_t{0});
   return g_samples.data();
 }
+
+// Whether the mixer still plays anything, asked by the page after each block.
+extern "C" EMSCRIPTEN_KEEPALIVE int32_t vantir_web_audio_playing() { return g_mixer && g_mixer->Playing(); }
 
 std::unique_ptr<TAudioOutput> TWebHost::OpenAudioOutput(dsound::TSoundMixer& mixer) {
   // Reserved before the page's audio callback can ask, so it never allocates there.

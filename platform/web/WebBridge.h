@@ -44,8 +44,10 @@ int32_t vh_screen_height();
 // the page has Web Audio. It plays once the page allows it (after a key or a click).
 int32_t vh_audio_open(int32_t rate, int32_t channels);
 void vh_audio_close();
-// Whether the output is running (the page has allowed sound).
+// Whether the page has allowed sound (the output runs, or rests while nothing plays).
 int32_t vh_audio_running();
+// Something plays (the output must run) or nothing does (it may rest).
+void vh_audio_want(int32_t playing);
 
 // Gamepads: the number of slots navigator.getGamepads() has, and a pad's state.
 // vh_pad_read fills axes (8, -32768..32767), buttons (up to 128, 0/1) and povs (4,

@@ -12,6 +12,7 @@
 #include "platform/dinput/Mouse.h"
 #include "platform/gdi/Fonts.h"
 #include "platform/pixels/Pixels.h"
+#include "platform/web/WebAudio.h"
 #include "platform/web/WebBridge.h"
 #include "platform/windows/KeyTable.h"
 #include "platform/windows/Keyboard.h"
@@ -238,6 +239,7 @@ void TWebHost::Sleep(uint32_t ms) {
 }
 
 void TWebHost::YieldUntilNextTick() {
+  SyncWebAudio();
   const uint32_t tick = TickCount();
   // A zero-delay yield, not a timer: browsers hold repeated short timers back to 4 ms.
   do vh_yield();
@@ -247,6 +249,7 @@ void TWebHost::YieldUntilNextTick() {
 bool TWebHost::ProcessEvents(uint32_t timeoutMs) {
   if (impl_->Drain()) return true;
   if (timeoutMs == 0) return false;
+  SyncWebAudio();
   vh_wait(timeoutMs == 0xFFFFFFFFu ? -1 : static_cast<int32_t>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF)));
   return impl_->Drain();
 }

@@ -42,9 +42,27 @@ mergeInto(LibraryManager.library, {
     },
     // Menu captions mark their access key with '&'; '&&' is an ampersand.
     menuText: function(s) { return s.replace(/&(&?)/g, function(m, amp) { return amp ? '&' : ''; }); },
+    // Something plays (the output must run) or nothing does (it rests once what was
+    // mixed has been heard).
+    audioWant: function(playing) {
+      var a = VH.audio;
+      if (!a) return;
+      if (a.ctx.state === 'running') a.allowed = true;
+      if (playing) {
+        if (a.rest) { clearTimeout(a.rest); a.rest = 0; }
+        if (a.allowed && a.ctx.state === 'suspended') a.ctx.resume();
+      } else if (a.ctx.state === 'running' && !a.rest) {
+        a.rest = setTimeout(function() {
+          a.rest = 0;
+          if (a.ctx.state === 'running') a.ctx.suspend();
+        }, 500);
+      }
+    },
+    // A key or a click allows sound: the output starts (and rests again if nothing plays).
     resumeAudio: function() {
       var a = VH.audio;
-      if (a && a.ctx.state !== 'running') a.ctx.resume();
+      if (a && a.ctx.state !== 'running' && !a.allowed)
+        a.ctx.resume().then(function() { a.allowed = true; });
     },
     colour: function(c) {
       c = c >>> 0;
@@ -650,11 +668,13 @@ mergeInto(LibraryManager.library, {
           var m = Math.max(l < 0 ? -l : l, r < 0 ? -r : r);
           if (m > peak) peak = m;
         }
+        // The last sound may end while the program waits: the output rests then too.
+        if (!Module['_vantir_web_audio_playing']()) VH.audioWant(0);
         VH.stats.audioFrames += frames;
         if (peak > VH.stats.audioPeak) VH.stats.audioPeak = peak;
       };
       node.connect(ctx.destination);
-      VH.audio = {ctx: ctx, node: node};
+      VH.audio = {ctx: ctx, node: node, allowed: false, rest: 0};
       return 1;
     } catch (err) {
       return 0;
@@ -667,7 +687,13 @@ mergeInto(LibraryManager.library, {
     if (a) { a.node.disconnect(); a.ctx.close(); }
   },
   vh_audio_running__deps: ['$VH'],
-  vh_audio_running: function() { return VH.audio && VH.audio.ctx.state === 'running' ? 1 : 0; },
+  vh_audio_running: function() {
+    var a = VH.audio;
+    if (a && a.ctx.state === 'running') a.allowed = true;
+    return a && a.allowed ? 1 : 0;
+  },
+  vh_audio_want__deps: ['$VH'],
+  vh_audio_want: function(playing) { VH.audioWant(playing); },
 
   vh_pad_slots: function() {
     return navigator.getGamepads ? navigator.getGamepads().length : 0;

@@ -15,7 +15,7 @@ namespace {
 
 double FromBits(uint64_t bits) { return std::bit_cast<double>(bits); }
 
-// The cases both builds check (the page's test reads the same file).
+// Chosen cases with their exact text and bits.
 TEST(NumberText, TheSharedCasesGiveTheirTextAndReadBackToTheirBits) {
   std::ifstream in(std::string(VANTIR_SOURCE_DIR) + "/tests/framework/number_text.txt");
   ASSERT_TRUE(in) << "number_text.txt";

@@ -48,7 +48,7 @@ function percentile(values, p) {
 
 async function screenshot(client, file) {
   const shot = await client.Page.captureScreenshot({format: 'png', clip: await evaluate(client,
-    '(() => { const b = document.querySelector(".vw-window").getBoundingClientRect(); ' +
+    '(() => { const b = [...document.querySelectorAll(".vw-window")].find(w => w.offsetParent !== null).getBoundingClientRect(); ' +
     'return {x: Math.max(0, b.x - 8), y: Math.max(0, b.y - 8), width: b.width + 16, height: b.height + 16, scale: 1}; })()')});
   fs.writeFileSync(file, Buffer.from(shot.data, 'base64'));
 }

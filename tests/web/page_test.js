@@ -101,9 +101,11 @@ test('F1 starts a game and Left moves the paddle', async (client) => {
 test('after a key the audio runs and the mixer\'s output holds the bounce', async (client) => {
   await open(client, `?--seed=${kSeed}&--autoplay`);
   await press(client, KEYS.ArrowLeft);
-  await waitFor(client, 'window.vantirHost.audio && window.vantirHost.audio.ctx.state === "running"', 'the audio to run', 5000);
+  await waitFor(client, 'window.vantirHost.audio && window.vantirHost.audio.allowed', 'the audio to be allowed', 5000);
   // The autoplayed paddle returns the ball within a few seconds, with the hit sound.
   await waitFor(client, 'window.vantirHost.stats.audioPeak > 1000', 'the bounce in the mixer\'s output', 20000);
+  // Between sounds the output rests, and the game goes on.
+  await waitFor(client, 'window.vantirHost.audio.ctx.state === "suspended"', 'the output to rest', 20000);
 });
 
 test('a game that places asks for the name, takes it typed, and keeps it after a reload; its frame is the desktop\'s', async (client) => {
