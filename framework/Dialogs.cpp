@@ -27,7 +27,8 @@ TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButt
   return Application->MessageBox(Msg, caption, flags);
 }
 
-bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) {
+bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value,
+                int MaxLength) {
   // Owned by nobody but this call: freed on every way out.
   std::unique_ptr<TForm> form(NewForm<TForm>(nullptr));
   form->SetBorderStyle(bsDialog);
@@ -45,6 +46,10 @@ bool InputQuery(const std::string& Caption, const std::string& Prompt, std::stri
   edit->SetParent(form.get());
   edit->SetBounds(8, prompt->Top() + prompt->Height() + 6, width - 16, 24);
   edit->SetText(Value);
+  if (MaxLength > 0) {
+    edit->SetMaxLength(MaxLength);
+    edit->SetOEMConvert(true);
+  }
 
   const int buttonTop = edit->Top() + edit->Height() + 12;
   auto* ok = new TButton(form.get());
@@ -62,14 +67,18 @@ bool InputQuery(const std::string& Caption, const std::string& Prompt, std::stri
 
   form->SetClientWidth(width);
   form->SetClientHeight(buttonTop + 25 + 8);
-  form->OnShow = [edit](TObject*) { edit->SetFocus(); };
+  // Typing replaces the offered text; the cursor keys keep it.
+  form->OnShow = [edit](TObject*) {
+    edit->SetFocus();
+    edit->SelectAll();
+  };
   if (form->ShowModal() != mrOk) return false;
   Value = edit->Text();
   return true;
 }
 
 std::string InputBox(const std::string& Caption, const std::string& Prompt,
-                     const std::string& Default) {
+                     const std::string& Default, int MaxLength) {
   std::string value = Default;
-  return InputQuery(Caption, Prompt, value) ? value : Default;
+  return InputQuery(Caption, Prompt, value, MaxLength) ? value : Default;
 }

@@ -13,9 +13,12 @@ void ShowMessage(const std::string& Msg);
 // A message box of that type with those buttons; the modal result of the one chosen.
 TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons);
 
-// Asks for a line of text in a modal box titled Caption. True and the edited text in
-// Value when confirmed; false and Value untouched when closed any other way.
-bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value);
+// Asks for a line of text in a modal box titled Caption, the offered text selected.
+// True and the edited text in Value when confirmed; false and Value untouched when
+// closed any other way. MaxLength > 0 keeps the answer within that many bytes of its
+// code page 932 form, and shows what that code page lacks as '?'.
+bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value,
+                int MaxLength = 0);
 // The edited text when confirmed, Default otherwise.
 std::string InputBox(const std::string& Caption, const std::string& Prompt,
-                     const std::string& Default);
+                     const std::string& Default, int MaxLength = 0);

@@ -1,7 +1,9 @@
 #include "framework/FileReplacement.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -85,4 +87,20 @@ void RemoveStaleReplacements(const std::string& target) {
     if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
   }
   ::closedir(dir);
+}
+
+TFolderLock::TFolderLock(const std::string& fileName) {
+  std::string target;
+  if (ResolveFileLinks(fileName, target) != 0) target = fileName;
+  fd_ = ::open(DirectoryPart(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) return;
+  int result;
+  while ((result = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+  }
+  held_ = result == 0;
+}
+
+TFolderLock::~TFolderLock() {
+  // Closing the directory releases the lock.
+  if (fd_ >= 0) ::close(fd_);
 }

@@ -28,3 +28,22 @@ std::string ReplacementPattern(const std::string& target);
 // Removes the new files of earlier saves of target whose process no longer runs.
 // Files of running processes, and every other name, are left alone.
 void RemoveStaleReplacements(const std::string& target);
+
+// An advisory lock (flock) on the directory that holds a file, for programs that
+// read, change and replace that file in turn. A lock on the file itself would stay
+// with the old file once a save renames the new one over it; the directory stays,
+// and no lock file is left behind. Blocks until the lock is free. Where the file
+// system cannot lock a directory, nothing is held and the program goes on as it
+// would alone.
+class TFolderLock {
+ public:
+  explicit TFolderLock(const std::string& fileName);
+  ~TFolderLock();
+  TFolderLock(const TFolderLock&) = delete;
+  TFolderLock& operator=(const TFolderLock&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};

@@ -1,5 +1,7 @@
 #include "framework/StdCtrls.h"
 
+#include <algorithm>
+
 #include "framework/ClassBuilder.h"
 #include "framework/Consts.h"
 
@@ -104,6 +106,8 @@ VANTIR_DEFINE_CLASS(TLabel, TStdControl, [](auto& c) {
 VANTIR_DEFINE_CLASS(TEdit, TStdControl, [](auto& c) {
   PublishCommon(c);
   c.Property("ImeMode", &TWinControl::ImeMode);
+  c.Property("MaxLength", &TEdit::MaxLength, &TEdit::SetMaxLength);
+  c.Property("OEMConvert", &TEdit::OEMConvert, &TEdit::SetOEMConvert);
   c.Property("ReadOnly", &TEdit::ReadOnly, &TEdit::SetReadOnly);
   c.Property("Text", &TEdit::Text, &TEdit::SetText);
   c.Property("OnChange", &TEdit::OnChange);
@@ -209,8 +213,28 @@ TEdit::TEdit(TComponent* owner) : TStdControl(owner) {
 void TEdit::CreateParams(TCreateParams& Params) {
   TStdControl::CreateParams(Params);
   Params.WinClassName = "EDIT";
-  Params.Style |= WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | (readOnly_ ? ES_READONLY : 0);
+  Params.Style |= WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | (readOnly_ ? ES_READONLY : 0) |
+                  (oemConvert_ ? ES_OEMCONVERT : 0);
   Params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TEdit::HandleCreated() {
+  if (maxLength_ > 0) SendMessageA(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(maxLength_), 0);
+}
+
+void TEdit::SetMaxLength(int32_t value) {
+  maxLength_ = std::max(value, 0);
+  if (HandleAllocated()) SendMessageA(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(maxLength_), 0);
+}
+
+void TEdit::SetOEMConvert(bool value) {
+  if (value == oemConvert_) return;
+  oemConvert_ = value;
+  RecreateWnd();
+}
+
+void TEdit::SelectAll() {
+  if (HandleAllocated()) SendMessageA(Handle(), EM_SETSEL, 0, -1);
 }
 
 void TEdit::SetReadOnly(bool value) {

@@ -48,14 +48,25 @@ class TEdit : public TStdControl {
   explicit TEdit(TComponent* owner);
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool value);
+  // The longest text the user may enter, in bytes of its code page 932 form, whole
+  // characters only; 0 for any length.
+  int32_t MaxLength() const { return maxLength_; }
+  void SetMaxLength(int32_t value);
+  // Characters code page 932 lacks show as the '?' they become there.
+  bool OEMConvert() const { return oemConvert_; }
+  void SetOEMConvert(bool value);
+  void SelectAll();
   TNotifyEvent OnChange;
 
  protected:
   void CreateParams(TCreateParams& Params) override;
   void CommandNotify(WORD Code) override;
+  void HandleCreated() override;
 
  private:
   bool readOnly_ = false;
+  bool oemConvert_ = false;
+  int32_t maxLength_ = 0;
 };
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };

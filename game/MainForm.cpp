@@ -2,10 +2,13 @@
 // itself is in MainFrame.cpp.
 #include "game/MainForm.h"
 
+#include <filesystem>
+
 #include "framework/ClassBuilder.h"
 #include "framework/DateTime.h"
 #include "framework/Dialogs.h"
 #include "framework/Random.h"
+#include "framework/SysUtils.h"
 #include "game/Ball.h"
 #include "game/Block.h"
 #include "game/GameState.h"
@@ -113,21 +116,44 @@ void TMainForm::GameOver() {
   DXTimer->SetEnabled(false);
   DXDraw->SetCursor(crDefault);
   if (!PlayHook || PlayHook->GameEnded(TallyOf(Game))) {
-    EnterResult(Game.Ranking, Game.Score, Game.BlocksBroken, Game.MaxChain, Date(),
-                [](const std::string& caption, const std::string& prompt, const std::string& name) {
-                  return InputBox(caption, prompt, name);
-                });
-    // A failed save goes to the application's error message and leaves the timer off.
-    SaveRanking(Game.Ranking);
+    try {
+      EnterResultIntoFile(Game.Ranking, Game.Score, Game.BlocksBroken, Game.MaxChain, Date(),
+                          [](const std::string& caption, const std::string& prompt,
+                             const std::string& name) {
+                            // No longer than the ranking keeps it.
+                            return InputBox(caption, prompt, name, sizeof(RankingRow::NameBytes));
+                          });
+    } catch (const EInOutError& e) {
+      // The game ends as usual; the player learns where the result could not be kept.
+      std::error_code ignored;
+      const std::string file = std::filesystem::absolute(kRankingFileName, ignored).string();
+      Application->MessageBox(Format(kRankingNotSaved, file, e.Message), Application->Title(),
+                              MB_OK | MB_ICONERROR);
+    }
   }
   DXTimer->SetEnabled(true);
 }
 
 void TMainForm::EnableGamepad() { DXInput->Joystick()->SetEnabled(true); }
 
-void TMainForm::DXTimerActivate(TObject*) { SetCaption(Application->Title()); }
+void TMainForm::DXTimerActivate(TObject*) {
+  inactive_ = false;
+  ShowCaption();
+}
 
-void TMainForm::DXTimerDeactivate(TObject*) { SetCaption(Application->Title() + " [Pause]"); }
+void TMainForm::DXTimerDeactivate(TObject*) {
+  inactive_ = true;
+  ShowCaption();
+}
+
+void TMainForm::SetCaptionNote(const std::string& note) {
+  captionNote_ = note;
+  ShowCaption();
+}
+
+void TMainForm::ShowCaption() {
+  SetCaption(Application->Title() + captionNote_ + (inactive_ ? " [Pause]" : ""));
+}
 
 void TMainForm::DXDrawFinalize(TObject*) { DXTimer->SetEnabled(false); }
 

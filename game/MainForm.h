@@ -3,6 +3,7 @@
 // timer, sprite engine, input, pictures, sound, menu), starts games from the menu,
 // runs one frame per tick of the timer and ends a game.
 #include <cstdint>
+#include <string>
 
 #include "components/DXForm.h"
 #include "components/DXTimer.h"
@@ -66,7 +67,15 @@ class TMainForm : public TDXForm {
   // starts and ends, and given each frame's input after the poll.
   TPlayHook* PlayHook = nullptr;
 
+  // Words shown after the title in the caption, before " [Pause]" (a replay says that
+  // it is one); empty in play.
+  void SetCaptionNote(const std::string& note);
+
  private:
+  void ShowCaption();
+  std::string captionNote_;
+  bool inactive_ = false;  // the timer's deactivation notice came last
+
   void StartPlayHook();        // MainFormPlay.cpp
   void TakeFrameInputFromHook();
   void SpawnBlock();

@@ -18,18 +18,6 @@ bool ParseCount(const std::string& text, uint32_t& value) {
 
 }  // namespace
 
-const char* const kPlayUsage =
-    "  --headless      play without a window, as fast as the processor allows, and\n"
-    "                  print the final game state as JSON\n"
-    "  --seed N        start from random seed N instead of the clock's\n"
-    "  --frames N      (headless) stop each game after N frames\n"
-    "  --games N       (headless) play N games in a row, 0 for no end (default 1)\n"
-    "  --keys FILE     (headless) take the input states from a key script\n"
-    "  --name NAME     (headless) the ranking's name for a result (default 匿名)\n"
-    "  --ranking FILE  (headless) enter results into this ranking file\n"
-    "  --record FILE   record the game: its seed, each frame's input and its result\n"
-    "  --replay FILE   play a recorded game back (in the window F2 pauses)\n";
-
 TPlayOptions TakePlayOptions(std::vector<std::string>& args) {
   TPlayOptions o;
   std::vector<std::string> rest;

@@ -26,5 +26,3 @@ TPlayOptions TakePlayOptions(std::vector<std::string>& args);
 // Checks the combinations once every option is known.
 void CheckPlayOptions(TPlayOptions& options, bool autoPlay);
 
-// The options' lines for the program's usage text.
-extern const char* const kPlayUsage;

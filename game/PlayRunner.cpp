@@ -27,3 +27,24 @@ void AttachPlaySession(TMainForm* form, TPlaySession& session, uint32_t frameLim
       close(TGameClose::FrameLimit);
   };
 }
+
+TReplayWatch::TReplayWatch(TMainForm* form, TPlaySession& session) : form_(form), session_(session) {
+  AttachPlaySession(form, session, 0, [form](const TPlayResult&, TGameClose why) {
+    if (why == TGameClose::ReplayEnd) form->DXTimer->SetEnabled(false);
+    form->SetCaptionNote(kReplayEndedCaptionNote);
+  });
+  form->PlayHook = this;
+  form->SetCaptionNote(kReplayCaptionNote);
+}
+
+void TReplayWatch::GameStarted(uint32_t& seed) {
+  session_.GameStarted(seed);
+  form_->SetCaptionNote(kReplayCaptionNote);
+}
+
+void TReplayWatch::FrameInput(TFrameInput& input) { session_.FrameInput(input); }
+
+bool TReplayWatch::GameEnded(const TGameTally& tally) {
+  form_->SetCaptionNote(kReplayEndedCaptionNote);
+  return session_.GameEnded(tally);
+}

@@ -17,3 +17,21 @@ enum class TGameClose { GameOver, FrameLimit, ReplayEnd };
 // outlive the window's frames.
 void AttachPlaySession(TMainForm* form, TPlaySession& session, uint32_t frameLimit,
                        std::function<void(const TPlayResult&, TGameClose)> onClosed);
+
+// Watching a replay in the window: the caption says that it is a replay, and when it
+// has ended; a game over shows its Game Over screen, and a replay that has shown all
+// its frames before its game ended stays on its last frame. F1 watches it again.
+class TReplayWatch : public TPlayHook {
+ public:
+  TReplayWatch(TMainForm* form, TPlaySession& session);
+  void GameStarted(uint32_t& seed) override;
+  void FrameInput(TFrameInput& input) override;
+  bool GameEnded(const TGameTally& tally) override;
+
+ private:
+  TMainForm* form_;
+  TPlaySession& session_;
+};
+
+constexpr const char* kReplayCaptionNote = " [リプレイ]";
+constexpr const char* kReplayEndedCaptionNote = " [リプレイ終了]";

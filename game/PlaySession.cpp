@@ -46,11 +46,16 @@ bool TPlaySession::GameEnded(const TGameTally& tally) {
   if (!options_.Headless) return true;
   if (Ranking) {
     const std::string name = options_.Name;
-    EnterResult(*Ranking, tally.Score, tally.BlocksBroken, tally.MaxChain, Today,
-                [&name](const std::string&, const std::string&, const std::string&) { return name; });
-    if (!options_.RankingFile.empty()) {
+    const TAskName answer = [&name](const std::string&, const std::string&, const std::string&) {
+      return name;
+    };
+    if (options_.RankingFile.empty()) {
+      EnterResult(*Ranking, tally.Score, tally.BlocksBroken, tally.MaxChain, Today, answer);
+    } else {
+      // Other programs may share the file: the result goes into what it holds now.
       try {
-        SaveRanking(*Ranking, options_.RankingFile);
+        EnterResultIntoFile(*Ranking, tally.Score, tally.BlocksBroken, tally.MaxChain, Today, answer,
+                            options_.RankingFile);
       } catch (const EInOutError& e) {
         saveFailures_.push_back(SaveFailure(kRankingSaved, options_.RankingFile, e));
       }

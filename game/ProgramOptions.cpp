@@ -20,15 +20,37 @@ TProgramOptions ParseProgramOptions(const std::vector<std::string>& args) {
 }
 
 std::string ProgramUsage(const std::string& programName) {
-  return "Usage: " + programName + " [--gamepad] [--autoplay]\n"
+  const std::string in(programName.size() + 8, ' ');
+  return "Usage: " + programName + " [--gamepad] [--autoplay] [--seed N]\n" +
+         in + "[--record FILE | --replay FILE]\n" +
+         "       " + programName + " --headless [--autoplay | --keys FILE] [--seed N]\n" +
+         in + "[--frames N] [--games N] [--name NAME] [--ranking FILE]\n" +
+         in + "[--record FILE | --replay FILE]\n" +
+         "       " + programName + " --help | --version\n"
          "A block breaker whose blocks fall from the top.\n"
          "\n"
-         "  --gamepad   play with the first game controller as well as the keyboard\n"
-         "  --autoplay  start a game at once; the paddle follows the ball by itself\n"
-         "  --help      show this text and exit\n"
-         "  --version   show the version and exit\n"
+         "Playing, in the game's window:\n"
+         "  --gamepad        play with the first game controller as well as the keyboard\n"
+         "  --autoplay       start a game at once; the paddle follows the ball by itself\n"
+         "  --seed N         start from random seed N instead of the clock's\n"
+         "  Keys: F1 start, F2 pause, F3 minimise, Esc exit, 1 2 3 paddle speed,\n"
+         "  F4 ranking; the cursor keys, H J K L or the keypad move the paddle.\n"
+         "  The ranking is kept in Vantir.rnk in the current directory.\n"
          "\n"
-         "Keys: F1 start, F2 pause, F3 minimise, Esc exit, 1 2 3 paddle speed,\n"
-         "F4 ranking; the cursor keys, H J K L or the keypad move the paddle.\n"
-         "The ranking is kept in Vantir.rnk in the current directory.\n";
+         "Headless, without a window, as fast as the processor allows; the final game\n"
+         "state is printed as JSON (--seed and --autoplay work here too):\n"
+         "  --headless       play without a window\n"
+         "  --frames N       stop each game after N frames\n"
+         "  --games N        play N games in a row, 0 for no end (default 1)\n"
+         "  --keys FILE      take the input states from a key script\n"
+         "  --name NAME      the ranking's name for a result (default 匿名)\n"
+         "  --ranking FILE   enter results into this file (Vantir.rnk is left alone)\n"
+         "\n"
+         "Recording, in the window or headless:\n"
+         "  --record FILE    keep the game: its seed, each frame's input and its result\n"
+         "  --replay FILE    play a kept game back; in the window F2 pauses and F1 starts\n"
+         "                   over, headless the result is checked (status 1 when it differs)\n"
+         "\n"
+         "  --help           show this text and exit\n"
+         "  --version        show the version and exit\n";
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the program: vantir [--gamepad] [--autoplay] [--help]
-// [--version].
+// [--version]; the options of headless play, recordings and replays are read by
+// game/PlayOptions.h. ProgramUsage is the one help text for all of them.
 #include <string>
 #include <vector>
 

@@ -77,6 +77,22 @@ void LoadRanking(TRankingTable& table, double today,
 // only when complete, so a failed save (EInOutError) keeps the old table.
 void SaveRanking(TRankingTable& table, const std::string& fileName = kRankingFileName);
 
+// Enters a finished game's result into the ranking file as it is now rather than as
+// this program read it: another copy of the game playing in the same folder may have
+// saved since. The file is read again and saved under an advisory lock on its folder
+// (TFolderLock); the name is asked in between, without the lock, so that the other
+// copy never waits for a player. A file that cannot be read leaves the table as it
+// was. `table` ends as the file should now be; a failed save raises EInOutError.
+// Returns the result's row, 11 when it did not place.
+int EnterResultIntoFile(TRankingTable& table, int32_t points, int32_t blocks, int32_t bestChain,
+                        double today, const TAskName& askName,
+                        const std::string& fileName = kRankingFileName);
+
+// What the player is told when the ranking could not be saved: the file (%s) and
+// the error (%s).
+constexpr const char* kRankingNotSaved =
+    "ランキングファイル %s に書き込めませんでした。\n%s\nこのゲームの結果はランキングに保存されていません。";
+
 // The ranking window's lines (UTF-8): the header, then one per row, widths counted
 // in bytes of the Shift-JIS text.
 extern const char* const kRankingHeader;

@@ -1,11 +1,24 @@
 #include "game/rank.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "framework/ClassBuilder.h"
 #include "framework/DateTime.h"
+#include "platform/base/CodePage.h"
 
 VANTIR_DEFINE_CLASS(Tscoreform, TForm, [](auto& c) { c.Field("Memo1", &Tscoreform::Memo1); })
 
 Tscoreform* scoreform = nullptr;
+
+namespace {
+
+// What the memo's border and margins take beside its text, both sides together.
+constexpr int32_t kMemoChrome = 8;
+
+}  // namespace
+
+Tscoreform::Tscoreform(TComponent* owner) : TForm(owner) { KeyPreview = true; }
 
 void Tscoreform::ListRanking(TStrings& lines, TRankingTable& table) {
   lines.Clear();
@@ -15,5 +28,22 @@ void Tscoreform::ListRanking(TStrings& lines, TRankingTable& table) {
 
 void Tscoreform::ShowRanking(TRankingTable& table) {
   ListRanking(*Memo1->Lines(), table);
+  // The memo's font is fixed pitch: a character of code page 932 is half as wide as
+  // the font is high per byte it takes, so the lines' widths are known from their bytes.
+  if (designedWidth_ == 0) designedWidth_ = ClientWidth();
+  size_t widest = 0;
+  for (int i = 0; i < Memo1->Lines()->Count(); ++i)
+    widest = std::max(widest, Utf8ToCp932(Memo1->Lines()->Get(i)).size());
+  const int32_t halfWidth = std::abs(Memo1->Font()->Height()) / 2;
+  SetClientWidth(std::max(designedWidth_, static_cast<int32_t>(widest) * halfWidth + kMemoChrome));
   ShowModal();
+}
+
+void Tscoreform::KeyDown(WORD& Key, TShiftState Shift) {
+  if (Key == VK_ESCAPE) {
+    Key = 0;
+    Close();
+    return;
+  }
+  TForm::KeyDown(Key, Shift);
 }

@@ -7,14 +7,22 @@
 class Tscoreform : public TForm {
   VANTIR_CLASS(Tscoreform)
  public:
-  using TForm::TForm;
+  explicit Tscoreform(TComponent* owner);
 
   TMemo* Memo1 = nullptr;
 
-  // Lists the table (header and rows 1 to 10) and shows the window modally.
+  // Lists the table (header and rows 1 to 10) and shows the window modally. The
+  // window keeps its designed size unless a line (a long date format) needs more
+  // width; Esc closes it.
   void ShowRanking(TRankingTable& table);
   // The lines the window lists for the table.
   static void ListRanking(TStrings& lines, TRankingTable& table);
+
+ protected:
+  void KeyDown(WORD& Key, TShiftState Shift) override;
+
+ private:
+  int32_t designedWidth_ = 0;
 };
 
 extern Tscoreform* scoreform;

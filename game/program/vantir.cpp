@@ -87,7 +87,6 @@ int main(int argc, char** argv) {
     const TProgramOptions early = ParseProgramOptions(args);
     if (early.Help) {
       std::fputs(ProgramUsage(name).c_str(), stdout);
-      std::fputs(kPlayUsage, stdout);
       return 0;
     }
     if (early.Version) {
@@ -122,7 +121,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  TQtHost host(argc, argv);  // takes the toolkit's own arguments out of argv
+  // The scale is chosen so that the 320 x 480 play field fits the screen.
+  TQtHost host(argc, argv, 320, 480);  // takes the toolkit's own arguments out of argv
   SetHost(&host);
   SetWindowIcon(host);
   std::vector<std::string> args = Arguments(argc, argv);
@@ -163,14 +163,16 @@ int main(int argc, char** argv) {
       if (inWindow) Application->ShowException(Exception(failure));
     }
   };
-  if (session) {
-    // A replay that has shown all its frames before its game ended stays on its
-    // last frame.
-    AttachPlaySession(MainForm, *session, 0, [&session, tellSaveFailures](const TPlayResult&, TGameClose why) {
-      if (why == TGameClose::ReplayEnd) MainForm->DXTimer->SetEnabled(false);
+  // A replay says so in the caption and stays on its last frame when it has shown all
+  // its frames before its game ended (TReplayWatch).
+  std::unique_ptr<TReplayWatch> watch;
+  if (session && session->Replaying()) {
+    watch = std::make_unique<TReplayWatch>(MainForm, *session);
+    MainForm->N2Click(MainForm);
+  } else if (session) {
+    AttachPlaySession(MainForm, *session, 0, [&session, tellSaveFailures](const TPlayResult&, TGameClose) {
       tellSaveFailures(session->TakeSaveFailures(), true);
     });
-    if (session->Replaying()) MainForm->N2Click(MainForm);
   }
   if (options.AutoPlay) {
     MainForm->AutoPlay = true;

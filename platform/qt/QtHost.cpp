@@ -1,5 +1,7 @@
 #include "platform/qt/QtHost.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,19 +19,27 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QPlainTextEdit>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QValidator>
 #include <QWheelEvent>
 #include <QWindow>
 #include <strings.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/CodePage.h"
 #include "platform/gdi/Fonts.h"
 #include "platform/windows/KeyTable.h"
 #include "platform/windows/Keyboard.h"
@@ -38,12 +48,24 @@
 #include "platform/base/SystemClock.h"
 #include "platform/windows/WindowHost.h"
 #include "platform/dinput/Mouse.h"
+#include "platform/qt/QtMessages.h"
 #include "platform/qt/XShmPresenter.h"
 
 namespace {
 
 // How long a switch to or from full screen may take to show the window again.
 constexpr int kSwitchSettleMs = 1000;
+// Room kept for a window manager's borders and title bar: what they take is known
+// only once a window is framed, and not reliably while it changes state.
+constexpr int kBorderAllowance = 8;
+constexpr int kTitleAllowance = 32;
+
+// A client rectangle as shown, shrunk, rounded outwards.
+QRect ScaledRect(const RECT& r, double shrink) {
+  if (shrink == 1.0) return QRect(r.left, r.top, RectWidth(r), RectHeight(r));
+  return QRectF(r.left * shrink, r.top * shrink, RectWidth(r) * shrink, RectHeight(r) * shrink)
+      .toAlignedRect();
+}
 
 bool IsClass(HWND w, const char* name) { return strcasecmp(GetClassNameA(w).c_str(), name) == 0; }
 bool IsChildWindow(HWND w) { return (GetWindowLongA(w, GWL_STYLE) & WS_CHILD) != 0; }
@@ -96,11 +118,65 @@ bool ScanCodeOfNative(quint32 native, BYTE& scan, bool& extended) {
 
 // ---- widgets ----
 
+namespace {
+
+// A narrow edit's rules: its limit counts bytes of the text's code page 932 form, and
+// with ES_OEMCONVERT a character that code page lacks shows as the '?' it becomes.
+// What does not fit is cut from what was just typed or pasted, in whole characters.
+class TCodePageValidator : public QValidator {
+ public:
+  TCodePageValidator(QLineEdit* edit, int limit, bool convert)
+      : QValidator(edit), edit_(edit), limit_(limit), convert_(convert) {}
+
+  State validate(QString& input, int& pos) const override {
+    if (convert_) {
+      QString shown;
+      for (const char32_t c : input.toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        const bool lacking = c != U'?' && Utf8ToCp932(one.toUtf8().toStdString()) == "?";
+        shown += lacking ? QStringLiteral("?") : one;
+      }
+      if (shown.size() != input.size()) pos = std::min<int>(pos, static_cast<int>(shown.size()));
+      input = shown;
+    }
+    if (limit_ <= 0 || Bytes(input) <= limit_) return Acceptable;
+    // The part that changed: between what the old and the new text share at the front
+    // and at the back.
+    const QString old = edit_->text();
+    qsizetype front = 0;
+    while (front < old.size() && front < input.size() && old[front] == input[front]) ++front;
+    qsizetype back = 0;
+    while (back < old.size() - front && back < input.size() - front &&
+           old[old.size() - 1 - back] == input[input.size() - 1 - back])
+      ++back;
+    QList<uint> inserted = input.mid(front, input.size() - front - back).toUcs4();
+    const QString head = input.left(front), tail = input.right(back);
+    while (!inserted.isEmpty() && Bytes(head + QString::fromUcs4(reinterpret_cast<const char32_t*>(inserted.constData()), inserted.size()) + tail) > limit_)
+      inserted.removeLast();
+    const QString kept = QString::fromUcs4(reinterpret_cast<const char32_t*>(inserted.constData()), inserted.size());
+    if (Bytes(head + kept + tail) > limit_) return Invalid;
+    input = head + kept + tail;
+    pos = static_cast<int>(head.size() + kept.size());
+    return Acceptable;
+  }
+
+ private:
+  static int Bytes(const QString& text) { return static_cast<int>(Utf8ToCp932(text.toUtf8().toStdString()).size()); }
+  QLineEdit* edit_;
+  int limit_;
+  bool convert_;
+};
+
+}  // namespace
+
 struct TQtHost::TImpl {
   struct TNative {
     QPointer<QWidget> widget;  // the top-level window or the child widget
     QPointer<QWidget> client;  // where the client pixels / children go
     bool fullScreen = false;   // shown frameless over the whole screen
+    // A top-level window too large for the screen even at scale 1 shows its client
+    // area shrunk by this much (children and their pixels with it).
+    double shrink = 1.0;
     Qt::WindowFlags normalFlags;
   };
   std::unordered_map<HWND, TNative> natives;
@@ -121,6 +197,7 @@ struct TQtHost::TImpl {
   QTimer putTimer;
   void PutPending();
   QObject* filter = nullptr;
+  std::unique_ptr<QAbstractNativeEventFilter> nativeFilter;
   // Key events already passed on (Qt offers one event to each parent in turn).
   const QEvent* lastKey = nullptr;
   ulong lastKeyTime = 0;
@@ -138,6 +215,10 @@ struct TQtHost::TImpl {
     while (w && IsChildWindow(w)) w = GetParent(w);
     return w;
   }
+  double ShrinkOf(HWND w) const {
+    auto it = natives.find(TopLevelWindowOf(w));
+    return it == natives.end() ? 1.0 : it->second.shrink;
+  }
   QWidget* Widget(HWND w) const {
     auto it = natives.find(w);
     return it == natives.end() ? nullptr : it->second.widget.data();
@@ -153,7 +234,10 @@ struct TQtHost::TImpl {
   }
 
   void ApplyBounds(HWND w);
+  double ShrinkToFit(HWND w, QWidget* top, int width, int height);
+  QPoint InsideAvailableArea(HWND w, QWidget* top, QPoint at);
   void ApplyVisibility(HWND w);
+  void TakeKeyboardIfActive(HWND w);
   void ApplyStyle(HWND w);
   void ApplyFullScreen(HWND w);
   static void ForegroundLost();
@@ -162,6 +246,7 @@ struct TQtHost::TImpl {
   void ApplyColors(HWND w);
   void BuildMenu(HWND w);
   void ApplyCursor(HWND w);
+  void ApplySelection(HWND w);
 };
 
 namespace {
@@ -224,7 +309,8 @@ class TPixelWidget : public QWidget {
     if (index >= 0) Deliver([index, down] { HostMouseButton(index, down); });
   }
   void Mouse(UINT message, QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
+    const double shrink = g_impl ? g_impl->ShrinkOf(hwnd_) : 1.0;
+    const QPoint p = (event->position() / shrink).toPoint();
     const HWND hwnd = hwnd_;
     Deliver([=] { HostMouseEvent(hwnd, message, p.x(), p.y()); });
   }
@@ -243,9 +329,11 @@ class TPixelWidget : public QWidget {
     QImage image = Wrap(view);
     if (image.isNull()) return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    // The buffer is in device-independent pixels; a whole-factor ratio keeps it crisp.
-    painter.drawImage(QRect(0, 0, view.width, view.height), image);
+    // The buffer is in device-independent pixels; a whole-factor ratio keeps it crisp,
+    // and a screen too small for the window at 1 gets it smoothly shrunk.
+    const double shrink = g_impl ? g_impl->ShrinkOf(hwnd_) : 1.0;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, shrink != 1.0);
+    painter.drawImage(QRectF(0, 0, view.width * shrink, view.height * shrink), image);
   }
 
  public:
@@ -272,7 +360,8 @@ class TPixelWidget : public QWidget {
   // shown that way any more, and the widget then paints through Qt again.
   bool Put(const RECT& rect) {
     TPixelView view;
-    const bool put = g_impl && g_impl->presenter && devicePixelRatio() == 1 && !HasChildWidgets() &&
+    const bool put = g_impl && g_impl->presenter && devicePixelRatio() == 1 && g_impl->ShrinkOf(hwnd_) == 1.0 &&
+                     !HasChildWidgets() &&
                      GetWindowPixels(hwnd_, view) &&
                      g_impl->presenter->Put(static_cast<uint32_t>(winId()), view, rect);
     if (!put) SetDirect(false);
@@ -306,6 +395,53 @@ class TPixelWidget : public QWidget {
   HWND hwnd_;
   TPixelBuffer converted_;
 };
+
+// Scroll bars shown as needed can keep each other once shown, each narrowing the
+// view for the other (text laid out before its lines were spaced, or before the
+// window took its width). Where the whole text fits the view without them, there
+// are none.
+void FitMemoScrollBars(QTextEdit* memo) {
+  const QSizeF text = memo->document()->documentLayout()->documentSize();
+  const QSize view = memo->contentsRect().size();
+  const Qt::ScrollBarPolicy policy =
+      text.width() <= view.width() && text.height() <= view.height() ? Qt::ScrollBarAlwaysOff
+                                                                     : Qt::ScrollBarAsNeeded;
+  memo->setHorizontalScrollBarPolicy(policy);
+  memo->setVerticalScrollBarPolicy(policy);
+}
+
+// A multi-line edit spaces its lines by the character height of its font (the
+// font's pixel size), as the platform's edits do, rather than by the face's full
+// ascent, descent and gap: a window laid out for 12-pixel lines shows all of them.
+// The text keeps a pixel from the border.
+QTextBlockFormat MemoLineSpacing(QTextEdit* memo) {
+  QTextBlockFormat spacing;
+  if (const int pixels = memo->font().pixelSize(); pixels > 0)
+    spacing.setLineHeight(pixels, QTextBlockFormat::FixedHeight);
+  return spacing;
+}
+
+void SpaceMemoLines(QTextEdit* memo) {
+  QSignalBlocker block(memo);
+  memo->document()->setDocumentMargin(1);
+  QTextCursor all(memo->document());
+  all.select(QTextCursor::Document);
+  all.mergeBlockFormat(MemoLineSpacing(memo));
+  FitMemoScrollBars(memo);
+}
+
+// New text is laid out once, already spaced.
+void SetMemoText(QTextEdit* memo, const QString& text) {
+  {
+    QSignalBlocker block(memo);
+    memo->clear();
+    memo->document()->setDocumentMargin(1);
+    QTextCursor cursor(memo->document());
+    cursor.setBlockFormat(MemoLineSpacing(memo));
+    cursor.insertText(text);
+  }
+  FitMemoScrollBars(memo);
+}
 
 // A top-level window: the menu bar and the client area.
 class TTopLevelWidget : public QMainWindow {
@@ -348,6 +484,22 @@ class TEventFilter : public QObject {
  public:
   using QObject::QObject;
 
+ private:
+  // A key held down as a window opens (the paddle's key as the name prompt appears)
+  // repeats into that window: its repeats are not typing there. Keys are followed
+  // from their first press to their release.
+  bool HeldFromAnotherWindow(QWidget* widget, const QKeyEvent* key) {
+    QWidget* window = widget->window();
+    if (!key->isAutoRepeat()) {
+      if (key->type() == QEvent::KeyPress) pressedIn_[key->key()] = window;
+      else pressedIn_.erase(key->key());
+      return false;
+    }
+    const auto found = pressedIn_.find(key->key());
+    return key->type() == QEvent::KeyPress && found != pressedIn_.end() && found->second != window;
+  }
+  std::unordered_map<int, QPointer<QWidget>> pressedIn_;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (!g_impl) return false;
@@ -361,6 +513,15 @@ class TEventFilter : public QObject {
       return false;
     }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    if (watched->isWidgetType() && HeldFromAnotherWindow(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)))
+      return true;
+    // Keys pressed in an open menu belong to it: Esc closes the menu, arrows and
+    // Return move and choose. The program's window must not see them as its own;
+    // releases still reach it, so that a key held as the menu opened comes up.
+    if (event->type() == QEvent::KeyPress &&
+        (QApplication::activePopupWidget() || qobject_cast<QMenu*>(watched) ||
+         qobject_cast<QMenuBar*>(watched)))
+      return false;
     auto* key = static_cast<QKeyEvent*>(event);
     // Qt offers an unaccepted key to each parent in turn: pass it on once.
     if (g_impl->lastKey == event && g_impl->lastKeyTime == key->timestamp() &&
@@ -390,21 +551,96 @@ class TEventFilter : public QObject {
   }
 };
 
+// Another program may destroy one of our native windows (a window manager's
+// "destroy", xdotool windowclose): the window is gone for the player, so the program
+// hears it as a close, as if the window's close button had been pressed.
+class TNativeDestroyFilter : public QAbstractNativeEventFilter {
+ public:
+  // The X window a top-level widget shows in now; 0 when it has none.
+  static uint32_t NativeWindowId(const QWidget* widget) {
+    const QWindow* window = widget ? widget->windowHandle() : nullptr;
+    return window && window->handle() ? static_cast<uint32_t>(window->winId()) : 0;
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (!g_impl || type != "xcb_generic_event_t") return false;
+    // An X DestroyNotify event: type 17, then a sequence number, the window the event
+    // was reported on and the window destroyed.
+    constexpr uint8_t kDestroyNotify = 17;
+    const auto* bytes = static_cast<const uint8_t*>(message);
+    if ((bytes[0] & 0x7F) != kDestroyNotify) return false;
+    uint32_t destroyed = 0;
+    std::memcpy(&destroyed, bytes + 8, sizeof destroyed);
+    for (const auto& [hwnd, native] : g_impl->natives) {
+      if (IsChildWindow(hwnd) || NativeWindowId(native.widget) != destroyed) continue;
+      const HWND closing = hwnd;
+      const QPointer<QWidget> widget = native.widget;
+      // Not from inside the toolkit's event dispatch: the close may end the program.
+      // The toolkit destroys and makes native windows itself (a switch to full
+      // screen): only a window it still counts as its shown one was taken from it.
+      QTimer::singleShot(0, g_impl->filter, [closing, widget, destroyed] {
+        if (!widget || !widget->isVisible() || NativeWindowId(widget) != destroyed) return;
+        if (IsWindow(closing)) Deliver([closing] { HostClose(closing); });
+      });
+      break;
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 void TQtHost::TImpl::ApplyBounds(HWND w) {
   RECT r;
   if (!GetWindowRect(w, r)) return;
   if (IsChildWindow(w)) {
-    if (QWidget* widget = Widget(w)) widget->setGeometry(r.left, r.top, RectWidth(r), RectHeight(r));
+    const double s = ShrinkOf(w);
+    if (QWidget* widget = Widget(w)) {
+      widget->setGeometry(QRectF(r.left * s, r.top * s, RectWidth(r) * s, RectHeight(r) * s).toRect());
+      if (auto* memo = qobject_cast<QTextEdit*>(widget)) FitMemoScrollBars(memo);
+    }
     return;
   }
   QWidget* top = Widget(w);
   QWidget* client = Client(w);
   if (!top || !client || SwitchPending(w)) return;
-  client->setFixedSize(RectWidth(r), RectHeight(r));
+  const double shrink = ShrinkToFit(w, top, RectWidth(r), RectHeight(r));
+  client->setFixedSize(QSizeF(RectWidth(r) * shrink, RectHeight(r) * shrink).toSize());
   top->adjustSize();
-  top->move(r.left, r.top);
+  top->move(InsideAvailableArea(w, top, QPoint(r.left, r.top)));
+  if (shrink != natives[w].shrink) {
+    natives[w].shrink = shrink;
+    for (HWND child : GetChildWindows(w)) ApplyBounds(child);
+    client->update();
+  }
+}
+
+double TQtHost::TImpl::ShrinkToFit(HWND w, QWidget* top, int width, int height) {
+  // The scale factor is whole and at least 1 (FittingScale); on a screen too small
+  // for the window even at 1 (a 640 x 480 screen and a 480-pixel play field under a
+  // menu bar), its client area is shown smaller rather than cut off.
+  QScreen* screen = top->screen() ? top->screen() : QGuiApplication::primaryScreen();
+  if (!screen || natives[w].fullScreen || width <= 0 || height <= 0) return 1.0;
+  const QSize area = screen->availableGeometry().size();
+  const int frameW = kBorderAllowance, frameH = kTitleAllowance;
+  const QMenuBar* bar = qobject_cast<QMainWindow*>(top) ? static_cast<QMainWindow*>(top)->menuBar() : nullptr;
+  const int menuH = bar && !bar->isHidden() ? bar->sizeHint().height() : 0;
+  const double fitW = static_cast<double>(area.width() - frameW) / width;
+  const double fitH = static_cast<double>(area.height() - frameH - menuH) / height;
+  return std::clamp(std::min(fitW, fitH), 0.25, 1.0);
+}
+
+QPoint TQtHost::TImpl::InsideAvailableArea(HWND w, QWidget* top, QPoint at) {
+  // A window at its designed place must not hang off the screen (a dialog placed for
+  // a larger screen, or a scaled one); where it is larger than the area, its top left
+  // shows.
+  QScreen* screen = top->screen() ? top->screen() : QGuiApplication::primaryScreen();
+  if (!screen || natives[w].fullScreen) return at;
+  const QRect area = screen->availableGeometry();
+  const QSize size = top->size() + QSize(kBorderAllowance, kTitleAllowance);
+  const int x = std::max(area.left(), std::min(at.x(), area.right() + 1 - size.width()));
+  const int y = std::max(area.top(), std::min(at.y(), area.bottom() + 1 - size.height()));
+  return QPoint(x, y);
 }
 
 void TQtHost::TImpl::ApplyVisibility(HWND w) {
@@ -425,6 +661,21 @@ void TQtHost::TImpl::ApplyVisibility(HWND w) {
     if (widget->windowState() & (Qt::WindowMinimized | Qt::WindowFullScreen)) widget->showNormal();
     else widget->show();
   }
+  TakeKeyboardIfActive(w);
+}
+
+void TQtHost::TImpl::TakeKeyboardIfActive(HWND w) {
+  // The program may activate a window, or focus one of its controls, before showing
+  // it (a dialog focusing its edit as it opens); the native window cannot take the
+  // keyboard until it is shown, so it takes it now.
+  QWidget* top = Widget(w);
+  if (!top || !top->isVisible() || IsIconic(w) || GetActiveWindow() != w) return;
+  if (const HWND focus = GetFocus(); focus && focus != w && TopLevelWindowOf(focus) == w)
+    if (QWidget* control = Client(focus)) control->setFocus(Qt::ActiveWindowFocusReason);
+  if (top->isActiveWindow()) return;
+  pendingActivation = w;
+  top->raise();
+  top->activateWindow();
 }
 
 void TQtHost::TImpl::ForegroundLost() {
@@ -476,9 +727,15 @@ void TQtHost::TImpl::ApplyStyle(HWND w) {
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
     edit->setReadOnly(style & ES_READONLY);
     const LRESULT limit = SendMessageA(w, EM_GETLIMITTEXT, 0, 0);
+    const bool convert = (style & ES_OEMCONVERT) != 0;
+    // Every character takes at least one byte.
     edit->setMaxLength(limit > 0 ? static_cast<int>(std::min<LRESULT>(limit, 32767)) : 32767);
+    const QValidator* old = edit->validator();
+    if (limit > 0 || convert) edit->setValidator(new TCodePageValidator(edit, static_cast<int>(limit), convert));
+    else edit->setValidator(nullptr);
+    delete old;
   }
-  if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) memo->setReadOnly(style & ES_READONLY);
+  if (auto* memo = qobject_cast<QTextEdit*>(widget)) memo->setReadOnly(style & ES_READONLY);
   if (!IsChildWindow(w) && !natives[w].fullScreen && !SwitchPending(w)) {
     const bool topmost = (GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
     if (topmost != widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
@@ -502,10 +759,9 @@ void TQtHost::TImpl::ApplyCaption(HWND w) {
       QSignalBlocker block(edit);
       edit->setText(FromUtf8(text));
     }
-  } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
+  } else if (auto* memo = qobject_cast<QTextEdit*>(widget)) {
     if (FromQtText(memo->toPlainText(), true) != text) {
-      QSignalBlocker block(memo);
-      memo->setPlainText(ToQtText(text));
+      SetMemoText(memo, ToQtText(text));
     }
   } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
     button->setText(FromUtf8(text));
@@ -524,6 +780,7 @@ void TQtHost::TImpl::ApplyFont(HWND w) {
   qfont.setBold(font.bold);
   qfont.setItalic(font.italic);
   widget->setFont(qfont);
+  if (auto* memo = qobject_cast<QTextEdit*>(widget)) SpaceMemoLines(memo);
 }
 
 void TQtHost::TImpl::ApplyColors(HWND w) {
@@ -559,6 +816,20 @@ void TQtHost::TImpl::ApplyCursor(HWND w) {
   }
   if (shape == Qt::ArrowCursor) client->unsetCursor();
   else client->setCursor(shape);
+}
+
+void TQtHost::TImpl::ApplySelection(HWND w) {
+  auto* edit = qobject_cast<QLineEdit*>(Widget(w));
+  if (!edit) return;
+  const LRESULT sel = SendMessageA(w, EM_GETSEL, 0, 0);
+  // Positions count characters; the edit counts UTF-16 units.
+  const QList<uint> chars = edit->text().toUcs4();
+  auto unit = [&](int position) {
+    return static_cast<int>(QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()),
+                                              std::min<qsizetype>(position, chars.size())).size());
+  };
+  const int start = unit(LOWORD(sel)), end = unit(HIWORD(sel));
+  edit->setSelection(start, end - start);
 }
 
 void TQtHost::TImpl::BuildMenu(HWND w) {
@@ -606,11 +877,63 @@ void TQtHost::TImpl::BuildMenu(HWND w) {
 
 // ---- the host ----
 
-TQtHost::TQtHost(int& argc, char** argv) : impl_(std::make_unique<TImpl>()) {
+namespace {
+
+// What a top-level window adds to its client area at most: a menu bar and a window
+// manager's title bar and borders, in the toolkit's pixels at scale 1.
+constexpr int kFrameAllowanceWidth = 16;
+constexpr int kFrameAllowanceHeight = 56;
+
+// The scale factor for a main window of that client size on the primary screen: the
+// current one when the window fits, else the largest whole factor below it that fits,
+// and 1 at least (ShrinkToFit shows a window smaller where even 1 is too large). 0
+// when there is nothing to judge.
+double FittingScale(int fitWidth, int fitHeight) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen || fitWidth <= 0 || fitHeight <= 0) return 0;
+  const double current = screen->devicePixelRatio();
+  const QSize area = screen->availableGeometry().size() * current;  // device pixels
+  const double needW = fitWidth + kFrameAllowanceWidth, needH = fitHeight + kFrameAllowanceHeight;
+  auto fits = [&](double scale) { return needW * scale <= area.width() && needH * scale <= area.height(); };
+  if (fits(current)) return current;
+  for (int whole = static_cast<int>(std::ceil(current)) - 1; whole > 1; --whole)
+    if (fits(whole)) return whole;
+  return std::min(current, 1.0);
+}
+
+}  // namespace
+
+TQtHost::TQtHost(int& argc, char** argv, int fitWidth, int fitHeight) : impl_(std::make_unique<TImpl>()) {
+  InstallQtMessageFilter();
   if (!QApplication::instance()) {
     // Pixels shown 1:1 need whole scale factors.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    // The toolkit fixes its scale factor as it starts, before it knows the screen to
+    // us: a first start on a copy of the arguments finds the screen, and when the
+    // game's window would not fit at the toolkit's factor, the real start uses one
+    // that fits.
+    std::vector<std::string> copies(argv, argv + argc);
+    std::vector<char*> probeArgv;
+    for (std::string& a : copies) probeArgv.push_back(a.data());
+    probeArgv.push_back(nullptr);
+    int probeArgc = argc;
+    double current = 0, fitting = 0;
+    if (fitWidth > 0 && fitHeight > 0) {
+      QApplication probe(probeArgc, probeArgv.data());
+      if (QScreen* screen = QGuiApplication::primaryScreen()) current = screen->devicePixelRatio();
+      fitting = FittingScale(fitWidth, fitHeight);
+    }
+    const QByteArray userFactor = qgetenv("QT_SCALE_FACTOR");
+    const bool change = fitting > 0 && std::abs(fitting - current) > 1e-6;
+    if (change) {
+      const double given = userFactor.isEmpty() ? 1.0 : std::max(0.01, userFactor.toDouble());
+      qputenv("QT_SCALE_FACTOR", QByteArray::number(given * fitting / current, 'g', 10));
+    }
     impl_->ownApplication = std::make_unique<QApplication>(argc, argv);
+    if (change) {
+      if (userFactor.isEmpty()) qunsetenv("QT_SCALE_FACTOR");
+      else qputenv("QT_SCALE_FACTOR", userFactor);
+    }
   }
   impl_->wake.setSingleShot(true);
   // Idle waits end a tick before a frame is due; a coarse timer could miss it.
@@ -623,6 +946,8 @@ TQtHost::TQtHost(int& argc, char** argv) : impl_(std::make_unique<TImpl>()) {
   });
   impl_->filter = new TEventFilter(qApp);
   qApp->installEventFilter(impl_->filter);
+  impl_->nativeFilter = std::make_unique<TNativeDestroyFilter>();
+  qApp->installNativeEventFilter(impl_->nativeFilter.get());
   QObject::connect(qApp, &QGuiApplication::applicationStateChanged, impl_->filter,
                    [](Qt::ApplicationState state) {
                      if (!g_impl || state == Qt::ApplicationActive) return;
@@ -657,6 +982,7 @@ bool TQtHost::SetWindowIcon(const std::vector<std::string_view>& pngImages) {
 TQtHost::~TQtHost() {
   if (impl_->cursorHidden) QGuiApplication::restoreOverrideCursor();
   qApp->removeEventFilter(impl_->filter);
+  qApp->removeNativeEventFilter(impl_->nativeFilter.get());
   delete impl_->filter;
   for (auto& [hwnd, native] : impl_->natives)
     if (native.widget && !IsChildWindow(hwnd)) delete native.widget.data();
@@ -717,9 +1043,10 @@ void TQtHost::CreateNativeWindow(HWND w) {
     QWidget* widget = nullptr;
     if (IsClass(w, "EDIT")) {
       if (style & ES_MULTILINE) {
-        auto* memo = new QPlainTextEdit(parent);
-        memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-        QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [w, memo] {
+        auto* memo = new QTextEdit(parent);
+        memo->setAcceptRichText(false);
+        memo->setLineWrapMode(QTextEdit::NoWrap);
+        QObject::connect(memo, &QTextEdit::textChanged, memo, [w, memo] {
           Deliver([=] { HostControlTextChanged(w, FromQtText(memo->toPlainText(), true)); });
         });
         widget = memo;
@@ -787,6 +1114,7 @@ void TQtHost::NativeWindowChanged(HWND w, TNativeChange change) {
     case TNativeChange::Font: impl_->ApplyFont(w); break;
     case TNativeChange::Cursor: impl_->ApplyCursor(w); break;
     case TNativeChange::FullScreen: impl_->ApplyFullScreen(w); break;
+    case TNativeChange::Selection: impl_->ApplySelection(w); break;
   }
 }
 
@@ -807,8 +1135,12 @@ void TQtHost::PresentWindow(HWND w, const RECT& rect) {
   QWidget* client = impl_->Client(w);
   if (!client) return;
   auto* pixels = dynamic_cast<TPixelWidget*>(client);
+  // A window shown shrunk on a small screen is scaled by Qt's painter; the direct path
+  // puts pixels one to one.
+  const double shrink = impl_->ShrinkOf(w);
+  if (pixels && pixels->Direct() && shrink != 1.0) pixels->SetDirect(false);
   if (!pixels || !pixels->Direct()) {
-    client->update(rect.left, rect.top, RectWidth(rect), RectHeight(rect));
+    client->update(ScaledRect(rect, shrink));
     return;
   }
   // Shown at the event loop's next turn, as Qt's own updates are. A frame comes as

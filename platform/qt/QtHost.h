@@ -9,8 +9,9 @@
 // switch has settled (about a second). No Qt header here, so that the program's
 // start-up can include it.
 //
-// Positions are the platform's: a window is placed where the program puts it, and
-// moving it on the desktop does not change the program's coordinates.
+// Positions are the platform's: a window is placed where the program puts it (kept
+// inside the screen's available area), and moving it on the desktop does not change
+// the program's coordinates.
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -20,8 +21,12 @@
 
 class TQtHost : public THost {
  public:
-  // Makes the Qt application unless one exists.
-  TQtHost(int& argc, char** argv);
+  // Makes the Qt application unless one exists. fitWidth and fitHeight, when given,
+  // are the client area of the program's main window: the scale factor is chosen so
+  // that it fits the screen's available area with its menu bar and title bar (the
+  // toolkit's own factor when it fits, else the largest whole factor that does, and
+  // below 1 only when even 1 does not fit).
+  TQtHost(int& argc, char** argv, int fitWidth = 0, int fitHeight = 0);
   ~TQtHost() override;
   TQtHost(const TQtHost&) = delete;
   TQtHost& operator=(const TQtHost&) = delete;

@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlAudio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include "platform/sdl/SdlSubsystem.h"
 
@@ -37,9 +38,38 @@ class TSdlAudio : public TAudioOutput {
   SDL_AudioSpec spec_;
 };
 
+// While SDL looks for a device, the ALSA library reports every step that finds none
+// (a machine without a sound card gets eight lines on the terminal). The game runs
+// silent there by design, so those reports are held back while SDL looks; the
+// library's own handler is put back afterwards.
+class TQuietAlsaProbe {
+ public:
+  TQuietAlsaProbe() {
+    // SDL loads the library at run time; when it is there at all, it is this one.
+    library_ = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!library_) return;
+    set_ = reinterpret_cast<SetHandler>(dlsym(library_, "snd_lib_error_set_handler"));
+    if (set_) set_(&Silent);
+  }
+  ~TQuietAlsaProbe() {
+    if (set_) set_(nullptr);
+    if (library_) dlclose(library_);
+  }
+  TQuietAlsaProbe(const TQuietAlsaProbe&) = delete;
+  TQuietAlsaProbe& operator=(const TQuietAlsaProbe&) = delete;
+
+ private:
+  using Handler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
+  using SetHandler = int (*)(Handler);
+  static void Silent(const char*, int, const char*, int, const char*, ...) {}
+  void* library_ = nullptr;
+  SetHandler set_ = nullptr;
+};
+
 }  // namespace
 
 std::unique_ptr<TAudioOutput> OpenSdlAudioOutput(dsound::TSoundMixer& mixer) {
+  const TQuietAlsaProbe quiet;
   if (!StartSdlSubsystem(SDL_INIT_AUDIO)) return nullptr;
   SDL_AudioSpec want{};
   want.freq = kRate;

@@ -31,6 +31,7 @@ enum class TNativeChange {
   Font,        // WM_GETFONT of a standard control
   Cursor,      // GetWindowCursor
   FullScreen,  // IsWindowFullScreen: show it frameless over the whole screen, or normal
+  Selection,   // an edit's selection (EM_GETSEL)
 };
 
 class THost {

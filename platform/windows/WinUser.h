@@ -88,9 +88,13 @@ constexpr WPARAM SIZE_RESTORED = 0;
 constexpr WPARAM SIZE_MINIMIZED = 1;
 
 // Edit control messages and notifications (WM_COMMAND's high word of wParam).
+constexpr UINT EM_GETSEL = 0x00B0;        // start in the low word, end in the high word
+constexpr UINT EM_SETSEL = 0x00B1;        // characters start to end; end -1: to the end
+// The longest text, in bytes of its code page 932 form as the narrow edits count it;
+// 0: no limit.
 constexpr UINT EM_LIMITTEXT = 0x00C5;
 constexpr UINT EM_SETREADONLY = 0x00CF;
-constexpr UINT EM_GETLIMITTEXT = 0x00D5;  // in characters here; 0: no limit
+constexpr UINT EM_GETLIMITTEXT = 0x00D5;
 constexpr WORD EN_CHANGE = 0x0300;
 constexpr WORD BN_CLICKED = 0;
 
@@ -144,6 +148,7 @@ constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
 constexpr DWORD ES_MULTILINE = 0x0004;
 constexpr DWORD ES_AUTOVSCROLL = 0x0040;
 constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+constexpr DWORD ES_OEMCONVERT = 0x0400;  // shows what code page 932 keeps: '?' for what it lacks
 constexpr DWORD ES_READONLY = 0x0800;
 constexpr DWORD ES_WANTRETURN = 0x1000;
 // Button styles (class "BUTTON").

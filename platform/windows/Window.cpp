@@ -376,6 +376,16 @@ LRESULT DefWindowProcA(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
       Notify(w, TNativeChange::Style);
       return 0;
     case EM_GETLIMITTEXT: return w->textLimit;
+    case EM_SETSEL: {
+      int length = 0;  // in characters, as the host's edits count them
+      for (const char c : w->caption) length += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      auto clamp = [length](LPARAM v) { return v < 0 || v > length ? length : static_cast<int>(v); };
+      w->selStart = clamp(static_cast<LPARAM>(wParam));
+      w->selEnd = clamp(lParam);
+      Notify(w, TNativeChange::Selection);
+      return 0;
+    }
+    case EM_GETSEL: return static_cast<LRESULT>(MAKELPARAM(static_cast<WORD>(w->selStart), static_cast<WORD>(w->selEnd)));
     case WM_PAINT: {
       PAINTSTRUCT ps;
       BeginPaint(w, ps);

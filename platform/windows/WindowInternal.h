@@ -29,6 +29,7 @@ struct HWND__ {
   std::unique_ptr<TPixelBuffer> pixels;
   HGDIOBJ font = nullptr;
   int textLimit = 0;
+  int selStart = 0, selEnd = 0;  // an edit's selection as the program last set it
   HCURSOR cursor = LoadCursorA(nullptr, IDC_ARROW);
   // Covering the screen (SetWindowFullScreen), with what it had before.
   bool fullScreen = false;

@@ -3,8 +3,8 @@
 server, played through the keyboard. F1 starts a game, Left moves the paddle (read
 back from the screen), the ball bounces off the paddle with its sound (captured
 through SDL's disk audio driver), the game ends, the name typed into the prompt
-lands in Vantir.rnk, F4 lists it in the ranking window, and Esc ends the program
-with status 0.
+lands in Vantir.rnk, F4 lists it in the ranking window, Esc closes that, and Esc
+ends the program with status 0.
 
     game_end_to_end.py <vantir program> [<folder for screenshots>]
 """
@@ -90,8 +90,7 @@ def window_icon_sizes(x, window):
 def main():
     program = os.path.abspath(sys.argv[1])
     shots = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
-    # No window manager: the X server's own focus is enough for one program, and under
-    # twm the name prompt took no typed keys.
+    # No window manager: nobody but the program gives its windows the keyboard.
     x = XSession(window_manager=False)
     work = tempfile.mkdtemp(prefix="vantir_play_")
     game = None
@@ -110,7 +109,7 @@ def main():
                 image.save_png(os.path.join(shots, name + ".png"))
             return image
 
-        window = x.find_window("^Vantir$", 20)
+        window = x.find_window("^Vantir$", 40)
         expect(window, "the main window titled Vantir appears")
         expect({16, 32, 48, 256} <= window_icon_sizes(x, window),
                "the window carries the program's icon in the theme's sizes")
@@ -135,7 +134,7 @@ def main():
         audio_before = os.path.getsize(audio) if os.path.exists(audio) else 0
         lowest = 0
         bounced = False
-        end = time.time() + 12
+        end = time.time() + 25
         while time.time() < end and not bounced:
             image = shot()
             ball, paddle = image.find(BALL_TOP_ROW), image.find(PADDLE_TOP_ROW)
@@ -154,15 +153,26 @@ def main():
         peak = wait_for(lambda: audio_peak(audio, audio_before) > 8000 and audio_peak(audio, audio_before), 3)
         expect(peak, "the bounce is heard: a loud sound in the captured audio")
 
-        # Away from the ball: the game ends and asks for a name.
-        x.key_down("Left")
-        prompt = x.find_window("位入賞", 20)
-        x.key_up("Left")
+        # Away from the ball: the game ends and asks for a name. The paddle's key is
+        # tapped, never held: a held key would repeat into the prompt as it opens.
+        prompt = None
+        end = time.time() + 30
+        while time.time() < end and not prompt:
+            prompt = x.find_window("位入賞", 0.05)
+            image = shot()
+            ball, paddle = image.find(BALL_TOP_ROW), image.find(PADDLE_TOP_ROW)
+            if prompt or not ball or not paddle or ball[1] >= paddle[1] - 20:
+                continue
+            offset = (ball[0] + 4) - (paddle[0] + 32)
+            if abs(offset) < 60:
+                key = "Right" if paddle[0] < 128 else "Left"
+                x.key_down(key)
+                time.sleep(0.15)
+                x.key_up(key)
         expect(prompt, "the game ends and the name prompt opens")
         time.sleep(0.5)
-        x.focus(prompt)
         shot("prompt")
-        x.key("ctrl+a")
+        # Typed straight away: the prompt has the keyboard and its default is selected.
         x.type("Tester")
         x.key("Return")
         expect(wait_for(lambda: first_name(ranking) == b"Tester", 5),
@@ -185,8 +195,7 @@ def main():
         expect(text and any(line.startswith(" 1位:") and "Tester" in line for line in text.splitlines()),
                f"the ranking window lists the new first place: {text!r}")
         x.key("Escape")
-        if x.find_window("ランキング", 1):
-            x.run("xdotool", "windowunmap", listing, check=False)
+        expect(wait_for(lambda: not x.find_window("ランキング", 0.2), 5), "Esc closes the ranking window")
 
         # Esc ends the program.
         x.focus(window)

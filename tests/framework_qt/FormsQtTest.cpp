@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -87,7 +88,7 @@ class FormsQt : public ::testing::Test {
     ranking->SetCaption("ランキング");
     ranking->SetShortCut(VK_F4);
     ranking->OnClick = [this](TObject*) {
-      log_.push_back(InputBox("1位入賞", "お名前を教えてください", "匿名"));
+      log_.push_back(InputBox("1位入賞", "お名前を教えてください", "匿名", maxLength_));
     };
     menu->Items()->Add(ranking);
     form_->SetMenu(menu);
@@ -108,6 +109,7 @@ class FormsQt : public ::testing::Test {
   std::unique_ptr<TForm> form_;
   TPaintedControl* painted_ = nullptr;
   std::vector<std::string> log_;
+  int maxLength_ = 0;
 };
 
 TEST_F(FormsQt, MenuBarIsJapaneseAndKeysFireItsItems) {
@@ -125,16 +127,28 @@ TEST_F(FormsQt, MenuBarIsJapaneseAndKeysFireItsItems) {
   EXPECT_EQ(log_, (std::vector<std::string>{"start"}));
 }
 
-// F4 opens the input box; typing a name and Enter confirms it, Esc gives the default.
+// F4 opens the input box with its default selected: typing replaces it, End keeps it;
+// Enter confirms, Esc gives the default. A limit counts bytes of code page 932 and
+// takes whole characters; what that code page lacks shows as the '?' it becomes.
 TEST_F(FormsQt, KeysOpenTheInputBoxAndAnswerIt) {
   struct TCase {
+    bool KeepDefault;
     QString Typed;
     Qt::Key Finish;
+    int MaxLength;
     std::string Expected;
   };
-  const TCase cases[] = {{"ABC", Qt::Key_Return, "匿名ABC"}, {"XYZ", Qt::Key_Escape, "匿名"}};
+  const TCase cases[] = {
+      {true, "ABC", Qt::Key_Return, 0, "匿名ABC"},
+      {false, "Zed", Qt::Key_Return, 0, "Zed"},
+      {false, "XYZ", Qt::Key_Escape, 0, "匿名"},
+      {false, "ABCDEFGHIJKLMNOPQRSTUVWXY", Qt::Key_Return, 20, "ABCDEFGHIJKLMNOPQRST"},
+      {false, QString::fromUtf8("ABCDEFGHIJKLMNOPQRSあい"), Qt::Key_Return, 20, "ABCDEFGHIJKLMNOPQRS"},
+      {false, QString::fromUtf8("é한名"), Qt::Key_Return, 20, "??名"},
+  };
   for (const TCase& c : cases) {
     log_.clear();
+    maxLength_ = c.MaxLength;
     bool typed = false;
     const uint32_t start = SystemTickCount();
     Application->OnIdle = [&](TObject*, bool& done) {
@@ -155,16 +169,71 @@ TEST_F(FormsQt, KeysOpenTheInputBoxAndAnswerIt) {
       typed = true;
       EXPECT_EQ(Native(box->Handle())->windowTitle(), QString("1位入賞"));
       EXPECT_EQ(line->text(), QString("匿名"));
-      QTest::keyClick(line, Qt::Key_End);
-      QTest::keyClicks(line, c.Typed);
+      if (c.KeepDefault) QTest::keyClick(line, Qt::Key_End);
+      // Character by character, as an input method hands them over.
+      for (const char32_t ch : c.Typed.toUcs4()) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUcs4(&ch, 1));
+        QApplication::sendEvent(line, &press);
+      }
       QTest::keyClick(line, c.Finish);
     };
     QTest::keyClick(Native(form_->Handle())->windowHandle(), Qt::Key_F4);
     EXPECT_TRUE(PumpApplicationUntil([&] { return !log_.empty(); }));
     Application->OnIdle = nullptr;
-    EXPECT_EQ(log_, (std::vector<std::string>{c.Expected}));
+    EXPECT_EQ(log_, (std::vector<std::string>{c.Expected})) << c.Typed.toStdString();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Native(form_->Handle())));
   }
+}
+
+// Nobody activates the box: with no window manager it must take the keyboard itself,
+// on its edit, so that keys typed through the X server reach it.
+TEST_F(FormsQt, TheInputBoxTakesTheKeyboardAsItOpens) {
+  bool checked = false;
+  const uint32_t start = SystemTickCount();
+  Application->OnIdle = [&](TObject*, bool& done) {
+    done = false;
+    TForm* box = Application->Forms(Application->FormCount() - 1);
+    if (box == form_.get() || checked) return;
+    QWidget* window = Native(box->Handle());
+    if (SystemTickCount() - start > 5000) {
+      ADD_FAILURE() << "the input box never became the active window";
+      box->ModalResult = mrCancel;
+      return;
+    }
+    if (!window || !window->isVisible() || !window->isActiveWindow()) return;
+    checked = true;
+    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(line, nullptr) << "the edit has the keyboard";
+    EXPECT_EQ(line->window(), window);
+    box->ModalResult = mrCancel;
+  };
+  QTest::keyClick(Native(form_->Handle())->windowHandle(), Qt::Key_F4);
+  EXPECT_TRUE(PumpApplicationUntil([&] { return !log_.empty(); }));
+  Application->OnIdle = nullptr;
+  EXPECT_TRUE(checked);
+}
+
+// Keys pressed in an open menu are the menu's: Esc closes it and the window's own
+// key handling (where Esc may end the program) never sees it.
+TEST_F(FormsQt, KeysInAnOpenMenuStayInTheMenu) {
+  std::vector<WORD> keys;
+  form_->OnKeyDown = [&](TObject*, WORD& key, TShiftState) { keys.push_back(key); };
+  auto* window = qobject_cast<QMainWindow*>(Native(form_->Handle()));
+  QMenu* game = window->menuBar()->actions()[0]->menu();
+  window->menuBar()->setActiveAction(window->menuBar()->actions()[0]);
+  ASSERT_TRUE(PumpApplicationUntil([&] { return game->isVisible(); }));
+  QTest::keyClick(game, Qt::Key_Down);
+  QTest::keyClick(game, Qt::Key_Escape);
+  EXPECT_TRUE(PumpApplicationUntil([&] { return !game->isVisible(); }));
+  // Return chooses the item under the cursor, once.
+  window->menuBar()->setActiveAction(window->menuBar()->actions()[0]);
+  ASSERT_TRUE(PumpApplicationUntil([&] { return game->isVisible(); }));
+  game->setActiveAction(game->actions()[0]);
+  QTest::keyClick(game, Qt::Key_Return);
+  EXPECT_TRUE(PumpApplicationUntil([&] { return !log_.empty() && !game->isVisible(); }));
+  Application->ProcessMessages();
+  EXPECT_EQ(log_, (std::vector<std::string>{"start"}));
+  EXPECT_TRUE(keys.empty()) << "the window saw " << keys.size() << " keys, the first " << (keys.empty() ? 0 : keys[0]);
 }
 
 TEST_F(FormsQt, PaintedPixelsShowAtTheirPlace) {

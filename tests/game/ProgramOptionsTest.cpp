@@ -27,4 +27,35 @@ TEST(ProgramOptions, ReadsEachOptionAndNamesAnUnknownOne) {
   }
 }
 
+// One help text: every option of both parsers in the usage lines and explained once
+// under its heading (playing, headless, recording).
+TEST(ProgramOptions, TheHelpNamesEveryOptionInItsUsageAndItsGroup) {
+  const std::string help = ProgramUsage("vantir");
+  const size_t body = help.find("\n\n");
+  ASSERT_NE(body, std::string::npos);
+  const std::string usage = help.substr(0, body);
+  const size_t playing = help.find("Playing"), headless = help.find("Headless"),
+               recording = help.find("Recording");
+  ASSERT_LT(playing, headless);
+  ASSERT_LT(headless, recording);
+  const struct {
+    const char* option;
+    size_t group;
+  } options[] = {{"--gamepad", playing},  {"--autoplay", playing}, {"--seed N", playing},
+                 {"--headless", headless}, {"--frames N", headless}, {"--games N", headless},
+                 {"--keys FILE", headless}, {"--name NAME", headless}, {"--ranking FILE", headless},
+                 {"--record FILE", recording}, {"--replay FILE", recording}, {"--help", recording},
+                 {"--version", recording}};
+  for (const auto& o : options) {
+    EXPECT_NE(usage.find(o.option), std::string::npos) << o.option << " in the usage lines";
+    const size_t explained = help.find(std::string("\n  ") + o.option, body);
+    EXPECT_NE(explained, std::string::npos) << o.option << " explained";
+    EXPECT_GT(explained, o.group) << o.option << " under its heading";
+  }
+  for (size_t start = 0, end; start < help.size(); start = end + 1) {
+    end = help.find('\n', start);
+    EXPECT_LE(end - start, 82u) << help.substr(start, end - start);
+  }
+}
+
 }  // namespace

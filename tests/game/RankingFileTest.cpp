@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/DateTime.h"
 #include "framework/Dialogs.h"
+#include "framework/FileReplacement.h"
 #include "framework/Forms.h"
 #include "game/Ranking.h"
 #include "game/rank.h"
@@ -140,6 +145,57 @@ TEST_F(RankingFileTest, EnteringAResultAsksWithThePlace) {
   EXPECT_EQ(t[1].NameLength, 4);
 }
 
+// Two copies of the game started together in one folder, each ending a game in turn:
+// the second enters its result into what the first saved, so both are kept.
+TEST_F(RankingFileTest, TwoCopiesInOneFolderKeepBothResults) {
+  TRankingTable a, b;
+  LoadRanking(a, kToday, file_);
+  LoadRanking(b, kToday, file_);
+  std::vector<std::string> captions;
+  auto answer = [&](const std::string& name) {
+    return [&captions, name](auto& caption, auto&, auto&) {
+      captions.push_back(caption);
+      return name;
+    };
+  };
+  EXPECT_EQ(EnterResultIntoFile(a, 6000, 3, 1, kToday, answer("Alpha"), file_), 1);
+  EXPECT_EQ(EnterResultIntoFile(b, 5500, 2, 1, kToday, answer("Beta"), file_), 2);
+  EXPECT_EQ(captions, (std::vector<std::string>{"1位入賞", "2位入賞"}));
+  TRankingTable saved;
+  LoadRanking(saved, 0, file_);
+  EXPECT_EQ(saved[1].NameSjis(), "Alpha");
+  EXPECT_EQ(saved[2].NameSjis(), "Beta");
+  EXPECT_EQ(saved[3].Points, 5000);
+  EXPECT_EQ(saved[10].Points, 1500);
+  EXPECT_EQ(b[1].NameSjis(), "Alpha") << "the table shown is the one saved";
+  EXPECT_EQ(FileBytes().size(), 480u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
+      << "no lock file or other stray file";
+}
+
+// While another program holds the folder's lock, the result waits for it.
+TEST_F(RankingFileTest, EnteringWaitsForTheFoldersLock) {
+  TRankingTable t;
+  FillDefaultRanking(t, kToday);
+  SaveRanking(t, file_);
+  const std::vector<char> before = FileBytes();
+  auto other = std::make_unique<TFolderLock>(file_);
+  ASSERT_TRUE(other->Held());
+  std::atomic<bool> done = false;
+  std::thread game([&] {
+    EnterResultIntoFile(t, 9000, 1, 1, kToday, [](auto&, auto&, auto&) { return std::string("Z"); }, file_);
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(done);
+  EXPECT_EQ(FileBytes(), before);
+  other.reset();
+  game.join();
+  TRankingTable saved;
+  LoadRanking(saved, 0, file_);
+  EXPECT_EQ(saved[1].Points, 9000);
+}
+
 class RankingWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { SetHost(&host_); }
@@ -177,6 +233,28 @@ TEST_F(RankingWindowTest, ListsTheTableInItsStoredWindow) {
   EXPECT_EQ(lines[0], "順位        名前             点数  ブロック 最高連鎖 日時");
   EXPECT_EQ(lines[1], " 1位:" + std::string(19, ' ') + "-,   5000点,     0個,  0連鎖," +
                           DateToStr(kToday));
+}
+
+// Lines longer than the designed width (a long date format) widen the window to show
+// them whole, 6 pixels a byte in the -12 fixed-pitch font; Esc closes the window.
+TEST_F(RankingWindowTest, WidensForLongLinesAndClosesOnEsc) {
+  std::unique_ptr<Tscoreform> form(NewForm<Tscoreform>(nullptr));
+  TRankingTable t;
+  FillDefaultRanking(t, kToday);
+  t[1].Points = 1234567890;  // ten digits where the field holds seven
+  int pressed = 0;
+  Application->OnIdle = [&](TObject*, bool& done) {
+    done = false;
+    if (pressed++ == 0) host_.PressKey(form->Memo1->Handle(), VK_ESCAPE);
+    if (pressed > 50) form->ModalResult = mrAbort;
+  };
+  form->ShowRanking(t);
+  EXPECT_LT(pressed, 50) << "Esc closes it";
+  size_t widest = 0;
+  for (int i = 0; i < form->Memo1->Lines()->Count(); ++i)
+    widest = std::max(widest, Utf8ToCp932(form->Memo1->Lines()->Get(i)).size());
+  EXPECT_GE(form->ClientWidth(), static_cast<int>(widest) * 6);
+  EXPECT_EQ(form->ClientHeight(), 142);
 }
 
 // The real prompt: an input box whose caption names the place; closing it without

@@ -13,6 +13,7 @@
 #include "framework/Forms.h"
 #include "framework/StdCtrls.h"
 #include "game/Main.h"
+#include "game/PlayRunner.h"
 #include "platform/windows/WinUser.h"
 #include "platform/windows/WindowHost.h"
 #include "platform/ddraw/DDraw.h"
@@ -484,27 +485,65 @@ TEST_F(GameTest, ResultOutsideTheTopTenIsNotAskedForButSaved) {
 
 
 
-// A ranking file that cannot be written: the error leaves the frame for the
-// application's message, the timer stays off, and F1 plays on.
-TEST_F(GameTest, FailedSaveIsReportedAndTheNextGamePlays) {
+// A ranking file that cannot be written: the player is told which file and that the
+// ranking was not saved, and the game ends as usual with its Game Over screen.
+TEST_F(GameTest, FailedSaveIsReportedAndTheGameEndsAsUsual) {
   std::filesystem::create_directory("Vantir.rnk");
   form->N2Click(form->N2);
   Ball()->PosY = 481;
   Ball()->VelY = 0;
-  try {
-    Frame();
-    ADD_FAILURE() << "the save should fail";
-  } catch (...) {
-    Application->HandleException(form);
-  }
-  ASSERT_EQ(host.MessageBoxes().size(), 1u);
-  EXPECT_EQ(host.MessageBoxes()[0].caption, "Vantir");
-  EXPECT_FALSE(Game.Playing);
-  EXPECT_FALSE(form->DXTimer->Enabled());
-  form->N2Click(form->N2);
   Frame();
-  EXPECT_GT(CountColour(RECT{0, 0, 100, 80}, RGB(255, 255, 255)), 50) << "the next game draws";
+  ASSERT_EQ(host.MessageBoxes().size(), 1u);
+  const std::string text = host.MessageBoxes()[0].text;
+  EXPECT_NE(text.find((std::filesystem::current_path() / "Vantir.rnk").string()), std::string::npos) << text;
+  EXPECT_NE(text.find("保存されていません"), std::string::npos) << text;
+  EXPECT_FALSE(Game.Playing);
+  EXPECT_TRUE(form->DXTimer->Enabled());
+  Frame();
+  EXPECT_GT(CountColour(RECT{10, 60, 200, 110}, RGB(255, 255, 0)), 50) << "Game Over in yellow";
+  form->N2Click(form->N2);
+  EXPECT_TRUE(Game.Playing) << "F1 plays on";
 }
+
+// A replay watched in the window says so in the caption, also with " [Pause]" after
+// it, and says when it has ended; its game over shows the Game Over screen.
+TEST_F(GameTest, AReplaySaysWhatItIsAndWhenItEnded) {
+  TPlayOptions record;
+  record.RecordFile = "game.vrp";
+  const TDXTimerEvent frame = form->DXTimer->OnTimer;
+  {
+    TPlaySession recorder(record);
+    AttachPlaySession(form, recorder, 0, {});
+    form->N2Click(form->N2);
+    Hold(VK_LEFT);  // away from the ball, which soon leaves the bottom
+    for (int i = 0; i < 400 && Game.Playing; ++i) form->DXTimer->OnTimer(form->DXTimer, 0);
+    Release(VK_LEFT);
+    ASSERT_FALSE(Game.Playing);
+    EXPECT_EQ(form->Caption(), "Vantir") << "play has no note";
+    form->PlayHook = nullptr;
+    form->DXTimer->OnTimer = frame;
+  }
+  ASSERT_TRUE(std::filesystem::exists("game.vrp"));
+
+  TPlayOptions replay;
+  replay.ReplayFile = "game.vrp";
+  TPlaySession session(replay);
+  TReplayWatch watch(form, session);
+  form->N2Click(form->N2);
+  EXPECT_EQ(form->Caption(), "Vantir [リプレイ]");
+  form->DXTimerDeactivate(form->DXTimer);
+  EXPECT_EQ(form->Caption(), "Vantir [リプレイ] [Pause]");
+  form->DXTimerActivate(form->DXTimer);
+  for (int i = 0; i < 400 && Game.Playing; ++i) form->DXTimer->OnTimer(form->DXTimer, 0);
+  EXPECT_FALSE(Game.Playing) << "the replayed game ends as it did";
+  EXPECT_EQ(form->Caption(), "Vantir [リプレイ終了]");
+  form->DXTimer->OnTimer(form->DXTimer, 0);
+  EXPECT_GT(CountColour(RECT{10, 60, 200, 110}, RGB(255, 255, 0)), 50) << "Game Over in yellow";
+  form->N2Click(form->N2);
+  EXPECT_EQ(form->Caption(), "Vantir [リプレイ]") << "F1 watches it again";
+  form->PlayHook = nullptr;
+}
+
 TEST_F(GameTest, GamepadPlaysOnlyWhenEnabled) {
   const int pad = host.Joysticks.Attach();
   host.Joysticks.MoveAxis(pad, 0, 32767);  // pushed right

@@ -10,7 +10,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QPixmap>
@@ -312,17 +315,30 @@ TEST_F(QtHost, ReadOnlyMemoTakesTheFixedJapaneseFontAndItsParentsColours) {
   HFONT font = CreateFontIndirectA(&lf);
   SendMessageA(memo, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   SetWindowTextA(memo, " 1位 12345 たろう\r\n 2位 999 匿名");
-  auto* widget = qobject_cast<QPlainTextEdit*>(static_cast<QWidget*>(QtTestHost()->NativeWidget(memo)));
+  auto* widget = qobject_cast<QTextEdit*>(static_cast<QWidget*>(QtTestHost()->NativeWidget(memo)));
   ASSERT_NE(widget, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(static_cast<QWidget*>(QtTestHost()->NativeWidget(form))));
   EXPECT_TRUE(widget->isReadOnly());
-  EXPECT_EQ(widget->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_EQ(widget->lineWrapMode(), QTextEdit::NoWrap);
   EXPECT_EQ(widget->toPlainText(), QString(" 1位 12345 たろう\n 2位 999 匿名"));
   EXPECT_EQ(QFontInfo(widget->font()).family(), QString("IPAGothic"));
   EXPECT_EQ(widget->font().pixelSize(), 12);
   EXPECT_EQ(widget->palette().color(QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
   EXPECT_EQ(widget->palette().color(QPalette::Text), QColor(0, 0, 128));
   EXPECT_EQ(GetWindowTextA(memo), " 1位 12345 たろう\r\n 2位 999 匿名");
+
+  // Eleven lines of 61 half-width characters fill the 376 x 142 memo without a scroll
+  // bar: lines are as far apart as the font is high (12), not its face's full height.
+  std::string lines;
+  for (int i = 0; i < 11; ++i) lines += (i ? "\r\n" : "") + std::string(" 1位:") + std::string(56, 'x');
+  SetWindowTextA(memo, lines);
+  QApplication::processEvents();
+  EXPECT_FALSE(widget->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(widget->horizontalScrollBar()->isVisible());
+  const QRect first = widget->cursorRect(QTextCursor(widget->document()->findBlockByNumber(0)));
+  const QRect last = widget->cursorRect(QTextCursor(widget->document()->findBlockByNumber(10)));
+  EXPECT_EQ(last.top() - first.top(), 10 * 12);
+  EXPECT_LE(last.bottom(), widget->viewport()->height());
   DestroyWindow(form);
   DeleteObject(font);
   DeleteObject(face);
