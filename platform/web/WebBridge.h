@@ -1,0 +1,89 @@
+#pragma once
+// The calls between the host and its page (web_host.js). Numbers cross as 32-bit
+// integers (window and menu handles are addresses in the program's 32-bit memory),
+// text as UTF-8. The calls marked async suspend the program until the page answers.
+#include <cstdint>
+
+extern "C" {
+// The page's clock, milliseconds (monotonic, fractional).
+double vh_now();
+// async: returns when a native event is queued, or after timeoutMs (< 0: no limit).
+void vh_wait(int32_t timeoutMs);
+// async: lets the browser run its pending work and returns at once after it.
+void vh_yield();
+// The next queued event into fields[8] and text (NUL-terminated, cut to capacity);
+// false when none is queued.
+int32_t vh_next_event(int32_t* fields, char* text, int32_t capacity);
+
+void vh_create_window(int32_t hwnd, int32_t parent, int32_t kind, int32_t topmost);
+void vh_destroy_window(int32_t hwnd);
+void vh_set_bounds(int32_t hwnd, int32_t x, int32_t y, int32_t width, int32_t height,
+                   int32_t clientWidth, int32_t clientHeight);
+void vh_set_visible(int32_t hwnd, int32_t visible, int32_t minimized);
+void vh_set_text(int32_t hwnd, const char* utf8);
+void vh_set_state(int32_t hwnd, int32_t enabled, int32_t readOnly, int32_t maxLength, int32_t isDefault);
+void vh_set_font(int32_t hwnd, int32_t pixelSize, int32_t bold, int32_t italic);
+void vh_set_colors(int32_t hwnd, int32_t text, int32_t background);
+void vh_set_menu(int32_t hwnd, const char* json);
+void vh_set_cursor(int32_t hwnd, const char* css);
+void vh_activate(int32_t hwnd);
+void vh_focus(int32_t hwnd);
+// Shows width x height RGBA pixels (rows of width * 4 bytes at rgba) in the window's
+// canvas; only the rectangle x, y, w, h changed.
+void vh_present(int32_t hwnd, const uint8_t* rgba, int32_t width, int32_t height, int32_t x,
+                int32_t y, int32_t w, int32_t h);
+// async: a modal HTML dialog; returns the index of the button chosen (buttons: names
+// separated by '\n'), or cancelIndex when the dialog is dismissed.
+int32_t vh_message_box(const char* caption, const char* text, const char* buttons,
+                       int32_t icon, int32_t cancelIndex);
+void vh_set_cursor_visible(int32_t visible);
+int32_t vh_screen_width();
+int32_t vh_screen_height();
+
+// Audio: opens a 48 kHz stereo output that pulls vantir_web_audio_render; true when
+// the page has Web Audio. It plays once the page allows it (after a key or a click).
+int32_t vh_audio_open(int32_t rate, int32_t channels);
+void vh_audio_close();
+// Whether the output is running (the page has allowed sound).
+int32_t vh_audio_running();
+
+// Gamepads: the number of slots navigator.getGamepads() has, and a pad's state.
+// vh_pad_read fills axes (8, -32768..32767), buttons (up to 128, 0/1) and povs (4,
+// hundredths of a degree or -1) and returns its connection id, 0 when the slot is
+// empty; counts are written to counts[3].
+int32_t vh_pad_slots();
+int32_t vh_pad_read(int32_t slot, int32_t* axes, int32_t* buttons, int32_t* povs, int32_t* counts,
+                    char* name, int32_t nameCapacity);
+
+// The program has ended with status: the page says so.
+void vh_ended(int32_t status);
+
+// async: mounts IndexedDB at directory and loads it; false when the browser refuses.
+int32_t vh_mount_storage(const char* directory);
+}
+
+// Event kinds of vh_next_event (fields[0]).
+enum TWebEventKind : int32_t {
+  kWebKey = 1,          // hwnd, down; text "code\nkey"
+  kWebMouse = 2,        // hwnd, message, x, y
+  kWebMouseButton = 3,  // button, down
+  kWebMouseMotion = 4,  // dx, dy, wheel
+  kWebMenuCommand = 5,  // hwnd, id
+  kWebMenuOpening = 6,  // hwnd, menu
+  kWebTextChanged = 7,  // hwnd; text
+  kWebButton = 8,       // hwnd
+  kWebFocus = 9,        // hwnd
+  kWebActivate = 10,    // hwnd (0: the page lost the focus)
+  kWebClose = 11,       // hwnd
+  kWebRestore = 12,     // hwnd: the user brought a minimised window back
+};
+
+// Window kinds of vh_create_window.
+enum TWebWindowKind : int32_t {
+  kWebTopLevel = 0,
+  kWebCanvas = 1,  // a child showing client pixels
+  kWebEdit = 2,
+  kWebMemo = 3,
+  kWebButtonControl = 4,
+  kWebLabel = 5,
+};

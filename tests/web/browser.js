@@ -1,0 +1,116 @@
+// Headless Chromium (Debian's) driven over its DevTools protocol, and a small static
+// server for the page. Nothing here downloads a browser.
+'use strict';
+const {spawn} = require('child_process');
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const CDP = require('chrome-remote-interface');
+
+const TYPES = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+               '.data': 'application/octet-stream'};
+
+// Serves folder on 127.0.0.1 (port 0: any free one); resolves to {server, port, bytes}.
+function serve(folder, port = 0) {
+  folder = path.resolve(folder);
+  const served = {bytes: 0};
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const file = path.join(folder, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(path.resolve(folder)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404);
+      res.end('not found');
+      return;
+    }
+    const body = fs.readFileSync(file);
+    served.bytes += body.length;
+    res.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+                        'Content-Length': body.length, 'Cache-Control': 'no-cache'});
+    res.end(body);
+  });
+  return new Promise((resolve, reject) => {
+    server.on('error', reject);
+    server.listen(port, '127.0.0.1', () => resolve({server, port: server.address().port, served}));
+  });
+}
+
+// Starts Chromium with a fresh profile; resolves to {client, close, pid}.
+async function launch(extraArgs = []) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vantir-chromium-'));
+  const args = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                '--disable-extensions', '--mute-audio', '--autoplay-policy=no-user-gesture-required',
+                '--window-size=900,800', `--user-data-dir=${profile}`, '--remote-debugging-port=0',
+                ...extraArgs, 'about:blank'];
+  const chromium = spawn(process.env.CHROMIUM || 'chromium', args, {stdio: ['ignore', 'ignore', 'pipe']});
+  const port = await new Promise((resolve, reject) => {
+    let text = '';
+    const timer = setTimeout(() => reject(new Error('Chromium did not start:\n' + text)), 30000);
+    chromium.stderr.on('data', (chunk) => {
+      text += chunk;
+      const m = /DevTools listening on ws:\/\/[^:]+:(\d+)\//.exec(text);
+      if (m) { clearTimeout(timer); resolve(Number(m[1])); }
+    });
+    chromium.on('exit', (code) => reject(new Error(`Chromium ended (${code}):\n${text}`)));
+  });
+  const targets = await CDP.List({port});
+  const page = targets.find((t) => t.type === 'page');
+  const client = await CDP({port, target: page.id});
+  await Promise.all([client.Page.enable(), client.Runtime.enable()]);
+  const close = async () => {
+    try { await client.close(); } catch (e) { /* already gone */ }
+    const exited = new Promise((r) => (chromium.exitCode !== null ? r() : chromium.on('exit', r)));
+    chromium.kill('SIGKILL');
+    await exited;
+    // Its helpers may still be writing for a moment.
+    for (let i = 0; i < 20; ++i) {
+      try { fs.rmSync(profile, {recursive: true, force: true}); break; } catch (e) { await new Promise((r) => setTimeout(r, 100)); }
+    }
+  };
+  return {client, close, pid: chromium.pid};
+}
+
+// The page's value of expression (awaited when it is a promise).
+async function evaluate(client, expression) {
+  const r = await client.Runtime.evaluate({expression, awaitPromise: true, returnByValue: true});
+  if (r.exceptionDetails) throw new Error(`${expression}: ${r.exceptionDetails.exception?.description || r.exceptionDetails.text}`);
+  return r.result.value;
+}
+
+async function waitFor(client, expression, what, timeoutMs = 30000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await evaluate(client, expression);
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+// Key presses as a keyboard gives them: position code, key name, the virtual key the
+// browser reports, and the text typed.
+const KEYS = {
+  F1: {code: 'F1', key: 'F1', windowsVirtualKeyCode: 0x70},
+  F2: {code: 'F2', key: 'F2', windowsVirtualKeyCode: 0x71},
+  F4: {code: 'F4', key: 'F4', windowsVirtualKeyCode: 0x73},
+  Escape: {code: 'Escape', key: 'Escape', windowsVirtualKeyCode: 0x1B},
+  Enter: {code: 'Enter', key: 'Enter', windowsVirtualKeyCode: 0x0D, text: '\r'},
+  ArrowLeft: {code: 'ArrowLeft', key: 'ArrowLeft', windowsVirtualKeyCode: 0x25},
+};
+function letter(ch) {
+  return {code: 'Key' + ch.toUpperCase(), key: ch, windowsVirtualKeyCode: ch.toUpperCase().charCodeAt(0), text: ch};
+}
+async function keyDown(client, k) {
+  await client.Input.dispatchKeyEvent({type: k.text ? 'keyDown' : 'rawKeyDown', ...k});
+}
+async function keyUp(client, k) {
+  const {text, ...rest} = k;
+  await client.Input.dispatchKeyEvent({type: 'keyUp', ...rest});
+}
+async function press(client, k) {
+  await keyDown(client, k);
+  await keyUp(client, k);
+}
+
+module.exports = {serve, launch, evaluate, waitFor, KEYS, letter, keyDown, keyUp, press};
