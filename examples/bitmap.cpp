@@ -1,13 +1,14 @@
 // Example 3: bitmaps.
 //
-// Opens a Windows bitmap file (any form the bitmap reads: 1, 4, 8, 16, 24 or 32 bits
+// Opens a .bmp file (any form the bitmap reads: 1, 4, 8, 16, 24 or 32 bits
 // a pixel, run-length packed, with the old 12-byte header or a newer one), shows it in
 // a window of its size, and saves it again in the common form with the 40-byte header.
 // This one makes its window and components in code rather than from a stored form.
 //
-//   example_bitmap IN.bmp OUT.bmp                          shows IN.bmp until the window is
-//                                                  closed (or Esc), then writes OUT.bmp
-//   example_bitmap IN.bmp OUT.bmp --headless [--frames N]  the same without a window, N frames
+//   example_bitmap IN.bmp OUT.bmp
+//       shows IN.bmp until the window is closed (or Esc), then writes OUT.bmp
+//   example_bitmap IN.bmp OUT.bmp --headless [--frames N]
+//       the same without a window, for N frames (60)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

@@ -5,9 +5,10 @@
 // overlap. Up and Down change the frame timer's interval; the window shows the frame
 // rate the timer reaches and how many copies are sounding.
 //
-//   example_sound                          in a window (silent where there is no audio device)
-//   example_sound --headless [--frames N]  without a window, for N frames (300), pressing
-//                                  Space now and then and listening to what is mixed
+//   example_sound                          in a window (silent without an audio device)
+//   example_sound --headless [--frames N]  without a window, for N frames (300),
+//                                          pressing Space now and then and listening
+//                                          to what is mixed
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

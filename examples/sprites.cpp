@@ -4,9 +4,10 @@
 // the rocks it touches light up, and a touch counts only where the pictures' pixels
 // really meet, not where their boxes overlap.
 //
-//   example_sprites                        in a window; Esc or closing the window ends it
-//   example_sprites --headless [--frames N]  without a window, for N frames (600), with the
-//                                    right key and a gamepad's stick held by a script
+//   example_sprites                          in a window; Esc or closing it ends it
+//   example_sprites --headless [--frames N]  without a window, for N frames (600), with
+//                                            the right key and a gamepad's stick held
+//                                            down by a script
 //
 // The window and its components (display, frame timer, sprite engine, input, image
 // list) are described in sprites.form, which the build compiles into the program.

@@ -70,6 +70,9 @@ def install_and_remove(debs, examples, game_files, dev_files):
             return
         try:
             run(*apt, "install", *[os.path.abspath(d) for d in debs], env=env)
+            version = run("dpkg-query", "-W", "-f=${Version}", "vantir").stdout
+            shown = run("/usr/games/vantir", "--version").stdout.split()
+            assert shown == ["vantir", version], f"the program says {shown}, the package {version}"
             with tempfile.TemporaryDirectory(prefix="vantir-installed-") as work:
                 game = run("/usr/games/vantir", "--headless", "--seed", "1", "--autoplay", cwd=work)
                 print(game.stdout, end="")
