@@ -282,6 +282,10 @@ void TWebHost::NativeWindowChanged(HWND w, TNativeChange change) {
     case TNativeChange::Font: impl_->ApplyFont(w); break;
     case TNativeChange::Cursor: impl_->ApplyCursor(w); break;
     case TNativeChange::FullScreen: impl_->ApplyBounds(w); break;
+    // The page selects an edit's whole text when the edit takes the keys, which is the
+    // one selection the program makes (the prompt's offered answer); a part of the
+    // text is not carried over.
+    case TNativeChange::Selection: break;
   }
 }
 
