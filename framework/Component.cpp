@@ -173,9 +173,13 @@ void TComponent::FreeNotification(TComponent* component) {
 }
 
 void TComponent::RemoveFreeNotification(TComponent* component) {
-  // The pair is in both lists or in neither: when it is not in ours, the other list
-  // (perhaps of one component watching thousands) need not be searched.
-  if (component && EraseLast(freeNotifies_, component)) EraseLast(component->freeNotifies_, this);
+  // The pair is in both lists or in neither, so the shorter one tells, as when pairing:
+  // a component watching thousands, told of a removal whose pair the destructor has
+  // already dropped, does not search its whole list for it.
+  if (!component) return;
+  const bool mineShorter = freeNotifies_.size() <= component->freeNotifies_.size();
+  if (mineShorter ? EraseLast(freeNotifies_, component) : EraseLast(component->freeNotifies_, this))
+    mineShorter ? EraseLast(component->freeNotifies_, this) : EraseLast(freeNotifies_, component);
 }
 
 void TComponent::Loaded() { state_.Exclude(csLoading); }
