@@ -10,6 +10,17 @@ import tempfile
 import time
 
 
+def wait_for(predicate, timeout, interval=0.05):
+    """The predicate's first true value within timeout seconds, else its last value."""
+    end = time.time() + timeout
+    while time.time() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(interval)
+    return predicate()
+
+
 class XSession:
     def __init__(self, width=800, height=600, window_manager=True):
         self.dir = tempfile.mkdtemp(prefix="vantir_x_")

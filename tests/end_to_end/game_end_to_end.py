@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-from x11session import XSession  # noqa: E402
+from x11session import XSession, wait_for  # noqa: E402
 
 PADDLE_TOP_ROW = (0x80, 0x00, 0x00)  # picture p1, first row
 BALL_TOP_ROW = (0xFF, 0xFF, 0x00)    # picture ball, first row
@@ -60,16 +60,6 @@ def audio_peak(path, start):
         return 0
     samples = struct.unpack(f"<{len(data) // 2}h", data)
     return max(abs(s) for s in samples)
-
-
-def wait_for(predicate, timeout, interval=0.05):
-    end = time.time() + timeout
-    while time.time() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(interval)
-    return predicate()
 
 
 def window_icon_sizes(x, window):
