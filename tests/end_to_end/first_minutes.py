@@ -62,7 +62,11 @@ class Game:
             self.process = subprocess.Popen([program], cwd=self.work, env=environment, stderr=err,
                                             stdout=subprocess.DEVNULL)
         self.window = self.x.find_window("^Vantir$", 40)
-        expect(self.window, "the main window titled Vantir appears")
+        if not self.window:
+            status, errors = self.process.poll(), self.errors()[-2000:]
+            self.close()
+            raise Failure(f"the main window titled Vantir appears (program status {status}, "
+                          f"stderr {errors!r})")
 
     def shot(self, name):
         image = self.x.screenshot()
