@@ -25,6 +25,9 @@ struct TFaceEntry {
   std::string family;
   std::string file;
   int index = 0;
+  // The pixel size the face is set to now: setting it again costs a rescale of the
+  // face's metrics, several times a frame for the game's texts.
+  mutable int pixelSize = 0;
 };
 
 // A rendered glyph: coverage rows (0..255) and where they go from the pen.
@@ -137,7 +140,7 @@ struct TSizedFont {
       pixelSize = 12;
     }
     pixelSize = std::min(pixelSize, 1000);
-    SetSize(face);
+    SetSize(*entry);
     ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
     descent = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
     embolden = bold && !(face->style_flags & FT_STYLE_FLAG_BOLD);
@@ -147,21 +150,25 @@ struct TSizedFont {
     return true;
   }
 
-  void SetSize(FT_Face face) const { FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)); }
+  void SetSize(const TFaceEntry& face) const {
+    if (face.pixelSize == pixelSize) return;
+    face.pixelSize = FT_Set_Pixel_Sizes(face.face, 0, static_cast<FT_UInt>(pixelSize)) == 0 ? pixelSize : 0;
+  }
 
   // Loads the glyph of a code point (from the fallback face when missing); the slot or
   // nullptr.
   FT_GlyphSlot Load(char32_t code, bool render) const {
-    FT_Face face = entry->face;
-    FT_UInt index = FT_Get_Char_Index(face, code);
-    if (index == 0 && fallback && fallback->face != face) {
+    const TFaceEntry* from = entry;
+    FT_UInt index = FT_Get_Char_Index(from->face, code);
+    if (index == 0 && fallback && fallback->face != from->face) {
       const FT_UInt other = FT_Get_Char_Index(fallback->face, code);
       if (other != 0) {
-        face = fallback->face;
+        from = fallback;
         index = other;
       }
     }
-    SetSize(face);
+    SetSize(*from);
+    FT_Face face = from->face;
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return nullptr;
     FT_GlyphSlot slot = face->glyph;
     if (oblique) FT_GlyphSlot_Oblique(slot);
@@ -315,10 +322,17 @@ BOOL TextOutA(HDC dc, int x, int y, const std::string& text) {
   const TPixelCodec format(view);
   const COLORREF color = ResolveColor(dc, dc->textColor);
   const uint32_t solid = format.Encode(color);
-  auto plot = [&](int64_t px64, int64_t py64, int coverage) {
-    if (coverage <= 0 || px64 < 0 || py64 < 0 || px64 >= view.width || py64 >= view.height) return;
-    const int px = static_cast<int>(px64), py = static_cast<int>(py64);
-    if (clip && !PtInRect(*clip, POINT{px, py})) return;
+  // Where pixels may change: the view, narrowed by the clip.
+  int64_t areaLeft = 0, areaTop = 0, areaRight = view.width, areaBottom = view.height;
+  if (clip) {
+    areaLeft = std::max<int64_t>(areaLeft, clip->left);
+    areaTop = std::max<int64_t>(areaTop, clip->top);
+    areaRight = std::min<int64_t>(areaRight, clip->right);
+    areaBottom = std::min<int64_t>(areaBottom, clip->bottom);
+  }
+  // A pixel inside the area, covered by the text colour from 0 (none) to 255 (all).
+  auto plot = [&](int px, int py, int coverage) {
+    if (coverage <= 0) return;
     if (coverage >= 255 || format.Indexed()) {
       // Palette pixels cannot blend: half coverage or more takes the text colour.
       if (coverage >= 128) format.Write(view, px, py, solid);
@@ -341,20 +355,27 @@ BOOL TextOutA(HDC dc, int x, int y, const std::string& text) {
     const int64_t left = ((pen + 32) >> 6) + glyph.left;
     const int64_t top = baseline - glyph.top;
     pen += glyph.advance;
-    if (left >= view.width || top >= view.height || left + glyph.width <= 0 || top + glyph.rows <= 0)
-      continue;
-    for (int row = 0; row < glyph.rows; ++row)
-      for (int col = 0; col < glyph.width; ++col)
-        plot(left + col, top + row, glyph.coverage[static_cast<size_t>(row) * glyph.width + col]);
+    // The glyph's rows and columns inside the area.
+    const int64_t firstCol = std::max<int64_t>(0, areaLeft - left);
+    const int64_t endCol = std::min<int64_t>(glyph.width, areaRight - left);
+    const int64_t firstRow = std::max<int64_t>(0, areaTop - top);
+    const int64_t endRow = std::min<int64_t>(glyph.rows, areaBottom - top);
+    for (int64_t row = firstRow; row < endRow; ++row) {
+      const uint8_t* coverage = glyph.coverage.data() + row * glyph.width;
+      for (int64_t col = firstCol; col < endCol; ++col)
+        plot(static_cast<int>(left + col), static_cast<int>(top + row), coverage[col]);
+    }
   }
   const int thickness = std::max(1, font.pixelSize / 14);
-  const int64_t lineStart = std::max<int64_t>(x, 0);
-  const int64_t lineEnd = std::min<int64_t>(x + width, view.width);
+  const int64_t lineStart = std::max<int64_t>(x, areaLeft);
+  const int64_t lineEnd = std::min<int64_t>(x + width, areaRight);
+  auto rule = [&](int64_t py) {
+    if (py < areaTop || py >= areaBottom) return;
+    for (int64_t px = lineStart; px < lineEnd; ++px) plot(static_cast<int>(px), static_cast<int>(py), 255);
+  };
   for (int t = 0; t < thickness; ++t) {
-    for (int64_t px = lineStart; px < lineEnd; ++px) {
-      if (font.underline) plot(px, baseline + 1 + t, 255);
-      if (font.strikeOut) plot(px, baseline - font.ascent / 3 + t, 255);
-    }
+    if (font.underline) rule(baseline + 1 + t);
+    if (font.strikeOut) rule(baseline - font.ascent / 3 + t);
   }
   if (dc->kind == HDC__::Window) WindowPainted(dc->hwnd, cell);
   return TRUE;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 #include "platform/gdi/Fonts.h"
@@ -218,6 +219,67 @@ TEST_F(Text, TextAtTheCoordinateLimitsDrawsNothingOffTheCanvas) {
   }
   SelectObject(canvas.dc, old);
   DeleteObject(font);
+}
+
+// A clip cuts the drawn text without moving it: inside the clip every pixel is what the
+// unclipped text gives, outside it nothing changes. The text starts off the canvas and
+// has both rules, which are cut too.
+TEST_F(Text, ClippedTextIsTheWholeTextCutToTheClip) {
+  auto draw = [](TCanvasFixture& canvas, const RECT* clip) {
+    LOGFONTA lf;
+    lf.lfFaceName = "ＭＳ Ｐゴシック";
+    lf.lfHeight = -20;
+    lf.lfUnderline = 1;
+    lf.lfStrikeOut = 1;
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    HFONT font = CreateFontIndirectA(&lf);
+    HGDIOBJ old = SelectObject(canvas.dc, font);
+    SetBkMode(canvas.dc, TRANSPARENT);
+    SetTextColor(canvas.dc, RGB(0, 0, 160));
+    if (clip) IntersectClipRect(canvas.dc, clip->left, clip->top, clip->right, clip->bottom);
+    TextOutA(canvas.dc, -7, -4, "連鎖 Wg 12");
+    SelectClipRgn(canvas.dc, nullptr);
+    SelectObject(canvas.dc, old);
+    DeleteObject(font);
+  };
+  TCanvasFixture whole(90, 24);
+  draw(whole, nullptr);
+  int exact = 0;
+  ASSERT_FALSE(IsRectEmpty(whole.Ink(RGB(0, 0, 160), exact)));
+  for (const RECT clip : {RECT{5, 3, 41, 13}, RECT{-10, -10, 12, 40}, RECT{30, 8, 200, 200}, RECT{20, 5, 10, 15}}) {
+    TCanvasFixture cut(90, 24);
+    draw(cut, &clip);
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 90; ++x) {
+        const bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+        ASSERT_EQ(GetPixel(cut.dc, x, y), inside ? GetPixel(whole.dc, x, y) : RGB(255, 255, 255))
+            << "clip " << clip.left << "," << clip.top << "," << clip.right << "," << clip.bottom << " at "
+            << x << "," << y;
+      }
+  }
+}
+
+// Sizes met in turn (as a frame's texts do, every frame) give each size's own metrics
+// and pixels, also for a character only the fallback face has.
+TEST_F(Text, SizesInTurnKeepTheirOwnMetricsAndPixels) {
+  auto drawn = [](LONG height) {
+    TCanvasFixture canvas(80, 60);
+    canvas.Use("ＭＳ Ｐゴシック", height);
+    SetBkMode(canvas.dc, TRANSPARENT);
+    TEXTMETRICA tm;
+    GetTextMetricsA(canvas.dc, tm);
+    SIZE extent;
+    GetTextExtentPoint32A(canvas.dc, "Ag連\u2603", extent);
+    TextOutA(canvas.dc, 1, 1, "Ag連\u2603");
+    return std::make_tuple(tm.tmAscent, tm.tmDescent, extent.cx, canvas.Mask());
+  };
+  const auto small = drawn(-12), large = drawn(-32), cell = drawn(20);
+  EXPECT_NE(std::get<0>(small), std::get<0>(large));
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(drawn(-32), large);
+    EXPECT_EQ(drawn(-12), small);
+    EXPECT_EQ(drawn(20), cell);
+  }
 }
 
 TEST_F(Text, PaletteCanvasesTakeTheTextIndex) {
