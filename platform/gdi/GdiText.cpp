@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -305,6 +306,32 @@ BOOL GetTextExtentPoint32A(HDC dc, const std::string& text, SIZE& size) {
   return TRUE;
 }
 
+namespace {
+
+// Text colour over the pixels of one glyph row (32 bits, 8-bit channels, blue lowest):
+// coverage 255 takes the colour, 0 leaves the pixel, between them the two mix.
+void BlendRow(uint8_t* pixels, const uint8_t* coverage, int64_t count, COLORREF color) {
+  const uint32_t r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
+  const uint32_t solid = (r << 16) | (g << 8) | b;
+  for (int64_t i = 0; i < count; ++i) {
+    const uint32_t a = coverage[i];
+    if (a == 0) continue;
+    uint8_t* p = pixels + i * 4;
+    if (a == 255) {
+      std::memcpy(p, &solid, 4);
+      continue;
+    }
+    uint32_t under;
+    std::memcpy(&under, p, 4);
+    auto mix = [a](uint32_t over, uint32_t below) { return (over * a + below * (255 - a) + 127) / 255; };
+    const uint32_t out = (mix(r, (under >> 16) & 0xFF) << 16) | (mix(g, (under >> 8) & 0xFF) << 8) |
+                         mix(b, under & 0xFF);
+    std::memcpy(p, &out, 4);
+  }
+}
+
+}  // namespace
+
 BOOL TextOutA(HDC dc, int x, int y, const std::string& text) {
   TPixelView view;
   if (!ContextView(dc, view)) return FALSE;
@@ -330,6 +357,11 @@ BOOL TextOutA(HDC dc, int x, int y, const std::string& text) {
     areaRight = std::min<int64_t>(areaRight, clip->right);
     areaBottom = std::min<int64_t>(areaBottom, clip->bottom);
   }
+  // Glyph rows go straight into 32-bit pixels of 8-bit channels (the usual surface);
+  // other formats go pixel by pixel through their codec, with the same result.
+  const TPixelLayout layout = WithDefaultMasks(view).Layout();
+  const bool rgb32 = layout.bitCount == 32 && layout.redMask == 0xFF0000 && layout.greenMask == 0xFF00 &&
+                     layout.blueMask == 0xFF;
   // A pixel inside the area, covered by the text colour from 0 (none) to 255 (all).
   auto plot = [&](int px, int py, int coverage) {
     if (coverage <= 0) return;
@@ -362,6 +394,11 @@ BOOL TextOutA(HDC dc, int x, int y, const std::string& text) {
     const int64_t endRow = std::min<int64_t>(glyph.rows, areaBottom - top);
     for (int64_t row = firstRow; row < endRow; ++row) {
       const uint8_t* coverage = glyph.coverage.data() + row * glyph.width;
+      if (rgb32) {
+        BlendRow(static_cast<uint8_t*>(view.bits) + (top + row) * view.pitch + (left + firstCol) * 4,
+                 coverage + firstCol, endCol - firstCol, color);
+        continue;
+      }
       for (int64_t col = firstCol; col < endCol; ++col)
         plot(static_cast<int>(left + col), static_cast<int>(top + row), coverage[col]);
     }

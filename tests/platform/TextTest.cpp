@@ -259,6 +259,27 @@ TEST_F(Text, ClippedTextIsTheWholeTextCutToTheClip) {
   }
 }
 
+// Anti-aliased edges mix the text colour with what lies under them the same way in
+// 32-bit pixels as in 24-bit ones, over a background of many colours.
+TEST_F(Text, EdgesBlendAlikeInEveryTrueColourFormat) {
+  std::vector<std::vector<COLORREF>> results;
+  for (const int bitCount : {32, 24}) {
+    TCanvasFixture canvas(70, 26, bitCount);
+    for (int y = 0; y < 26; ++y)
+      for (int x = 0; x < 70; ++x)
+        SetPixel(canvas.dc, x, y, RGB(x * 3, y * 9, (x * y) & 0xFF));
+    canvas.Use("ＭＳ Ｐゴシック", -18);
+    SetBkMode(canvas.dc, TRANSPARENT);
+    SetTextColor(canvas.dc, RGB(250, 120, 7));
+    TextOutA(canvas.dc, 3, 2, "連鎖 Wg8");
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 26; ++y)
+      for (int x = 0; x < 70; ++x) pixels.push_back(GetPixel(canvas.dc, x, y));
+    results.push_back(pixels);
+  }
+  EXPECT_EQ(results[0], results[1]);
+}
+
 // Sizes met in turn (as a frame's texts do, every frame) give each size's own metrics
 // and pixels, also for a character only the fallback face has.
 TEST_F(Text, SizesInTurnKeepTheirOwnMetricsAndPixels) {
