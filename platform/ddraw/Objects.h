@@ -6,6 +6,7 @@
 #include "platform/ddraw/DDraw.h"
 #include "platform/ddraw/Pixels.h"
 #include "platform/pixels/Palette.h"
+#include "platform/pixels/RowFills.h"
 
 namespace ddraw {
 
@@ -41,6 +42,17 @@ struct TSurfaceMemory {
   std::vector<RECT> InWindowOnly;
   HWND InWindow = nullptr;
   POINT InWindowOrigin;  // that window's client origin on the screen then
+  // Rows of these pixels that hold one fill value (every write to them is told).
+  TRowFills Fills;
+  // What the window's store holds of this primary's latest presents there: its rows
+  // (client coordinates) known to hold one fill value across columns Left..Right. True
+  // while the window keeps the paint stamp it had after that present.
+  struct TWindowRows {
+    HWND Window = nullptr;
+    uint64_t Stamp = 0;
+    LONG Left = 0, Right = 0;
+    TRowFills Rows;
+  } InWindowRows;
 };
 
 // Reference counting shared by all objects.
@@ -126,6 +138,8 @@ class TSurface final : public IDirectDrawSurface, public IDirectDrawSurface4, TR
   void TakeBackFromWindow();
 
  private:
+  // Fills part (inside the surface) with a raw value, skipping rows known to hold it.
+  void Fill(const RECT& part, uint32_t value);
   ~TSurface() override;
   HRESULT BltCore(RECT* destRect, TSurface* source, RECT* srcRect, DWORD flags, DDBLTFX* fx);
   HRESULT BltFastCore(DWORD x, DWORD y, TSurface* source, RECT* srcRect, DWORD flags);

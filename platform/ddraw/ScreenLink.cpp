@@ -109,19 +109,51 @@ bool PresentIntoWindow(TSurface& primary, const TSurface& source, const TRawCopy
   const RECT bounds{0, 0, m.width, m.height};
   TRawCopy inWindow = request;
   OffsetRect(inWindow.Dest, -origin.x, -origin.y);
+  TSurfaceMemory::TWindowRows& held = memory.InWindowRows;
+  if (held.Rows.Rows() != store.height) held.Rows.Reset(store.height);
+  if (held.Window != window || held.Stamp != platform_internal::WindowPaintStamp(window)) {
+    held.Rows.Forget();
+    held.Window = window;
+  }
   std::vector<RECT> changed;
+  std::vector<bool> equal;
   for (const RECT& c : clipRects) {
     RECT part;
     if (!IntersectRect(part, c, bounds) || !IntersectRect(part, part, request.Dest)) continue;
     inWindow.Clip = part;
     OffsetRect(inWindow.Clip, -origin.x, -origin.y);
-    if (!CopyChangedRows(store, source.View(), inWindow, changed)) {
+    const RECT& to = inWindow.Clip;
+    if (held.Left != to.left || held.Right != to.right) {
+      held.Rows.Forget();
+      held.Left = to.left;
+      held.Right = to.right;
+    }
+    // A row the source fills with one value that the window holds across these
+    // columns already is equal without comparing it.
+    const LONG dy = inWindow.Src.top - inWindow.Dest.top;
+    const TRowFills& fills = source.Memory()->Fills;
+    equal.assign(static_cast<size_t>(RectHeight(to)), false);
+    for (LONG y = to.top; y < to.bottom; ++y) {
+      uint32_t value;
+      equal[static_cast<size_t>(y - to.top)] = fills.Known(y + dy, value) && held.Rows.Holds(y, value);
+    }
+    if (CopyChangedRows(store, source.View(), inWindow, changed, &equal)) {
+      for (LONG y = to.top; y < to.bottom; ++y) {
+        uint32_t value;
+        if (fills.Known(y + dy, value))
+          held.Rows.Filled(y, y + 1, value);
+        else
+          held.Rows.Touch(y, y + 1);
+      }
+    } else {
       CopyRawPixels(store, source.View(), inWindow);
-      changed.push_back(inWindow.Clip);
+      changed.push_back(to);
+      held.Rows.Touch(to.top, to.bottom);
     }
     MarkInWindowOnly(memory, part);
   }
   for (const RECT& r : changed) platform_internal::WindowPainted(window, r);
+  held.Stamp = platform_internal::WindowPaintStamp(window);
   return true;
 }
 
@@ -135,6 +167,7 @@ void TakeBackFromWindow(TSurface& primary) {
       RECT from = r;
       OffsetRect(from, -memory.InWindowOrigin.x, -memory.InWindowOrigin.y);
       CopyPixels(view, r, store, from);
+      memory.Fills.Touch(r.top, r.bottom);
     }
   }
   memory.InWindowOnly.clear();

@@ -11,7 +11,9 @@ namespace ddraw {
 
 TSurfaceMemory::TSurfaceMemory(int width, int height, const TPixelLayout& format, bool video,
                                bool counted)
-    : Pixels(NewSurfacePixels(width, height, format)), Video(video), Counted(counted) {}
+    : Pixels(NewSurfacePixels(width, height, format)), Video(video), Counted(counted) {
+  Fills.Reset(Pixels.View().height);
+}
 
 TSurfaceMemory::~TSurfaceMemory() {
   if (Counted) ReturnMemory(Video, Pixels.Size());
@@ -101,6 +103,29 @@ DWORD ValueMask(int bitCount) { return bitCount >= 32 ? 0xFFFFFFFFu : (1u << bit
 
 }  // namespace
 
+void TSurface::Fill(const RECT& part, uint32_t value) {
+  const TPixelView& view = View();
+  TRowFills& fills = memory_->Fills;
+  if (part.left > 0 || part.right < view.width) {
+    FillRawPixels(view, part, value);
+    fills.Touch(part.top, part.bottom);
+    return;
+  }
+  // Whole rows: those that hold the value already are left as they are (a frame's
+  // clear then costs only the rows the last frame drew on).
+  for (LONG y = part.top; y < part.bottom;) {
+    if (fills.Holds(y, value)) {
+      ++y;
+      continue;
+    }
+    LONG end = y + 1;
+    while (end < part.bottom && !fills.Holds(end, value)) ++end;
+    FillRawPixels(view, RECT{part.left, y, part.right, end}, value);
+    y = end;
+  }
+  fills.Filled(part.top, part.bottom, value);
+}
+
 HRESULT TSurface::BltCore(RECT* destRect, TSurface* source, RECT* srcRect, DWORD flags,
                           DDBLTFX* fx) {
   if (flags & ~kBltSupported) return DDERR_UNSUPPORTED;
@@ -154,7 +179,7 @@ HRESULT TSurface::BltCore(RECT* destRect, TSurface* source, RECT* srcRect, DWORD
   if (flags & DDBLT_COLORFILL) {
     TakeBackFromWindow();
     const DWORD value = fx->dwFillColor & ValueMask(View().bitCount);
-    forEachClip([&](const RECT& part) { FillRawPixels(View(), part, value); });
+    forEachClip([&](const RECT& part) { Fill(part, value); });
     return DD_OK;
   }
 
@@ -196,6 +221,7 @@ HRESULT TSurface::BltCore(RECT* destRect, TSurface* source, RECT* srcRect, DWORD
   forEachClip([&](const RECT& part) {
     request.Clip = part;
     CopyRawPixels(View(), source->View(), request);
+    memory_->Fills.Touch(part.top, part.bottom);
   });
   return DD_OK;
 }
@@ -232,6 +258,7 @@ HRESULT TSurface::BltFastCore(DWORD x, DWORD y, TSurface* source, RECT* srcRect,
   source->TakeBackFromWindow();
   TakeBackFromWindow();
   CopyRawPixels(View(), source->View(), request);
+  memory_->Fills.Touch(dest.top, dest.bottom);
   ShowOnScreen(dest);
   return DD_OK;
 }
@@ -362,6 +389,8 @@ HRESULT TSurface::LockCore(RECT* rect, Desc* desc) {
                     static_cast<ptrdiff_t>(r.left) * (v.bitCount / 8);
   locked_ = true;
   lockRect_ = r;
+  // What the program writes until it unlocks is not known.
+  memory_->Fills.Touch(r.top, r.bottom);
   return DD_OK;
 }
 
@@ -464,11 +493,13 @@ HRESULT TSurface::Restore() {
   // Restoring the front of a chain restores the whole chain; the contents are new.
   if (Chain && Chain->Members.front() == this) {
     for (TSurface* s : Chain->Members) {
+      s->memory_->Fills.Forget();
       s->memory_->InWindowOnly.clear();
       s->memory_->Lost = false;
       std::memset(s->Pixels().Data(), 0, s->Pixels().Size());
     }
   }
+  memory_->Fills.Forget();
   memory_->InWindowOnly.clear();
   memory_->Lost = false;
   std::memset(Pixels().Data(), 0, Pixels().Size());

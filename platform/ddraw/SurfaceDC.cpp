@@ -17,6 +17,8 @@ HRESULT TSurface::GetDC(HDC* dc) {
   HDC made = ::CreateDCOverPixels(m.bits, m.width, m.height, m.pitch, m.bitCount, m.redMask,
                                   m.greenMask, m.blueMask);
   if (!made) return DDERR_CANTCREATEDC;
+  // Rows drawn on through the context are no longer known fills.
+  ::SetPaintedListener(made, [memory = memory_](const RECT& area) { memory->Fills.Touch(area.top, area.bottom); });
   if (m.Indexed()) {
     std::array<RGBQUAD, 256> colors;
     PaletteColors(*this, colors);

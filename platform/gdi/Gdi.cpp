@@ -86,6 +86,7 @@ void FreeContext(HDC dc) {
 
 void Painted(HDC dc, const RECT& area) {
   if (dc->kind == HDC__::Window) WindowPainted(dc->hwnd, area);
+  if (dc->painted) dc->painted(area);
 }
 
 // Bitmaps of a given format, rows aligned to 4 bytes.
@@ -225,6 +226,10 @@ HDC CreateDCOverPixels(void* bits, int width, int height, int pitch, int bitCoun
     dc->view.colorCount = 256;
   }
   return dc;
+}
+
+void SetPaintedListener(HDC dc, std::function<void(const RECT&)> listener) {
+  if (Live(dc)) dc->painted = std::move(listener);
 }
 
 BOOL DeleteDC(HDC dc) {

@@ -23,10 +23,11 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
     return PatBlt(dest, x, y, width, height, rop);
   TPixelView d, s;
   if (!ContextView(dest, d) || !ContextView(src, s)) return FALSE;
-  CopyPixels(d, RECT{x, y, x + width, y + height}, s,
-             RECT{xSrc, ySrc, xSrc + srcWidth, ySrc + srcHeight}, rop, ContextClip(dest));
-  Painted(dest, RECT{std::min(x, x + width), std::min(y, y + height), std::max(x, x + width),
-                     std::max(y, y + height)});
+  // Far edges in 64 bits, kept at the 32-bit limits.
+  const RECT to = Bounds(x, y, width, height);
+  CopyPixels(d, to, s, Bounds(xSrc, ySrc, srcWidth, srcHeight), rop, ContextClip(dest));
+  Painted(dest, RECT{std::min(to.left, to.right), std::min(to.top, to.bottom), std::max(to.left, to.right),
+                     std::max(to.top, to.bottom)});
   return TRUE;
 }
 

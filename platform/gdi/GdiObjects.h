@@ -1,6 +1,7 @@
 #pragma once
 // Inside the platform only: the objects behind HDC and HGDIOBJ, shared by GDI and the
 // software DirectDraw's surface contexts.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -70,6 +71,8 @@ struct HDC__ {
   POINT position;
   bool clipped = false;
   RECT clip;
+  // Told the area of each drawing on the context (SetPaintedListener).
+  std::function<void(const RECT&)> painted;
 };
 
 namespace platform_internal {

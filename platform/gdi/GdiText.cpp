@@ -15,6 +15,7 @@
 
 #include "platform/gdi/FontFaces.h"
 #include "platform/gdi/Fonts.h"
+#include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/GdiObjects.h"
 
 using namespace platform_internal;
@@ -378,6 +379,14 @@ BOOL TextOutA(HDC dc, int x, int y, const std::string& text) {
                                    mix(GetBValue(color), GetBValue(under)))));
   };
 
+  // What changed beyond the cell: glyphs may reach past it (overhangs, accents).
+  RECT ink{};
+  auto inked = [&](int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    if (left >= right || top >= bottom) return;
+    const RECT r{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right),
+                 static_cast<LONG>(bottom)};
+    UnionRect(ink, ink, r);
+  };
   int64_t pen = static_cast<int64_t>(x) * 64;
   const int64_t baseline = int64_t{y} + font.ascent;
   for (char32_t c : codes) {
@@ -392,6 +401,7 @@ BOOL TextOutA(HDC dc, int x, int y, const std::string& text) {
     const int64_t endCol = std::min<int64_t>(glyph.width, areaRight - left);
     const int64_t firstRow = std::max<int64_t>(0, areaTop - top);
     const int64_t endRow = std::min<int64_t>(glyph.rows, areaBottom - top);
+    inked(left + firstCol, top + firstRow, left + endCol, top + endRow);
     for (int64_t row = firstRow; row < endRow; ++row) {
       const uint8_t* coverage = glyph.coverage.data() + row * glyph.width;
       if (rgb32) {
@@ -408,13 +418,16 @@ BOOL TextOutA(HDC dc, int x, int y, const std::string& text) {
   const int64_t lineEnd = std::min<int64_t>(x + width, areaRight);
   auto rule = [&](int64_t py) {
     if (py < areaTop || py >= areaBottom) return;
+    inked(lineStart, py, lineEnd, py + 1);
     for (int64_t px = lineStart; px < lineEnd; ++px) plot(static_cast<int>(px), static_cast<int>(py), 255);
   };
   for (int t = 0; t < thickness; ++t) {
     if (font.underline) rule(baseline + 1 + t);
     if (font.strikeOut) rule(baseline - font.ascent / 3 + t);
   }
-  if (dc->kind == HDC__::Window) WindowPainted(dc->hwnd, cell);
+  RECT painted = cell;
+  UnionRect(painted, painted, ink);
+  gdi_internal::Painted(dc, painted);
   return TRUE;
 }
 

@@ -3,6 +3,7 @@
 // device-independent sections, palettes, brushes, fonts and text (FreeType glyphs of
 // fonts found through fontconfig), fills and copies between contexts.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/base/Colors.h"
@@ -197,6 +198,10 @@ constexpr UINT OBJ_BITMAP = 7;
 // SetDIBColorTable.
 HDC CreateDCOverPixels(void* bits, int width, int height, int pitch, int bitCount,
                        DWORD redMask, DWORD greenMask, DWORD blueMask);
+// Each drawing on the context then tells the listener the area it may have changed (at
+// least every pixel it changed; parts of it may lie off the pixels): the owner of the
+// pixels learns what changed without comparing them.
+void SetPaintedListener(HDC dc, std::function<void(const RECT&)> listener);
 
 // Bitmaps. A compatible bitmap has the format of the context's current bitmap or
 // pixels; for a memory context still holding its 1 x 1 monochrome bitmap, and for

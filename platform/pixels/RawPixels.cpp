@@ -281,7 +281,7 @@ void CopyRawPixels(const TPixelView& dest, const TPixelView& source, const TRawC
 }
 
 bool CopyChangedRows(const TPixelView& dest, const TPixelView& source, const TRawCopy& request,
-                     std::vector<RECT>& changed) {
+                     std::vector<RECT>& changed, const std::vector<bool>* equal) {
   const int bytesPerPixel = dest.bitCount / 8;
   if (dest.bitCount != source.bitCount || (dest.bitCount != 8 && dest.bitCount != 16 &&
                                            dest.bitCount != 24 && dest.bitCount != 32) ||
@@ -300,7 +300,8 @@ bool CopyChangedRows(const TPixelView& dest, const TPixelView& source, const TRa
   for (int y = request.Clip.top; y < request.Clip.bottom; ++y) {
     uint8_t* d = At(dest, request.Clip.left, y);
     const uint8_t* s = At(source, request.Clip.left + dx, y + dy);
-    if (std::memcmp(d, s, bytes) == 0) {
+    const size_t row = static_cast<size_t>(y - request.Clip.top);
+    if ((equal && row < equal->size() && (*equal)[row]) || std::memcmp(d, s, bytes) == 0) {
       if (inRun && y - run.bottom >= kJoin - 1) {
         changed.push_back(run);
         inRun = false;

@@ -33,9 +33,10 @@ void CopyRawPixels(const TPixelView& dest, const TPixelView& source, const TRawC
 // already are left alone, so that only what changed needs showing. The runs of
 // changed rows (inside request.Clip; fewer than 8 equal rows between two changed ones
 // do not end a run) are added to changed. False, and nothing copied, for any other
-// kind of copy.
+// kind of copy. equal, when given, tells of each row of request.Clip (from its top)
+// whether the caller knows it equal on both sides already: such rows are not compared.
 bool CopyChangedRows(const TPixelView& dest, const TPixelView& source, const TRawCopy& request,
-                     std::vector<RECT>& changed);
+                     std::vector<RECT>& changed, const std::vector<bool>* equal = nullptr);
 
 // Puts a raw value into every pixel of rect (clipped to the view and clip).
 void FillRawPixels(const TPixelView& dst, const RECT& rect, uint32_t raw,

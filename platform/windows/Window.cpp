@@ -60,11 +60,17 @@ void PlaceTopLevel(HWND w) {
   list.insert(firstTopmost, w);
 }
 
+void NewPaintStamp(HWND w) {
+  static uint64_t stamps = 0;
+  w->paintStamp = ++stamps;
+}
+
 void ResizeBuffer(HWND w) {
   if (w->standard) return;
   w->pixels = std::make_unique<TPixelBuffer>(
       RectWidth(w->rect), RectHeight(w->rect), GetScreenFormat(), TPixelBuffer::TShape{},
       [w](size_t bytes) { return Host().WindowPixelMemory(w, bytes); });
+  NewPaintStamp(w);
 }
 
 void InvalidateTree(HWND w) {
@@ -207,8 +213,12 @@ bool WindowView(HWND w, TPixelView& view) {
 }
 
 void WindowPainted(HWND w, const RECT& rect) {
-  if (IsLiveWindow(w)) Host().PresentWindow(w, rect);
+  if (!IsLiveWindow(w)) return;
+  NewPaintStamp(w);
+  Host().PresentWindow(w, rect);
 }
+
+uint64_t WindowPaintStamp(HWND w) { return IsLiveWindow(w) ? w->paintStamp : 0; }
 
 void ScreenChanged() {
   const TPixelLayout screen = GetScreenFormat();

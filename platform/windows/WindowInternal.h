@@ -27,6 +27,9 @@ struct HWND__ {
   RECT invalid;                // bounding box of the area to repaint
   bool erase = false;
   std::unique_ptr<TPixelBuffer> pixels;
+  // Changes whenever the pixels change (WindowPainted) or are made anew, and is never
+  // the same for two windows: what someone knows of the pixels holds while it stays.
+  uint64_t paintStamp = 0;
   HGDIOBJ font = nullptr;
   int textLimit = 0;
   int selStart = 0, selEnd = 0;  // an edit's selection as the program last set it
@@ -58,6 +61,8 @@ RECT ScreenClientRect(HWND hwnd);
 bool WindowView(HWND hwnd, TPixelView& view);
 // The pixels of the window changed in rect (client coordinates).
 void WindowPainted(HWND hwnd, const RECT& rect);
+// The window's paint stamp (HWND__::paintStamp); 0 for no window.
+uint64_t WindowPaintStamp(HWND hwnd);
 // The screen's system palette as RGBQUAD, for 8-bit views.
 const RGBQUAD* SystemColors();
 // Window buffers follow a new screen format / palette.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include "platform/DirectX.h"
 #include "platform/windows/Screen.h"
@@ -204,6 +206,128 @@ TEST_F(DirectDrawScreen, DeviceContextDrawsOnTheSurfaceAndHoldsItLocked) {
   EXPECT_EQ(px(3, 4), 0xFF0000u);
   EXPECT_EQ(px(4, 4), 0u);
   back->Unlock(nullptr);
+}
+
+// A clear leaves alone the rows that hold its value already; whatever else was drawn
+// since, by any means, is cleared all the same.
+TEST_F(DirectDrawScreen, EveryWriteOnASurfaceIsSeenByTheNextClear) {
+  IDirectDrawSurface* other = nullptr;
+  DDSURFACEDESC made;
+  made.dwSize = sizeof(made);
+  made.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+  made.dwWidth = 40;
+  made.dwHeight = 30;
+  made.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+  ASSERT_EQ(dd->CreateSurface(&made, &other, nullptr), DD_OK);
+  Fill(other, 0x123456);
+  auto onDC = [&](auto&& draw) {
+    HDC dc = nullptr;
+    ASSERT_EQ(back->GetDC(&dc), DD_OK);
+    draw(dc);
+    ASSERT_EQ(back->ReleaseDC(dc), DD_OK);
+  };
+  const uint32_t dib[4] = {0xFF00FF, 0xFF00FF, 0xFF00FF, 0xFF00FF};
+  BITMAPINFO info{};
+  info.bmiHeader.biWidth = 2;
+  info.bmiHeader.biHeight = -2;
+  info.bmiHeader.biBitCount = 32;
+  const std::pair<const char*, std::function<void()>> writes[] = {
+      {"Blt", [&] { RECT to{10, 100, 50, 130}; ASSERT_EQ(back->Blt(&to, other, nullptr, DDBLT_WAIT, nullptr), DD_OK); }},
+      {"Blt within", [&] { RECT to{0, 20, 100, 21}, from{0, 0, 100, 1};
+                           DDBLTFX fx; fx.dwSize = sizeof(fx); fx.dwFillColor = 7;
+                           ASSERT_EQ(back->Blt(&from, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+                           ASSERT_EQ(back->Blt(&to, back, &from, DDBLT_WAIT, nullptr), DD_OK); }},
+      {"BltFast", [&] { ASSERT_EQ(back->BltFast(150, 90, other, nullptr, DDBLTFAST_WAIT), DD_OK); }},
+      {"part filled", [&] { RECT to{5, 60, 6, 61}; DDBLTFX fx; fx.dwSize = sizeof(fx); fx.dwFillColor = 9;
+                            ASSERT_EQ(back->Blt(&to, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK); }},
+      {"Lock", [&] { DDSURFACEDESC desc; desc.dwSize = sizeof(desc);
+                     RECT r{100, 70, 101, 71};
+                     ASSERT_EQ(back->Lock(&r, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+                     std::memset(desc.lpSurface, 0x42, 4);
+                     back->Unlock(nullptr); }},
+      {"SetPixel", [&] { onDC([](HDC dc) { SetPixel(dc, 199, 149, RGB(1, 2, 3)); }); }},
+      {"FillRect", [&] { onDC([](HDC dc) { HBRUSH b = CreateSolidBrush(RGB(0, 255, 0));
+                                           FillRect(dc, RECT{30, 40, 35, 44}, b); DeleteObject(b); }); }},
+      {"PatBlt", [&] { onDC([](HDC dc) { PatBlt(dc, 60, 3, 4, 4, WHITENESS); }); }},
+      {"LineTo", [&] { onDC([](HDC dc) { SelectObject(dc, GetStockObject(WHITE_PEN));
+                                         MoveToEx(dc, 0, 149, nullptr); LineTo(dc, 199, 0); }); }},
+      {"Rectangle", [&] { onDC([](HDC dc) { SelectObject(dc, GetStockObject(WHITE_PEN));
+                                            Rectangle(dc, 70, 80, 90, 95); }); }},
+      {"TextOut", [&] { onDC([](HDC dc) { SetTextColor(dc, RGB(255, 255, 255)); SetBkMode(dc, TRANSPARENT);
+                                          TextOutA(dc, -3, 120, "jÅg連鎖"); }); }},
+      {"BitBlt", [&] { onDC([](HDC dc) { HDC screen = GetDC(nullptr); BitBlt(dc, 0, 0, 200, 150, screen, 0, 0, WHITENESS);
+                                         ReleaseDC(nullptr, screen); }); }},
+      {"StretchDIBits", [&] { onDC([&](HDC dc) { StretchDIBits(dc, 20, 140, 8, 8, 0, 0, 2, 2, dib, &info, DIB_RGB_COLORS, SRCCOPY); }); }},
+      {"SetDIBitsToDevice", [&] { onDC([&](HDC dc) { SetDIBitsToDevice(dc, 198, 50, 2, 2, 0, 0, 0, 2, dib, &info, DIB_RGB_COLORS); }); }},
+  };
+  for (const auto& [name, write] : writes) {
+    Fill(back, 0);
+    Fill(back, 0);
+    write();
+    Fill(back, 0);
+    DDSURFACEDESC desc;
+    desc.dwSize = sizeof(desc);
+    ASSERT_EQ(back->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr), DD_OK);
+    int left = 0;
+    for (int y = 0; y < 150; ++y)
+      for (int x = 0; x < 200; ++x) {
+        uint32_t v;
+        std::memcpy(&v, static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch + x * 4, 4);
+        left += v != 0;
+      }
+    back->Unlock(nullptr);
+    EXPECT_EQ(left, 0) << name << ": pixels the clear left";
+  }
+  other->Release();
+}
+
+// A windowed present neither compares nor copies rows that both sides are known to
+// fill with one value; a window painted meanwhile by anything else, or made anew, gets
+// the frame again.
+TEST_F(DirectDrawScreen, APresentMendsWhatElsePaintedTheWindow) {
+  HWND a = Window(10, 20, 60, 40);
+  IDirectDrawClipper* clipper = nullptr;
+  ASSERT_EQ(dd->CreateClipper(0, &clipper, nullptr), DD_OK);
+  ASSERT_EQ(clipper->SetHWnd(0, a), DD_OK);
+  ASSERT_EQ(primary->SetClipper(clipper), DD_OK);
+  POINT pa{};
+  ClientToScreen(a, pa);
+  RECT to{pa.x, pa.y, pa.x + 60, pa.y + 40}, from{0, 0, 60, 40};
+  auto present = [&] { ASSERT_EQ(primary->Blt(&to, back, &from, DDBLT_WAIT, nullptr), DD_OK); };
+  auto whole = [&](uint32_t value) {
+    int other = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 60; ++x) other += ClientPixel(a, x, y) != value;
+    return other;
+  };
+  const std::pair<const char*, std::function<void()>> meanwhile[] = {
+      {"painted through its context", [&] { HDC dc = GetDC(a); SetPixel(dc, 5, 6, RGB(255, 0, 0));
+                                             PatBlt(dc, 0, 30, 60, 10, WHITENESS); ReleaseDC(a, dc); }},
+      {"made anew", [&] { ASSERT_TRUE(MoveWindow(a, 10, 20, 60, 41, TRUE)); ASSERT_TRUE(MoveWindow(a, 10, 20, 60, 40, TRUE));
+                          HDC dc = GetDC(a); PatBlt(dc, 0, 0, 60, 40, WHITENESS); ReleaseDC(a, dc); }},
+      {"covered in part", [&] { HDC dc = GetDC(a); PatBlt(dc, 0, 0, 60, 40, WHITENESS); ReleaseDC(a, dc);
+                                HWND cover = Window(40, 30, 10, 10);
+                                present();
+                                DestroyWindow(cover);
+                                windows.pop_back(); }},
+      {"drawn on the frame", [&] { DDSURFACEDESC desc; desc.dwSize = sizeof(desc); RECT r{3, 4, 4, 5};
+                                   ASSERT_EQ(back->Lock(&r, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+                                   std::memset(desc.lpSurface, 0x5A, 4); back->Unlock(nullptr);
+                                   present();
+                                   EXPECT_EQ(ClientPixel(a, 3, 4), 0x5A5A5Au) << "what the frame drew shows";
+                                   Fill(back, 0x000080); }},
+  };
+  for (const auto& [name, change] : meanwhile) {
+    Fill(back, 0x000080);
+    present();
+    present();
+    ASSERT_EQ(whole(0x000080), 0) << name;
+    change();
+    present();
+    EXPECT_EQ(whole(0x000080), 0) << name << ": pixels the frame did not mend";
+  }
+  primary->SetClipper(nullptr);
+  clipper->Release();
 }
 
 TEST(DirectDrawScreen8, ThePrimarysPaletteIsTheSystemPalette) {

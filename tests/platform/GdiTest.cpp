@@ -282,6 +282,22 @@ TEST_F(Gdi, RectanglesAtTheCoordinateLimits) {
   DeleteObject(brush);
 }
 
+// Copies whose far edges pass the 32-bit limits copy what lands on the pixels and
+// nothing else.
+TEST_F(Gdi, CopiesAtTheCoordinateLimits) {
+  TSection src(4, 4, kFormats[4]), dst(6, 6, kFormats[4]);
+  PatBlt(src.dc, 0, 0, 4, 4, WHITENESS);
+  PatBlt(dst.dc, 0, 0, 6, 6, BLACKNESS);
+  EXPECT_TRUE(BitBlt(dst.dc, INT32_MAX - 1, 0, 10, 2, src.dc, 0, 0, SRCCOPY));
+  EXPECT_TRUE(BitBlt(dst.dc, 0, INT32_MAX - 1, 2, 10, src.dc, 0, 0, SRCCOPY));
+  EXPECT_TRUE(StretchBlt(dst.dc, 0, 0, 2, 2, src.dc, INT32_MAX - 1, INT32_MAX - 1, 8, 8, SRCCOPY));
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) ASSERT_EQ(GetPixel(dst.dc, x, y), RGB(0, 0, 0)) << x << "," << y;
+  EXPECT_TRUE(StretchBlt(dst.dc, 1, 1, INT32_MAX, 2, src.dc, 0, 0, 1, 1, SRCCOPY));
+  EXPECT_EQ(GetPixel(dst.dc, 5, 2), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dst.dc, 0, 1), RGB(0, 0, 0));
+}
+
 TEST_F(Gdi, PalettesAndTheSystemPalette) {
   LOGPALETTE lp;
   lp.palNumEntries = 3;
