@@ -42,15 +42,13 @@ struct TSurfaceMemory {
   std::vector<RECT> InWindowOnly;
   HWND InWindow = nullptr;
   POINT InWindowOrigin;  // that window's client origin on the screen then
-  // Rows of these pixels that hold one fill value (every write to them is told).
+  // Where these pixels hold a fill's value (every write to them is told).
   TRowFills Fills;
-  // What the window's store holds of this primary's latest presents there: its rows
-  // (client coordinates) known to hold one fill value across columns Left..Right. True
-  // while the window keeps the paint stamp it had after that present.
+  // The same for the window's store after this primary's latest present there (client
+  // coordinates): true while the window keeps the paint stamp it had then.
   struct TWindowRows {
     HWND Window = nullptr;
     uint64_t Stamp = 0;
-    LONG Left = 0, Right = 0;
     TRowFills Rows;
   } InWindowRows;
 };

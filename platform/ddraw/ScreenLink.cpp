@@ -1,6 +1,8 @@
 #include "platform/ddraw/ScreenLink.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "platform/base/ModeScale.h"
@@ -82,6 +84,17 @@ void MarkInWindowOnly(TSurfaceMemory& memory, const RECT& rect) {
 
 }  // namespace
 
+namespace {
+
+// The columns two spans cover together (empty spans cover nothing).
+std::pair<LONG, LONG> Covering(LONG left, LONG right, LONG otherLeft, LONG otherRight) {
+  if (left >= right) return {otherLeft, otherRight};
+  if (otherLeft >= otherRight) return {left, right};
+  return {std::min(left, otherLeft), std::max(right, otherRight)};
+}
+
+}  // namespace
+
 bool PresentIntoWindow(TSurface& primary, const TSurface& source, const TRawCopy& request,
                        const std::vector<RECT>& clipRects, HWND window) {
   const TPixelView& m = primary.View();
@@ -110,45 +123,54 @@ bool PresentIntoWindow(TSurface& primary, const TSurface& source, const TRawCopy
   TRawCopy inWindow = request;
   OffsetRect(inWindow.Dest, -origin.x, -origin.y);
   TSurfaceMemory::TWindowRows& held = memory.InWindowRows;
-  if (held.Rows.Rows() != store.height) held.Rows.Reset(store.height);
+  if (held.Rows.Rows() != store.height || held.Rows.Width() != store.width)
+    held.Rows.Reset(store.height, store.width);
   if (held.Window != window || held.Stamp != platform_internal::WindowPaintStamp(window)) {
     held.Rows.Forget();
     held.Window = window;
   }
+  const TRowFills& fills = source.Memory()->Fills;
   std::vector<RECT> changed;
-  std::vector<bool> equal;
+  std::vector<std::pair<LONG, LONG>> columns;
   for (const RECT& c : clipRects) {
     RECT part;
     if (!IntersectRect(part, c, bounds) || !IntersectRect(part, part, request.Dest)) continue;
     inWindow.Clip = part;
     OffsetRect(inWindow.Clip, -origin.x, -origin.y);
     const RECT& to = inWindow.Clip;
-    if (held.Left != to.left || held.Right != to.right) {
-      held.Rows.Forget();
-      held.Left = to.left;
-      held.Right = to.right;
-    }
-    // A row the source fills with one value that the window holds across these
-    // columns already is equal without comparing it.
-    const LONG dy = inWindow.Src.top - inWindow.Dest.top;
-    const TRowFills& fills = source.Memory()->Fills;
-    equal.assign(static_cast<size_t>(RectHeight(to)), false);
+    const LONG dx = inWindow.Src.left - inWindow.Dest.left, dy = inWindow.Src.top - inWindow.Dest.top;
+    // Where a row of the source and the window's row both hold one value outside some
+    // columns, only those columns can differ.
+    columns.assign(static_cast<size_t>(RectHeight(to)), {to.left, to.right});
     for (LONG y = to.top; y < to.bottom; ++y) {
-      uint32_t value;
-      equal[static_cast<size_t>(y - to.top)] = fills.Known(y + dy, value) && held.Rows.Holds(y, value);
+      uint32_t value, heldValue;
+      int left, right, heldLeft, heldRight;
+      if (fills.Known(y + dy, value, left, right) && held.Rows.Known(y, heldValue, heldLeft, heldRight) &&
+          heldValue == value)
+        columns[static_cast<size_t>(y - to.top)] = Covering(left - dx, right - dx, heldLeft, heldRight);
     }
-    if (CopyChangedRows(store, source.View(), inWindow, changed, &equal)) {
+    if (CopyChangedRows(store, source.View(), inWindow, changed, &columns)) {
+      // The window's rows now hold what the source's do across the copied columns.
+      const bool wholeRows = to.left == 0 && to.right == store.width;
       for (LONG y = to.top; y < to.bottom; ++y) {
-        uint32_t value;
-        if (fills.Known(y + dy, value))
-          held.Rows.Filled(y, y + 1, value);
-        else
-          held.Rows.Touch(y, y + 1);
+        uint32_t value, heldValue;
+        int left, right, heldLeft, heldRight;
+        if (!fills.Known(y + dy, value, left, right)) {
+          held.Rows.Touch(to.left, y, to.right, y + 1);
+        } else if (wholeRows) {
+          held.Rows.Holds(y, value, left - dx, right - dx);
+        } else if (held.Rows.Known(y, heldValue, heldLeft, heldRight) && heldValue == value) {
+          const auto [from, until] = Covering(std::max<LONG>(left - dx, to.left),
+                                              std::min<LONG>(right - dx, to.right), heldLeft, heldRight);
+          held.Rows.Holds(y, value, from, until);
+        } else {
+          held.Rows.Touch(to.left, y, to.right, y + 1);
+        }
       }
     } else {
       CopyRawPixels(store, source.View(), inWindow);
       changed.push_back(to);
-      held.Rows.Touch(to.top, to.bottom);
+      held.Rows.Touch(to.left, to.top, to.right, to.bottom);
     }
     MarkInWindowOnly(memory, part);
   }
@@ -167,7 +189,7 @@ void TakeBackFromWindow(TSurface& primary) {
       RECT from = r;
       OffsetRect(from, -memory.InWindowOrigin.x, -memory.InWindowOrigin.y);
       CopyPixels(view, r, store, from);
-      memory.Fills.Touch(r.top, r.bottom);
+      memory.Fills.Touch(r.left, r.top, r.right, r.bottom);
     }
   }
   memory.InWindowOnly.clear();

@@ -12,7 +12,7 @@ namespace ddraw {
 TSurfaceMemory::TSurfaceMemory(int width, int height, const TPixelLayout& format, bool video,
                                bool counted)
     : Pixels(NewSurfacePixels(width, height, format)), Video(video), Counted(counted) {
-  Fills.Reset(Pixels.View().height);
+  Fills.Reset(Pixels.View().height, Pixels.View().width);
 }
 
 TSurfaceMemory::~TSurfaceMemory() {
@@ -108,21 +108,25 @@ void TSurface::Fill(const RECT& part, uint32_t value) {
   TRowFills& fills = memory_->Fills;
   if (part.left > 0 || part.right < view.width) {
     FillRawPixels(view, part, value);
-    fills.Touch(part.top, part.bottom);
+    fills.Touch(part.left, part.top, part.right, part.bottom);
     return;
   }
-  // Whole rows: those that hold the value already are left as they are (a frame's
-  // clear then costs only the rows the last frame drew on).
-  for (LONG y = part.top; y < part.bottom;) {
-    if (fills.Holds(y, value)) {
-      ++y;
-      continue;
-    }
-    LONG end = y + 1;
-    while (end < part.bottom && !fills.Holds(end, value)) ++end;
-    FillRawPixels(view, RECT{part.left, y, part.right, end}, value);
-    y = end;
+  // Whole rows: a row that holds the value already is filled only where it was drawn
+  // on since (a frame's clear then costs what the last frame drew). Runs of other rows
+  // are filled whole.
+  LONG runFrom = part.top;
+  auto fillRun = [&](LONG end) {
+    if (runFrom < end) FillRawPixels(view, RECT{0, runFrom, view.width, end}, value);
+  };
+  for (LONG y = part.top; y < part.bottom; ++y) {
+    uint32_t held;
+    int left, right;
+    if (!fills.Known(y, held, left, right) || held != value) continue;
+    fillRun(y);
+    runFrom = y + 1;
+    if (left < right) FillRawPixels(view, RECT{left, y, right, y + 1}, value);
   }
+  fillRun(part.bottom);
   fills.Filled(part.top, part.bottom, value);
 }
 
@@ -221,7 +225,7 @@ HRESULT TSurface::BltCore(RECT* destRect, TSurface* source, RECT* srcRect, DWORD
   forEachClip([&](const RECT& part) {
     request.Clip = part;
     CopyRawPixels(View(), source->View(), request);
-    memory_->Fills.Touch(part.top, part.bottom);
+    memory_->Fills.Touch(part.left, part.top, part.right, part.bottom);
   });
   return DD_OK;
 }
@@ -258,7 +262,7 @@ HRESULT TSurface::BltFastCore(DWORD x, DWORD y, TSurface* source, RECT* srcRect,
   source->TakeBackFromWindow();
   TakeBackFromWindow();
   CopyRawPixels(View(), source->View(), request);
-  memory_->Fills.Touch(dest.top, dest.bottom);
+  memory_->Fills.Touch(dest.left, dest.top, dest.right, dest.bottom);
   ShowOnScreen(dest);
   return DD_OK;
 }
@@ -390,7 +394,7 @@ HRESULT TSurface::LockCore(RECT* rect, Desc* desc) {
   locked_ = true;
   lockRect_ = r;
   // What the program writes until it unlocks is not known.
-  memory_->Fills.Touch(r.top, r.bottom);
+  memory_->Fills.Touch(r.left, r.top, r.right, r.bottom);
   return DD_OK;
 }
 

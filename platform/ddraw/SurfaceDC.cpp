@@ -17,8 +17,10 @@ HRESULT TSurface::GetDC(HDC* dc) {
   HDC made = ::CreateDCOverPixels(m.bits, m.width, m.height, m.pitch, m.bitCount, m.redMask,
                                   m.greenMask, m.blueMask);
   if (!made) return DDERR_CANTCREATEDC;
-  // Rows drawn on through the context are no longer known fills.
-  ::SetPaintedListener(made, [memory = memory_](const RECT& area) { memory->Fills.Touch(area.top, area.bottom); });
+  // What is drawn through the context is no longer a known fill.
+  ::SetPaintedListener(made, [memory = memory_](const RECT& area) {
+    memory->Fills.Touch(area.left, area.top, area.right, area.bottom);
+  });
   if (m.Indexed()) {
     std::array<RGBQUAD, 256> colors;
     PaletteColors(*this, colors);

@@ -281,7 +281,7 @@ void CopyRawPixels(const TPixelView& dest, const TPixelView& source, const TRawC
 }
 
 bool CopyChangedRows(const TPixelView& dest, const TPixelView& source, const TRawCopy& request,
-                     std::vector<RECT>& changed, const std::vector<bool>* equal) {
+                     std::vector<RECT>& changed, const std::vector<std::pair<LONG, LONG>>* columns) {
   const int bytesPerPixel = dest.bitCount / 8;
   if (dest.bitCount != source.bitCount || (dest.bitCount != 8 && dest.bitCount != 16 &&
                                            dest.bitCount != 24 && dest.bitCount != 32) ||
@@ -290,7 +290,6 @@ bool CopyChangedRows(const TPixelView& dest, const TPixelView& source, const TRa
       RectHeight(request.Dest) != RectHeight(request.Src) || dest.bits == source.bits)
     return false;
   if (IsRectEmpty(request.Clip)) return true;
-  const size_t bytes = static_cast<size_t>(RectWidth(request.Clip)) * static_cast<size_t>(bytesPerPixel);
   const int dx = request.Src.left - request.Dest.left, dy = request.Src.top - request.Dest.top;
   // A few equal rows between changed ones stay inside one run: showing them again
   // costs less than another request.
@@ -298,17 +297,23 @@ bool CopyChangedRows(const TPixelView& dest, const TPixelView& source, const TRa
   RECT run{request.Clip.left, 0, request.Clip.right, 0};
   bool inRun = false;
   for (int y = request.Clip.top; y < request.Clip.bottom; ++y) {
-    uint8_t* d = At(dest, request.Clip.left, y);
-    const uint8_t* s = At(source, request.Clip.left + dx, y + dy);
+    LONG left = request.Clip.left, right = request.Clip.right;
     const size_t row = static_cast<size_t>(y - request.Clip.top);
-    if ((equal && row < equal->size() && (*equal)[row]) || std::memcmp(d, s, bytes) == 0) {
+    if (columns && row < columns->size()) {
+      left = std::max(left, (*columns)[row].first);
+      right = std::min(right, (*columns)[row].second);
+    }
+    const size_t span = left < right ? static_cast<size_t>(right - left) * static_cast<size_t>(bytesPerPixel) : 0;
+    uint8_t* d = span ? At(dest, left, y) : nullptr;
+    const uint8_t* s = span ? At(source, left + dx, y + dy) : nullptr;
+    if (span == 0 || std::memcmp(d, s, span) == 0) {
       if (inRun && y - run.bottom >= kJoin - 1) {
         changed.push_back(run);
         inRun = false;
       }
       continue;
     }
-    std::memcpy(d, s, bytes);
+    std::memcpy(d, s, span);
     if (!inRun) run.top = y;
     run.bottom = y + 1;
     inRun = true;

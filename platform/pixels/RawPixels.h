@@ -3,6 +3,7 @@
 // mirroring and nearest-pixel stretching, each limited to a clip rectangle. The
 // software DirectDraw's copies and GDI's raw fills run here; conversions between
 // formats are CopyPixels (platform/pixels/Pixels.h).
+#include <utility>
 #include <vector>
 
 #include "platform/pixels/PixelView.h"
@@ -33,10 +34,12 @@ void CopyRawPixels(const TPixelView& dest, const TPixelView& source, const TRawC
 // already are left alone, so that only what changed needs showing. The runs of
 // changed rows (inside request.Clip; fewer than 8 equal rows between two changed ones
 // do not end a run) are added to changed. False, and nothing copied, for any other
-// kind of copy. equal, when given, tells of each row of request.Clip (from its top)
-// whether the caller knows it equal on both sides already: such rows are not compared.
+// kind of copy. columns, when given, names for each row of request.Clip (from its top)
+// the destination's columns [first, second) that may differ: the caller knows both
+// sides equal outside them, and there they are neither compared nor copied.
 bool CopyChangedRows(const TPixelView& dest, const TPixelView& source, const TRawCopy& request,
-                     std::vector<RECT>& changed, const std::vector<bool>* equal = nullptr);
+                     std::vector<RECT>& changed,
+                     const std::vector<std::pair<LONG, LONG>>* columns = nullptr);
 
 // Puts a raw value into every pixel of rect (clipped to the view and clip).
 void FillRawPixels(const TPixelView& dst, const RECT& rect, uint32_t raw,

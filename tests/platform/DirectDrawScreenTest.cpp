@@ -317,6 +317,21 @@ TEST_F(DirectDrawScreen, APresentMendsWhatElsePaintedTheWindow) {
                                    EXPECT_EQ(ClientPixel(a, 3, 4), 0x5A5A5Au) << "what the frame drew shows";
                                    Fill(back, 0x000080); }},
   };
+  // A sprite moving along a row: where it was must be cleared in the window too.
+  auto sprite = [&](LONG x) {
+    RECT r{x, 10, x + 6, 12};
+    DDBLTFX fx;
+    fx.dwSize = sizeof(fx);
+    fx.dwFillColor = 0xFFFFFF;
+    ASSERT_EQ(back->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+  };
+  for (const LONG x : {2, 30, 50, 0}) {
+    Fill(back, 0x000080);
+    sprite(x);
+    present();
+    for (LONG px = 0; px < 60; ++px)
+      ASSERT_EQ(ClientPixel(a, px, 11), px >= x && px < x + 6 ? 0xFFFFFFu : 0x000080u) << "sprite at " << x << ", " << px;
+  }
   for (const auto& [name, change] : meanwhile) {
     Fill(back, 0x000080);
     present();
