@@ -6,13 +6,14 @@ playing, the X server's share of a core for our frames, the median and
 frames that came more than 20 ms after the one before, the time from process start
 to the first presented frame, and the peak resident memory.
 
-    bench/game.py [--seconds N] [--rounds R] PROGRAM [PROGRAM ...]
+    bench/game.py [--seconds N] [--rounds R] [--window-manager] PROGRAM [PROGRAM ...]
 
 With several programs (say a build before a change and one after), each plays in a
 server of its own, one after the other and in turn for R rounds (the order flips
 every round), and the figures stand side by side: the median over the rounds. The
 machine's load while measuring is reported too, since others' work disturbs
-wall-time figures; the shares of a core are processor time over wall time.
+wall-time figures; the shares of a core are processor time over wall time. The server
+runs no window manager unless --window-manager asks for one (twm).
 """
 import argparse
 import os
@@ -86,10 +87,10 @@ def late_share(presents, start, end):
     return sum(1 for g in gaps if g * 1000 > LATE_MS) / len(gaps), len(gaps)
 
 
-def play(program, seconds, keep=None):
+def play(program, seconds, keep=None, window_manager=False):
     """One session: the figures of one program playing for the given seconds. keep: a
     path to keep the program's own figures (--stats) at."""
-    x = XSession()
+    x = XSession(window_manager=window_manager)
     work = tempfile.mkdtemp(prefix="vantir_bench_")
     stats_file = os.path.join(work, "stats.txt")
     # Results never make this table: no name prompt interrupts the measurement.
@@ -183,6 +184,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=60, help="measured play per session (60)")
     parser.add_argument("--rounds", type=int, default=1, help="sessions per program (1)")
     parser.add_argument("--keep", metavar="DIR", help="keep each session's --stats file in DIR")
+    parser.add_argument("--window-manager", action="store_true", help="play under a window manager (twm)")
     args = parser.parse_args()
     programs = [os.path.abspath(p) for p in args.programs]
     results = {p: [] for p in programs}
@@ -193,7 +195,7 @@ def main():
             if args.keep:
                 os.makedirs(args.keep, exist_ok=True)
                 keep = os.path.join(args.keep, f"stats-{programs.index(program) + 1}-round{r + 1}.txt")
-            results[program].append(play(program, args.seconds, keep))
+            results[program].append(play(program, args.seconds, keep, args.window_manager))
 
     names = [os.path.relpath(p) for p in programs]
     width = max(18, *(len(n) for n in names))
@@ -203,7 +205,8 @@ def main():
         header = "".join(f"{'[' + str(i + 1) + ']':>{width}}" for i in range(len(programs)))
         print(f"{'':50}{header}")
     print(f"{args.rounds} round(s) of {args.seconds:.0f} s of play per program" +
-          (", medians over the rounds" if args.rounds > 1 else ""))
+          (", medians over the rounds" if args.rounds > 1 else "") +
+          (", under a window manager" if args.window_manager else ""))
     for key, name, fmt, goal in ROWS:
         cells = []
         for p in programs:

@@ -54,12 +54,21 @@ class XSession:
         # A window manager gives the keyboard focus to the window that asks for it.
         twmrc = os.path.join(self.dir, "twmrc")
         with open(twmrc, "w") as f:
-            f.write("RandomPlacement\nNoTitleFocus\nClientBorderWidth\n")
+            # Its own fonts by default come from packages we do not install: without
+            # them it would exit at once.
+            f.write("RandomPlacement\nNoTitleFocus\nClientBorderWidth\n" +
+                    "".join(f'{kind} "fixed"\n' for kind in
+                            ("TitleFont", "ResizeFont", "MenuFont", "IconFont", "IconManagerFont")))
         self.wm = None
         if window_manager:
-            self.wm = subprocess.Popen(["twm", "-f", twmrc], env=self.env,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            errors = os.path.join(self.dir, "twm.err")
+            with open(errors, "w") as err:
+                self.wm = subprocess.Popen(["twm", "-f", twmrc], env=self.env,
+                                           stdout=subprocess.DEVNULL, stderr=err)
             time.sleep(0.3)
+            if self.wm.poll() is not None:
+                with open(errors) as err:
+                    raise RuntimeError("the window manager did not start: " + err.read())
 
     def close(self):
         for p in (self.wm, self.server):
