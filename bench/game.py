@@ -6,14 +6,15 @@ playing, the X server's share of a core for our frames, the median and
 frames that came more than 20 ms after the one before, the time from process start
 to the first presented frame, and the peak resident memory.
 
-    bench/game.py [--seconds N] [--rounds R] [--window-manager] PROGRAM [PROGRAM ...]
+    bench/game.py [--seconds N] [--rounds R] [--seed N] [--window-manager] PROGRAM [PROGRAM ...]
 
 With several programs (say a build before a change and one after), each plays in a
 server of its own, one after the other and in turn for R rounds (the order flips
 every round), and the figures stand side by side: the median over the rounds. The
 machine's load while measuring is reported too, since others' work disturbs
 wall-time figures; the shares of a core are processor time over wall time. The server
-runs no window manager unless --window-manager asks for one (twm).
+runs no window manager unless --window-manager asks for one (twm). Every session plays
+the same game (--seed, 1 unless given): the blocks' fall decides how much a frame draws.
 """
 import argparse
 import os
@@ -87,7 +88,7 @@ def late_share(presents, start, end):
     return sum(1 for g in gaps if g * 1000 > LATE_MS) / len(gaps), len(gaps)
 
 
-def play(program, seconds, keep=None, window_manager=False):
+def play(program, seconds, keep=None, window_manager=False, seed=1):
     """One session: the figures of one program playing for the given seconds. keep: a
     path to keep the program's own figures (--stats) at."""
     x = XSession(window_manager=window_manager)
@@ -99,7 +100,8 @@ def play(program, seconds, keep=None, window_manager=False):
             f.write(struct.pack("<B20s3xiii4xd", 1, b"-", 2**31 - 1, 0, 0, 46000.0))
     env = dict(x.env, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE="/dev/null", QT_QPA_PLATFORM="xcb")
     started = time.time()
-    game = subprocess.Popen([program, "--autoplay", "--stats", stats_file], cwd=work, env=env)
+    game = subprocess.Popen([program, "--autoplay", "--seed", str(seed), "--stats", stats_file], cwd=work,
+                            env=env)
     try:
         window = x.find_window("^Vantir", 20)
         if not window:
@@ -185,6 +187,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=1, help="sessions per program (1)")
     parser.add_argument("--keep", metavar="DIR", help="keep each session's --stats file in DIR")
     parser.add_argument("--window-manager", action="store_true", help="play under a window manager (twm)")
+    parser.add_argument("--seed", type=int, default=1, help="the game's random seed (1)")
     args = parser.parse_args()
     programs = [os.path.abspath(p) for p in args.programs]
     results = {p: [] for p in programs}
@@ -195,7 +198,7 @@ def main():
             if args.keep:
                 os.makedirs(args.keep, exist_ok=True)
                 keep = os.path.join(args.keep, f"stats-{programs.index(program) + 1}-round{r + 1}.txt")
-            results[program].append(play(program, args.seconds, keep, args.window_manager))
+            results[program].append(play(program, args.seconds, keep, args.window_manager, args.seed))
 
     names = [os.path.relpath(p) for p in programs]
     width = max(18, *(len(n) for n in names))
