@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "display/DXDraws.h"
 #include "framework/Forms.h"
@@ -94,6 +95,42 @@ bool HaveDisplay(benchmark::State& state) {
   state.SkipWithError("no display (bench/run starts Xvfb)");
   return false;
 }
+
+// A frame as the game draws it: the clear, 25 sprites of 32 x 32 (the falling blocks, a
+// ball, the paddle) a few pixels further down than in the frame before, a line of text
+// and the present, with the host's event processing that puts it on the X server.
+void BM_GameLikeFrame320x480(benchmark::State& state) {
+  if (!HaveDisplay(state)) return;
+  TDesktop desktop({doCenter});
+  if (!desktop.Ready(state)) return;
+  TDirectDrawSurface* back = desktop.draw->BackSurface();
+  TDirectDrawSurface sprite(desktop.draw->DDraw());
+  sprite.CreateOffscreen(32, 32);
+  DDSURFACEDESC d;
+  if (sprite.LockPixels(nullptr, d)) {
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x)
+        static_cast<uint32_t*>(static_cast<void*>(static_cast<uint8_t*>(d.lpSurface) + y * d.lPitch))[x] =
+            (x + y) % 7 == 0 ? 0 : 0x00C08040u;
+    sprite.UnlockPixels();
+  }
+  sprite.SetSourceKey(0);
+  int frame = 0;
+  for (auto _ : state) {
+    ++frame;
+    back->ClearSurface(0);
+    for (int i = 0; i < 25; ++i)
+      back->BlitFrom((i * 53) % 288, (i * 71 + frame * 3) % 448, RECT{0, 0, 32, 32}, &sprite, true);
+    TDirectDrawSurfaceCanvas* canvas = back->AcquireCanvas();
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->Font()->SetColor(RGB(255, 255, 255));
+    canvas->TextOut(0, 0, "Score:" + std::to_string(frame));
+    canvas->ReleaseCanvas();
+    desktop.draw->Present();
+    desktop.host->ProcessEvents(0);
+  }
+}
+BENCHMARK(BM_GameLikeFrame320x480)->Unit(benchmark::kMicrosecond);
 
 // The display's Present as the frame handler calls it, without the wait for the blank.
 // The argument is how many rows of the frame changed since the last present: none (a

@@ -1,6 +1,7 @@
 #pragma once
 // The software DirectDraw's objects (private to platform/ddraw).
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/ddraw/DDraw.h"
@@ -50,6 +51,7 @@ struct TSurfaceMemory {
     HWND Window = nullptr;
     uint64_t Stamp = 0;
     TRowFills Rows;
+    std::vector<std::pair<LONG, LONG>> Columns;  // the present's own, kept for its memory
   } InWindowRows;
 };
 

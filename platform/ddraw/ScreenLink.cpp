@@ -131,7 +131,7 @@ bool PresentIntoWindow(TSurface& primary, const TSurface& source, const TRawCopy
   }
   const TRowFills& fills = source.Memory()->Fills;
   std::vector<RECT> changed;
-  std::vector<std::pair<LONG, LONG>> columns;
+  std::vector<std::pair<LONG, LONG>>& columns = held.Columns;
   for (const RECT& c : clipRects) {
     RECT part;
     if (!IntersectRect(part, c, bounds) || !IntersectRect(part, part, request.Dest)) continue;
@@ -152,12 +152,14 @@ bool PresentIntoWindow(TSurface& primary, const TSurface& source, const TRawCopy
     if (CopyChangedRows(store, source.View(), inWindow, changed, &columns)) {
       // The window's rows now hold what the source's do across the copied columns.
       const bool wholeRows = to.left == 0 && to.right == store.width;
+      LONG unknownFrom = to.top;  // a run of rows the source knows nothing of
       for (LONG y = to.top; y < to.bottom; ++y) {
         uint32_t value, heldValue;
         int left, right, heldLeft, heldRight;
-        if (!fills.Known(y + dy, value, left, right)) {
-          held.Rows.Touch(to.left, y, to.right, y + 1);
-        } else if (wholeRows) {
+        if (!fills.Known(y + dy, value, left, right)) continue;
+        held.Rows.Touch(to.left, unknownFrom, to.right, y);
+        unknownFrom = y + 1;
+        if (wholeRows) {
           held.Rows.Holds(y, value, left - dx, right - dx);
         } else if (held.Rows.Known(y, heldValue, heldLeft, heldRight) && heldValue == value) {
           const auto [from, until] = Covering(std::max<LONG>(left - dx, to.left),
@@ -167,6 +169,7 @@ bool PresentIntoWindow(TSurface& primary, const TSurface& source, const TRawCopy
           held.Rows.Touch(to.left, y, to.right, y + 1);
         }
       }
+      held.Rows.Touch(to.left, unknownFrom, to.right, to.bottom);
     } else {
       CopyRawPixels(store, source.View(), inWindow);
       changed.push_back(to);
