@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gdi/FontFaces.h"
@@ -46,8 +47,18 @@ struct TGlyph {
 class TFontLibrary {
  public:
   // Rendered glyphs by face, size, synthesis and code point; dropped wholesale when
-  // the cache grows large.
-  std::map<std::tuple<const void*, int, int, char32_t>, TGlyph> glyphs;
+  // the cache grows large. Looked up for every character drawn or measured.
+  using TGlyphKey = std::tuple<const void*, int, int, char32_t>;
+  struct TGlyphKeyHash {
+    size_t operator()(const TGlyphKey& k) const {
+      size_t h = std::hash<const void*>()(std::get<0>(k));
+      for (const uint64_t part : {uint64_t(uint32_t(std::get<1>(k))), uint64_t(uint32_t(std::get<2>(k))),
+                                  uint64_t(std::get<3>(k))})
+        h = (h ^ part) * 0x9E3779B97F4A7C15ull;
+      return h ^ (h >> 29);
+    }
+  };
+  std::unordered_map<TGlyphKey, TGlyph, TGlyphKeyHash> glyphs;
 
   TFontLibrary() {
     if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;

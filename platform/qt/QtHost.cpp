@@ -1159,9 +1159,10 @@ void TQtHost::PresentWindow(HWND w, const RECT& rect) {
   } else {
     rects.push_back(rect);
   }
-  // Our loop puts them first thing in ProcessEvents; the timer is for Qt's own loops
-  // (a modal box). Unlike a posted event it needs no wake-up call.
-  if (first && impl_->pendingPuts.size() == 1) impl_->putTimer.start();
+  // Our loop puts them first thing in ProcessEvents. A part painted from inside a Qt
+  // handler may come in one of Qt's own loops (a modal box), which the timer serves;
+  // unlike a posted event it needs no wake-up call. The frames our loop draws need none.
+  if (first && impl_->pendingPuts.size() == 1 && impl_->handlerDepth > 0) impl_->putTimer.start();
 }
 
 void TQtHost::TImpl::PutPending() {
