@@ -68,6 +68,12 @@ void TSoundMixer::Stop(TVoice& voice) {
 
 void TSoundMixer::Render(int16_t* out, int frames) {
   std::lock_guard<std::mutex> hold(lock_);
+  if (!first_ && frames > 0) {
+    // Nothing plays (most of the time): silence, without mixing it.
+    std::fill_n(out, static_cast<size_t>(frames) * static_cast<size_t>(channels_), int16_t{0});
+    rendered_.fetch_add(static_cast<uint64_t>(frames), std::memory_order_relaxed);
+    return;
+  }
   while (frames > 0) {
     const int n = std::min(frames, kChunkFrames);
     MixChunk(n, true);

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -225,6 +227,31 @@ struct TSizedFont {
   }
 };
 
+// The sized font of a logical font, opened once: every text drawn or measured asks
+// for one, several times a frame, and opening means finding the face by its family's
+// name. Faces live as long as the library, so a kept font stays good; the pointer
+// holds until the next call.
+const TSizedFont* SizedFontOf(const LOGFONTA& lf) {
+  struct TOpened {
+    LOGFONTA lf;
+    TSizedFont font;
+  };
+  static std::deque<TOpened> opened;
+  auto same = [&lf](const LOGFONTA& o) {
+    return o.lfHeight == lf.lfHeight && (o.lfWeight >= 600) == (lf.lfWeight >= 600) &&
+           (o.lfItalic != 0) == (lf.lfItalic != 0) && (o.lfUnderline != 0) == (lf.lfUnderline != 0) &&
+           (o.lfStrikeOut != 0) == (lf.lfStrikeOut != 0) &&
+           (o.lfPitchAndFamily & 3) == (lf.lfPitchAndFamily & 3) && o.lfFaceName == lf.lfFaceName;
+  };
+  for (const TOpened& o : opened)
+    if (same(o.lf)) return &o.font;
+  TSizedFont font;
+  if (!font.Open(lf)) return nullptr;
+  if (opened.size() >= 32) opened.clear();
+  opened.push_back({lf, font});
+  return &opened.back().font;
+}
+
 // UTF-8 to code points; invalid bytes become U+FFFD.
 std::u32string Decode(const std::string& text) {
   std::u32string out;
@@ -275,12 +302,12 @@ std::string SubstituteFontFamily(const std::string& faceName) {
 
 bool ResolveFont(HGDIOBJ font, TResolvedFont& resolved) {
   const LOGFONTA& lf = LogFontOf(font);
-  TSizedFont sized;
-  if (!sized.Open(lf)) return false;
-  resolved.family = sized.entry->family;
-  resolved.file = sized.entry->file;
-  resolved.index = sized.entry->index;
-  resolved.pixelSize = sized.pixelSize;
+  const TSizedFont* sized = SizedFontOf(lf);
+  if (!sized) return false;
+  resolved.family = sized->entry->family;
+  resolved.file = sized->entry->file;
+  resolved.index = sized->entry->index;
+  resolved.pixelSize = sized->pixelSize;
   resolved.bold = lf.lfWeight >= 600;
   resolved.italic = lf.lfItalic != 0;
   return true;
@@ -295,8 +322,10 @@ HFONT CreateFontIndirectA(const LOGFONTA* font) {
 
 BOOL GetTextMetricsA(HDC dc, TEXTMETRICA& metrics) {
   if (!GetCurrentObject(dc, OBJ_FONT)) return FALSE;
-  TSizedFont font;
-  if (!font.Open(LogFontOf(GetCurrentObject(dc, OBJ_FONT)))) return FALSE;
+  const TSizedFont* sized = SizedFontOf(LogFontOf(GetCurrentObject(dc, OBJ_FONT)));
+  if (!sized) return FALSE;
+  const TSizedFont& font = *sized;
+  font.SetSize(*font.entry);
   metrics = TEXTMETRICA{};
   metrics.tmAscent = font.ascent;
   metrics.tmDescent = font.descent;
@@ -311,10 +340,10 @@ BOOL GetTextMetricsA(HDC dc, TEXTMETRICA& metrics) {
 
 BOOL GetTextExtentPoint32A(HDC dc, const std::string& text, SIZE& size) {
   if (!GetCurrentObject(dc, OBJ_FONT)) return FALSE;
-  TSizedFont font;
-  if (!font.Open(LogFontOf(GetCurrentObject(dc, OBJ_FONT)))) return FALSE;
-  size.cx = static_cast<LONG>((Advance(font, Decode(text)) + 32) >> 6);
-  size.cy = font.ascent + font.descent;
+  const TSizedFont* font = SizedFontOf(LogFontOf(GetCurrentObject(dc, OBJ_FONT)));
+  if (!font) return FALSE;
+  size.cx = static_cast<LONG>((Advance(*font, Decode(text)) + 32) >> 6);
+  size.cy = font->ascent + font->descent;
   return TRUE;
 }
 
@@ -347,8 +376,9 @@ void BlendRow(uint8_t* pixels, const uint8_t* coverage, int64_t count, COLORREF 
 BOOL TextOutA(HDC dc, int x, int y, const std::string& text) {
   TPixelView view;
   if (!ContextView(dc, view)) return FALSE;
-  TSizedFont font;
-  if (!font.Open(LogFontOf(dc->font))) return FALSE;
+  const TSizedFont* sized = SizedFontOf(LogFontOf(dc->font));
+  if (!sized) return FALSE;
+  const TSizedFont& font = *sized;
   const std::u32string codes = Decode(text);
   // Positions in 64 bits: text near the 32-bit limits reaches past them.
   const int64_t width = (Advance(font, codes) + 32) >> 6;
@@ -358,9 +388,7 @@ BOOL TextOutA(HDC dc, int x, int y, const std::string& text) {
   const RECT cell{x, y, narrow(x + width), narrow(y + height)};
   if (dc->bkMode == OPAQUE) FillPixels(view, cell, ResolveColor(dc, dc->bkColor), clip);
 
-  const TPixelCodec format(view);
   const COLORREF color = ResolveColor(dc, dc->textColor);
-  const uint32_t solid = format.Encode(color);
   // Where pixels may change: the view, narrowed by the clip.
   int64_t areaLeft = 0, areaTop = 0, areaRight = view.width, areaBottom = view.height;
   if (clip) {
@@ -374,9 +402,21 @@ BOOL TextOutA(HDC dc, int x, int y, const std::string& text) {
   const TPixelLayout layout = WithDefaultMasks(view).Layout();
   const bool rgb32 = layout.bitCount == 32 && layout.redMask == 0xFF0000 && layout.greenMask == 0xFF00 &&
                      layout.blueMask == 0xFF;
+  // The codec is made only where a pixel needs it (setting one up costs more than a
+  // short line of text in the usual format).
+  std::optional<TPixelCodec> codec;
+  uint32_t solid = 0;
+  auto formatOf = [&]() -> const TPixelCodec& {
+    if (!codec) {
+      codec.emplace(view);
+      solid = codec->Encode(color);
+    }
+    return *codec;
+  };
   // A pixel inside the area, covered by the text colour from 0 (none) to 255 (all).
   auto plot = [&](int px, int py, int coverage) {
     if (coverage <= 0) return;
+    const TPixelCodec& format = formatOf();
     if (coverage >= 255 || format.Indexed()) {
       // Palette pixels cannot blend: half coverage or more takes the text colour.
       if (coverage >= 128) format.Write(view, px, py, solid);

@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -196,6 +197,11 @@ struct TQtHost::TImpl {
   std::unordered_map<HWND, std::vector<RECT>> pendingPuts;
   QTimer putTimer;
   void PutPending();
+  // The primary screen's size, asked for by every present; read again after the
+  // toolkit reports a change of screens or of a screen's geometry.
+  std::optional<QSize> screenSize;
+  QSize ScreenSize();
+  void WatchScreens();
   QObject* filter = nullptr;
   std::unique_ptr<QAbstractNativeEventFilter> nativeFilter;
   // Key events already passed on (Qt offers one event to each parent in turn).
@@ -963,7 +969,30 @@ TQtHost::TQtHost(int& argc, char** argv, int fitWidth, int fitHeight) : impl_(st
                      }
                      TImpl::ForegroundLost();
                    });
+  impl_->WatchScreens();
   g_impl = impl_.get();
+}
+
+void TQtHost::TImpl::WatchScreens() {
+  auto forget = [] {
+    if (g_impl) g_impl->screenSize.reset();
+  };
+  auto watch = [this, forget](QScreen* screen) {
+    QObject::connect(screen, &QScreen::geometryChanged, filter, forget);
+    screenSize.reset();
+  };
+  for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+  QObject::connect(qApp, &QGuiApplication::screenAdded, filter, watch);
+  QObject::connect(qApp, &QGuiApplication::screenRemoved, filter, forget);
+  QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, filter, forget);
+}
+
+QSize TQtHost::TImpl::ScreenSize() {
+  if (!screenSize) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    screenSize = screen ? screen->geometry().size() : QSize(1280, 1024);
+  }
+  return *screenSize;
 }
 
 bool TQtHost::SetWindowIcon(const std::vector<std::string_view>& pngImages) {
@@ -1236,15 +1265,8 @@ void TQtHost::SetCursorVisible(bool visible) {
 
 TPixelLayout TQtHost::ScreenFormat() { return TPixelLayout{}; }
 
-int TQtHost::ScreenWidth() {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->geometry().width() : 1280;
-}
-
-int TQtHost::ScreenHeight() {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->geometry().height() : 1024;
-}
+int TQtHost::ScreenWidth() { return impl_->ScreenSize().width(); }
+int TQtHost::ScreenHeight() { return impl_->ScreenSize().height(); }
 
 void* TQtHost::NativeWidget(HWND w) const { return impl_->Widget(w); }
 void* TQtHost::ClientWidget(HWND w) const { return impl_->Client(w); }

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kRate = 48000;
 constexpr int kChannels = 2;
-constexpr Uint16 kDeviceFrames = 512;
+constexpr Uint16 kDeviceFrames = 1024;
 
 // Runs on SDL's audio thread: mixes into the device's buffer and nothing else (no
 // allocation, no files, no waiting beyond the mixer's short lock).

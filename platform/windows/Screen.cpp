@@ -103,35 +103,39 @@ int GetScreenWidth() { return Host().ScreenWidth(); }
 int GetScreenHeight() { return Host().ScreenHeight(); }
 
 std::vector<RECT> GetVisibleRegion(HWND w) {
+  // Asked for by every present: the window's tree is read in place, once.
   std::vector<RECT> region;
   if (!IsWindow(w)) return region;
-  for (HWND p = w; p; p = (GetWindowLongA(p, GWL_STYLE) & WS_CHILD) ? GetParent(p) : nullptr)
-    if (!Shown(p)) return region;
+  auto shownItself = [](HWND x) { return (x->style & WS_VISIBLE) && !x->iconic; };
+  auto child = [](HWND x) { return (x->style & WS_CHILD) != 0 && x->parent; };
+  for (HWND p = w; p; p = child(p) ? p->parent : nullptr)
+    if (!shownItself(p)) return region;
   RECT area = ScreenClientRect(w);
   // Ancestors clip their children.
   HWND top = w;
-  while (GetWindowLongA(top, GWL_STYLE) & WS_CHILD) {
-    top = GetParent(top);
-    RECT parentArea = ScreenClientRect(top);
-    if (!IntersectRect(area, area, parentArea)) return region;
+  while (child(top)) {
+    top = top->parent;
+    if (!IntersectRect(area, area, ScreenClientRect(top))) return region;
   }
   region.push_back(area);
-  // Children cover their parent.
-  for (HWND c : GetChildWindows(w))
-    if (Shown(c)) Subtract(region, ScreenClientRect(c));
+  // Children cover their parent (the window and its ancestors are shown, so a child
+  // or a sibling shows when it shows itself).
+  for (HWND c : w->children)
+    if (shownItself(c)) Subtract(region, ScreenClientRect(c));
   // Siblings above, at every level.
-  for (HWND p = w; GetWindowLongA(p, GWL_STYLE) & WS_CHILD; p = GetParent(p)) {
-    const std::vector<HWND> siblings = GetChildWindows(GetParent(p));
+  for (HWND p = w; child(p); p = p->parent) {
+    const std::vector<HWND>& siblings = p->parent->children;
     auto it = std::find(siblings.begin(), siblings.end(), p);
+    if (it == siblings.end()) continue;
     for (++it; it != siblings.end(); ++it)
-      if (Shown(*it)) Subtract(region, ScreenClientRect(*it));
+      if (shownItself(*it)) Subtract(region, ScreenClientRect(*it));
   }
   // Top-level windows above.
-  const std::vector<HWND> tops = GetTopLevelWindows();
+  const std::vector<HWND>& tops = TopLevelWindows();
   auto it = std::find(tops.begin(), tops.end(), top);
   if (it != tops.end())
     for (++it; it != tops.end(); ++it)
-      if (Shown(*it)) Subtract(region, ScreenClientRect(*it));
+      if (shownItself(*it)) Subtract(region, ScreenClientRect(*it));
   return region;
 }
 

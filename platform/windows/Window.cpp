@@ -193,6 +193,8 @@ namespace platform_internal {
 
 bool IsLiveWindow(HWND hwnd) { return hwnd && System().windows.count(hwnd) != 0; }
 
+const std::vector<HWND>& TopLevelWindows() { return System().topLevels; }
+
 RECT ScreenClientRect(HWND w) {
   RECT r{0, 0, RectWidth(w->rect), RectHeight(w->rect)};
   POINT p{0, 0};

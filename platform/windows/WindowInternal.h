@@ -55,6 +55,8 @@ struct HMENU__ {
 namespace platform_internal {
 
 bool IsLiveWindow(HWND hwnd);
+// The top-level windows, bottom to top, as the window system holds them.
+const std::vector<HWND>& TopLevelWindows();
 // Client rectangle of the window on the screen.
 RECT ScreenClientRect(HWND hwnd);
 // The window's buffer view (colour table of 8-bit screens included).
