@@ -22,7 +22,7 @@ TDisplayModeInfo HostDesktopMode() {
 bool WindowClipRects(HWND window, std::vector<RECT>& rects) {
   rects.clear();
   if (!IsWindow(window)) return false;
-  rects = GetVisibleRegion(window);
+  GetVisibleRegion(window, rects);
   return true;
 }
 

@@ -366,7 +366,7 @@ class TPixelWidget : public QWidget {
   // shown that way any more, and the widget then paints through Qt again.
   bool Put(const RECT& rect) {
     TPixelView view;
-    const bool put = g_impl && g_impl->presenter && devicePixelRatio() == 1 && g_impl->ShrinkOf(hwnd_) == 1.0 &&
+    const bool put = g_impl && g_impl->presenter && PixelRatio() == 1 && g_impl->ShrinkOf(hwnd_) == 1.0 &&
                      !HasChildWidgets() &&
                      GetWindowPixels(hwnd_, view) &&
                      g_impl->presenter->Put(static_cast<uint32_t>(winId()), view, rect);
@@ -381,6 +381,20 @@ class TPixelWidget : public QWidget {
     return false;
   }
   bool direct_ = false;
+  // The device pixel ratio, asked for by every put: read again once the widget is shown
+  // anew, resized or moved to another screen.
+  double pixelRatio_ = 0;
+  double PixelRatio() {
+    if (pixelRatio_ == 0) pixelRatio_ = devicePixelRatio();
+    return pixelRatio_;
+  }
+  bool event(QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ScreenChangeInternal || type == QEvent::Show || type == QEvent::Resize ||
+        type == QEvent::WinIdChange || type == QEvent::ParentChange)
+      pixelRatio_ = 0;
+    return QWidget::event(event);
+  }
 
   QImage Wrap(const TPixelView& view) {
     const TPixelView v = WithDefaultMasks(view);

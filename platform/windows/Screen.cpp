@@ -103,19 +103,25 @@ int GetScreenWidth() { return Host().ScreenWidth(); }
 int GetScreenHeight() { return Host().ScreenHeight(); }
 
 std::vector<RECT> GetVisibleRegion(HWND w) {
-  // Asked for by every present: the window's tree is read in place, once.
   std::vector<RECT> region;
-  if (!IsWindow(w)) return region;
+  GetVisibleRegion(w, region);
+  return region;
+}
+
+void GetVisibleRegion(HWND w, std::vector<RECT>& region) {
+  // Asked for by every present: the window's tree is read in place, once.
+  region.clear();
+  if (!IsWindow(w)) return;
   auto shownItself = [](HWND x) { return (x->style & WS_VISIBLE) && !x->iconic; };
   auto child = [](HWND x) { return (x->style & WS_CHILD) != 0 && x->parent; };
   for (HWND p = w; p; p = child(p) ? p->parent : nullptr)
-    if (!shownItself(p)) return region;
+    if (!shownItself(p)) return;
   RECT area = ScreenClientRect(w);
   // Ancestors clip their children.
   HWND top = w;
   while (child(top)) {
     top = top->parent;
-    if (!IntersectRect(area, area, ScreenClientRect(top))) return region;
+    if (!IntersectRect(area, area, ScreenClientRect(top))) return;
   }
   region.push_back(area);
   // Children cover their parent (the window and its ancestors are shown, so a child
@@ -136,7 +142,6 @@ std::vector<RECT> GetVisibleRegion(HWND w) {
   if (it != tops.end())
     for (++it; it != tops.end(); ++it)
       if (shownItself(*it)) Subtract(region, ScreenClientRect(*it));
-  return region;
 }
 
 bool PutScreenPixels(const TPixelView& src, const RECT& srcRect, const RECT& destRect,

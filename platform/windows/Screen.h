@@ -38,6 +38,8 @@ void GetScreenPixels(const RECT& screenRect, const TPixelView& dst, int dstX, in
 // The visible client area of a window in screen coordinates, as rectangles that do not
 // overlap (empty when hidden, minimised or covered).
 std::vector<RECT> GetVisibleRegion(HWND window);
+// The same into region (its memory kept: a present asks for it every frame).
+void GetVisibleRegion(HWND window, std::vector<RECT>& region);
 
 // 8-bit screens: the system palette (256 entries; 0-9 and 246-255 are the static
 // colours). Setting it (a palette on the primary surface) recolours every window and
