@@ -476,9 +476,13 @@ BOOL TextOutA(HDC dc, int x, int y, const std::string& text) {
     if (font.underline) rule(baseline + 1 + t);
     if (font.strikeOut) rule(baseline - font.ascent / 3 + t);
   }
-  RECT painted = cell;
-  UnionRect(painted, painted, ink);
-  gdi_internal::Painted(dc, painted);
+  // What may have changed: the glyphs' boxes, and the cell when it was filled. Over a
+  // transparent background the cell's other pixels are as they were (a frame's heads-up
+  // text is a quarter shorter as ink than as cells, and what is known filled around it
+  // stays known).
+  RECT painted = ink;
+  if (dc->bkMode == OPAQUE) UnionRect(painted, painted, cell);
+  if (!IsRectEmpty(painted)) gdi_internal::Painted(dc, painted);
   return TRUE;
 }
 
