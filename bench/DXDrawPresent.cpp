@@ -5,10 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "display/DXDraws.h"
 #include "framework/Forms.h"
@@ -98,8 +100,13 @@ bool HaveDisplay(benchmark::State& state) {
 
 // A frame as the game draws it: the clear, 25 sprites of 32 x 32 (the falling blocks, a
 // ball, the paddle) a few pixels further down than in the frame before, a line of text
-// and the present, with the host's event processing that puts it on the X server.
+// and the present, with the host's event processing that puts it on the X server. With
+// sleepMs, each frame comes after a sleep of that long (not timed), as the game's frames
+// come after the wait for the next blank: by then the machine has mostly forgotten the
+// frame's memory (its caches and address translations), and a frame costs far more than
+// one right after another.
 void BM_GameLikeFrame320x480(benchmark::State& state) {
+  const int sleepMs = static_cast<int>(state.range(0));
   if (!HaveDisplay(state)) return;
   TDesktop desktop({doCenter});
   if (!desktop.Ready(state)) return;
@@ -117,6 +124,11 @@ void BM_GameLikeFrame320x480(benchmark::State& state) {
   sprite.SetSourceKey(0);
   int frame = 0;
   for (auto _ : state) {
+    if (sleepMs > 0) {
+      state.PauseTiming();
+      std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+      state.ResumeTiming();
+    }
     ++frame;
     back->ClearSurface(0);
     for (int i = 0; i < 25; ++i)
@@ -130,7 +142,8 @@ void BM_GameLikeFrame320x480(benchmark::State& state) {
     desktop.host->ProcessEvents(0);
   }
 }
-BENCHMARK(BM_GameLikeFrame320x480)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameLikeFrame320x480)->ArgName("sleepMs")->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameLikeFrame320x480)->ArgName("sleepMs")->Arg(16)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 // The display's Present as the frame handler calls it, without the wait for the blank.
 // The argument is how many rows of the frame changed since the last present: none (a

@@ -1209,7 +1209,7 @@ void TQtHost::PresentWindow(HWND w, const RECT& rect) {
 }
 
 void TQtHost::TImpl::PutPending() {
-  putTimer.stop();
+  if (putTimer.isActive()) putTimer.stop();
   std::unordered_map<HWND, std::vector<RECT>> puts;
   puts.swap(pendingPuts);
   bool sent = false;
