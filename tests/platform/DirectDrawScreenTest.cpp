@@ -255,6 +255,13 @@ TEST_F(DirectDrawScreen, EveryWriteOnASurfaceIsSeenByTheNextClear) {
                                             Rectangle(dc, 70, 80, 90, 95); }); }},
       {"TextOut", [&] { onDC([](HDC dc) { SetTextColor(dc, RGB(255, 255, 255)); SetBkMode(dc, TRANSPARENT);
                                           TextOutA(dc, -3, 120, "jÅg連鎖"); }); }},
+      {"TextOut ruled", [&] { onDC([](HDC dc) { LOGFONTA lf; lf.lfHeight = -16; lf.lfUnderline = 1; lf.lfStrikeOut = 1;
+                                                HFONT f = CreateFontIndirectA(&lf); HGDIOBJ old = SelectObject(dc, f);
+                                                SetTextColor(dc, RGB(255, 255, 255)); SetBkMode(dc, TRANSPARENT);
+                                                TextOutA(dc, 120, 10, "i  i");
+                                                SelectObject(dc, old); DeleteObject(f); }); }},
+      {"TextOut opaque", [&] { onDC([](HDC dc) { SetBkColor(dc, RGB(0, 0, 255)); SetBkMode(dc, OPAQUE);
+                                                 TextOutA(dc, 150, 120, "  "); }); }},
       {"BitBlt", [&] { onDC([](HDC dc) { HDC screen = GetDC(nullptr); BitBlt(dc, 0, 0, 200, 150, screen, 0, 0, WHITENESS);
                                          ReleaseDC(nullptr, screen); }); }},
       {"StretchDIBits", [&] { onDC([&](HDC dc) { StretchDIBits(dc, 20, 140, 8, 8, 0, 0, 2, 2, dib, &info, DIB_RGB_COLORS, SRCCOPY); }); }},
