@@ -38,11 +38,12 @@ struct TCanvasFixture {
     oldBitmap = SelectObject(dc, bitmap);
     PatBlt(dc, 0, 0, w, h, WHITENESS);
   }
-  void Use(const std::string& face, LONG height, LONG weight = FW_NORMAL) {
+  void Use(const std::string& face, LONG height, LONG weight = FW_NORMAL, BYTE underline = 0) {
     LOGFONTA lf;
     lf.lfFaceName = face;
     lf.lfHeight = height;
     lf.lfWeight = weight;
+    lf.lfUnderline = underline;
     lf.lfCharSet = SHIFTJIS_CHARSET;
     HFONT next = CreateFontIndirectA(&lf);
     HGDIOBJ previous = SelectObject(dc, next);
@@ -282,10 +283,16 @@ TEST_F(Text, EdgesBlendAlikeInEveryTrueColourFormat) {
 
 // Sizes met in turn (as a frame's texts do, every frame) give each size's own metrics
 // and pixels, also for a character only the fallback face has.
-TEST_F(Text, SizesInTurnKeepTheirOwnMetricsAndPixels) {
-  auto drawn = [](LONG height) {
+TEST_F(Text, FontsInTurnKeepTheirOwnMetricsAndPixels) {
+  struct TVariant {
+    const char* face;
+    LONG height;
+    LONG weight;
+    BYTE underline;
+  };
+  auto drawn = [](const TVariant& v) {
     TCanvasFixture canvas(80, 60);
-    canvas.Use("ＭＳ Ｐゴシック", height);
+    canvas.Use(v.face, v.height, v.weight, v.underline);
     SetBkMode(canvas.dc, TRANSPARENT);
     TEXTMETRICA tm;
     GetTextMetricsA(canvas.dc, tm);
@@ -294,13 +301,16 @@ TEST_F(Text, SizesInTurnKeepTheirOwnMetricsAndPixels) {
     TextOutA(canvas.dc, 1, 1, "Ag連\u2603");
     return std::make_tuple(tm.tmAscent, tm.tmDescent, extent.cx, canvas.Mask());
   };
-  const auto small = drawn(-12), large = drawn(-32), cell = drawn(20);
-  EXPECT_NE(std::get<0>(small), std::get<0>(large));
-  for (int round = 0; round < 2; ++round) {
-    EXPECT_EQ(drawn(-32), large);
-    EXPECT_EQ(drawn(-12), small);
-    EXPECT_EQ(drawn(20), cell);
-  }
+  // Each differs from the first in one thing a font is opened by.
+  const TVariant variants[] = {{"ＭＳ Ｐゴシック", -12, FW_NORMAL, 0}, {"ＭＳ Ｐゴシック", -32, FW_NORMAL, 0},
+                               {"ＭＳ Ｐゴシック", 20, FW_NORMAL, 0},  {"ＭＳ Ｐゴシック", -12, FW_BOLD, 0},
+                               {"ＭＳ Ｐゴシック", -12, FW_NORMAL, 1}, {"ＭＳ 明朝", -12, FW_NORMAL, 0}};
+  std::vector<decltype(drawn(variants[0]))> first;
+  for (const TVariant& v : variants) first.push_back(drawn(v));
+  EXPECT_NE(std::get<0>(first[0]), std::get<0>(first[1]));
+  for (size_t i = 1; i < first.size(); ++i) EXPECT_NE(std::get<3>(first[i]), std::get<3>(first[0])) << i;
+  for (int round = 0; round < 2; ++round)
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(drawn(variants[i]), first[i]) << i;
 }
 
 TEST_F(Text, PaletteCanvasesTakeTheTextIndex) {
