@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <deque>
 #include <map>
 #include <memory>
@@ -354,7 +357,38 @@ namespace {
 void BlendRow(uint8_t* pixels, const uint8_t* coverage, int64_t count, COLORREF color) {
   const uint32_t r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
   const uint32_t solid = (r << 16) | (g << 8) | b;
-  for (int64_t i = 0; i < count; ++i) {
+  int64_t i = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time, without a branch per pixel (glyph edges mix full, empty and
+  // partial coverage unpredictably). Per channel (c * a + u * (255 - a) + 127) / 255, the
+  // division exact as (v + 1 + (v >> 8)) >> 8 for every v up to 65534. Coverage 0 gives
+  // the pixel back as it was (its fourth byte too); any other clears the fourth byte, as
+  // the colour written pixel by pixel does.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(solid)), zero);
+  const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
+  const __m128i fourthBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  auto blend = [&](__m128i under, __m128i a) {
+    const __m128i v = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(colour, a), _mm_mullo_epi16(under, _mm_sub_epi16(full, a))), half);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+  };
+  for (; i + 4 <= count; i += 4) {
+    uint32_t four;
+    std::memcpy(&four, coverage + i, 4);
+    if (four == 0) continue;
+    __m128i a = _mm_cvtsi32_si128(static_cast<int>(four));
+    a = _mm_unpacklo_epi8(a, a);
+    a = _mm_unpacklo_epi16(a, a);  // each pixel's coverage in its four bytes
+    uint8_t* p = pixels + i * 4;
+    const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i out = _mm_packus_epi16(blend(_mm_unpacklo_epi8(under, zero), _mm_unpacklo_epi8(a, zero)),
+                                   blend(_mm_unpackhi_epi8(under, zero), _mm_unpackhi_epi8(a, zero)));
+    const __m128i covered = _mm_andnot_si128(_mm_cmpeq_epi32(a, zero), fourthBytes);
+    out = _mm_andnot_si128(covered, out);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), out);
+  }
+#endif
+  for (; i < count; ++i) {
     const uint32_t a = coverage[i];
     if (a == 0) continue;
     uint8_t* p = pixels + i * 4;

@@ -283,6 +283,46 @@ TEST_F(Text, EdgesBlendAlikeInEveryTrueColourFormat) {
 
 // Sizes met in turn (as a frame's texts do, every frame) give each size's own metrics
 // and pixels, also for a character only the fallback face has.
+// Pixels inside a glyph's box that it does not cover keep all four bytes; covered ones
+// take the blend with the fourth byte cleared, as a colour written by SetPixel has it.
+TEST_F(Text, GlyphsLeaveTheFourthByteOfPixelsTheyDoNotCover) {
+  BITMAPINFO info{};
+  info.bmiHeader.biWidth = 90;
+  info.bmiHeader.biHeight = -30;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_TRUE(bitmap);
+  auto* pixels = static_cast<uint32_t*>(bits);
+  for (int i = 0; i < 90 * 30; ++i) pixels[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+  const std::vector<uint32_t> before(pixels, pixels + 90 * 30);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  LOGFONTA lf;
+  lf.lfFaceName = "ＭＳ Ｐゴシック";
+  lf.lfHeight = -20;
+  HFONT font = CreateFontIndirectA(&lf);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(40, 200, 90));
+  TextOutA(dc, 2, 3, "Wg連鎖8");
+  int covered = 0;
+  for (int i = 0; i < 90 * 30; ++i) {
+    if ((pixels[i] & 0xFFFFFF) == (before[i] & 0xFFFFFF)) {
+      EXPECT_TRUE(pixels[i] == before[i] || pixels[i] >> 24 == 0) << i;
+      continue;
+    }
+    ++covered;
+    EXPECT_EQ(pixels[i] >> 24, 0u) << i;
+  }
+  EXPECT_GT(covered, 100);
+  SelectObject(dc, oldFont);
+  DeleteObject(font);
+  SelectObject(dc, oldBitmap);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+}
+
 TEST_F(Text, FontsInTurnKeepTheirOwnMetricsAndPixels) {
   struct TVariant {
     const char* face;
