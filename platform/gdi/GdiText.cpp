@@ -5,6 +5,7 @@
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -64,6 +65,7 @@ class TFontLibrary {
     }
   };
   std::unordered_map<TGlyphKey, TGlyph, TGlyphKeyHash> glyphs;
+  uint64_t glyphsCleared = 0;  // counts the times glyphs was emptied
 
   TFontLibrary() {
     if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
@@ -197,14 +199,35 @@ struct TSizedFont {
     return slot;
   }
 
-  // The glyph of a code point, rendered once and kept.
+  // The glyph of a code point, rendered once and kept. The font keeps its own table
+  // of the ASCII glyphs it was asked for (most of what a game writes), valid while the
+  // shared cache was not emptied.
   const TGlyph& Glyph(char32_t code) const {
-    auto& cache = Fonts().glyphs;
+    TFontLibrary& library = Fonts();
+    if (code < ascii.size() && asciiCleared == library.glyphsCleared && ascii[code]) return *ascii[code];
+    const TGlyph& glyph = CachedGlyph(library, code);
+    if (code < ascii.size()) {
+      if (asciiCleared != library.glyphsCleared) {
+        ascii.fill(nullptr);
+        asciiCleared = library.glyphsCleared;
+      }
+      ascii[code] = &glyph;
+    }
+    return glyph;
+  }
+  mutable std::array<const TGlyph*, 128> ascii{};
+  mutable uint64_t asciiCleared = 0;
+
+  const TGlyph& CachedGlyph(TFontLibrary& library, char32_t code) const {
+    auto& cache = library.glyphs;
     const auto key = std::make_tuple(static_cast<const void*>(entry), pixelSize,
                                      (embolden ? 1 : 0) | (oblique ? 2 : 0), code);
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
-    if (cache.size() > 8192) cache.clear();
+    if (cache.size() > 8192) {
+      cache.clear();
+      ++library.glyphsCleared;
+    }
     TGlyph glyph;
     if (FT_GlyphSlot slot = Load(code, true)) {
       const FT_Bitmap& bitmap = slot->bitmap;

@@ -323,6 +323,27 @@ TEST_F(Text, GlyphsLeaveTheFourthByteOfPixelsTheyDoNotCover) {
   DeleteObject(bitmap);
 }
 
+// Rendered glyphs are kept up to a bound and then dropped all at once; text drawn
+// after that is drawn as before (nothing still points at the dropped glyphs).
+TEST_F(Text, TextAfterTheGlyphCacheEmptiesIsDrawnAsBefore) {
+  TCanvasFixture canvas(80, 40);
+  canvas.Use("ＭＳ Ｐゴシック", -16);
+  SetBkMode(canvas.dc, TRANSPARENT);
+  TextOutA(canvas.dc, 2, 2, "Ag8");
+  const std::vector<bool> first = canvas.Mask();
+  std::string many;  // 9,000 different characters: more than the cache keeps
+  for (char32_t c = 0x4E00; c < 0x4E00 + 9000; ++c) {
+    many += static_cast<char>(0xE0 | (c >> 12));
+    many += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    many += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  SIZE extent;
+  ASSERT_TRUE(GetTextExtentPoint32A(canvas.dc, many, extent));
+  PatBlt(canvas.dc, 0, 0, 80, 40, WHITENESS);
+  TextOutA(canvas.dc, 2, 2, "Ag8");
+  EXPECT_EQ(canvas.Mask(), first);
+}
+
 TEST_F(Text, FontsInTurnKeepTheirOwnMetricsAndPixels) {
   struct TVariant {
     const char* face;
