@@ -392,7 +392,9 @@ void BlendRow(uint8_t* pixels, const uint8_t* coverage, int64_t count, COLORREF 
   const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
   const __m128i fourthBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   auto blend = [&](__m128i under, __m128i a) {
-    const __m128i v = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(colour, a), _mm_mullo_epi16(under, _mm_sub_epi16(full, a))), half);
+    const __m128i over = _mm_mullo_epi16(colour, a);
+    const __m128i kept = _mm_mullo_epi16(under, _mm_sub_epi16(full, a));
+    const __m128i v = _mm_add_epi16(_mm_add_epi16(over, kept), half);
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
   };
   for (; i + 4 <= count; i += 4) {
