@@ -21,6 +21,7 @@ struct TCanvasFixture {
   HGDIOBJ oldBitmap;
   HFONT font = nullptr;
   HGDIOBJ oldFont = nullptr;
+  void* bits = nullptr;
   int width, height;
 
   TCanvasFixture(int w, int h, int bitCount = 32) : width(w), height(h) {
@@ -32,7 +33,6 @@ struct TCanvasFixture {
       for (int i = 0; i < 256; ++i)
         info.bmiColors[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
     info.bmiColors[1] = RGBQUAD{0, 0, 255, 0};  // red for 8 bits
-    void* bits;
     bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     dc = CreateCompatibleDC(nullptr);
     oldBitmap = SelectObject(dc, bitmap);
@@ -281,31 +281,17 @@ TEST_F(Text, EdgesBlendAlikeInEveryTrueColourFormat) {
   EXPECT_EQ(results[0], results[1]);
 }
 
-// Sizes met in turn (as a frame's texts do, every frame) give each size's own metrics
-// and pixels, also for a character only the fallback face has.
 // Pixels inside a glyph's box that it does not cover keep all four bytes; covered ones
 // take the blend with the fourth byte cleared, as a colour written by SetPixel has it.
 TEST_F(Text, GlyphsLeaveTheFourthByteOfPixelsTheyDoNotCover) {
-  BITMAPINFO info{};
-  info.bmiHeader.biWidth = 90;
-  info.bmiHeader.biHeight = -30;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  ASSERT_TRUE(bitmap);
-  auto* pixels = static_cast<uint32_t*>(bits);
+  TCanvasFixture canvas(90, 30);
+  canvas.Use("ＭＳ Ｐゴシック", -20);
+  auto* pixels = static_cast<uint32_t*>(canvas.bits);
   for (int i = 0; i < 90 * 30; ++i) pixels[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
   const std::vector<uint32_t> before(pixels, pixels + 90 * 30);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-  LOGFONTA lf;
-  lf.lfFaceName = "ＭＳ Ｐゴシック";
-  lf.lfHeight = -20;
-  HFONT font = CreateFontIndirectA(&lf);
-  HGDIOBJ oldFont = SelectObject(dc, font);
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, RGB(40, 200, 90));
-  TextOutA(dc, 2, 3, "Wg連鎖8");
+  SetBkMode(canvas.dc, TRANSPARENT);
+  SetTextColor(canvas.dc, RGB(40, 200, 90));
+  TextOutA(canvas.dc, 2, 3, "Wg連鎖8");
   int covered = 0;
   for (int i = 0; i < 90 * 30; ++i) {
     if ((pixels[i] & 0xFFFFFF) == (before[i] & 0xFFFFFF)) {
@@ -316,11 +302,6 @@ TEST_F(Text, GlyphsLeaveTheFourthByteOfPixelsTheyDoNotCover) {
     EXPECT_EQ(pixels[i] >> 24, 0u) << i;
   }
   EXPECT_GT(covered, 100);
-  SelectObject(dc, oldFont);
-  DeleteObject(font);
-  SelectObject(dc, oldBitmap);
-  DeleteDC(dc);
-  DeleteObject(bitmap);
 }
 
 // Rendered glyphs are kept up to a bound and then dropped all at once; text drawn
@@ -344,6 +325,8 @@ TEST_F(Text, TextAfterTheGlyphCacheEmptiesIsDrawnAsBefore) {
   EXPECT_EQ(canvas.Mask(), first);
 }
 
+// Fonts met in turn (as a frame's texts do, every frame) give each font its own metrics
+// and pixels, also for a character only the fallback face has.
 TEST_F(Text, FontsInTurnKeepTheirOwnMetricsAndPixels) {
   struct TVariant {
     const char* face;
