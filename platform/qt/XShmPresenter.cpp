@@ -5,21 +5,13 @@
 #include <unistd.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
 
 #include <cstdlib>
 #include <map>
 #include <unordered_map>
 
 struct TXShmPresenter::TState {
-  // The toolkit's connection, on which our windows are made, and the one the pixels go
-  // by: a connection of our own to the same server where one could be had, else the
-  // toolkit's. The toolkit reads its connection on a thread of its own, which every
-  // answer to us would wake; our own connection's answers wait in its socket until the
-  // next frame reads them.
-  xcb_connection_t* toolkit = nullptr;
   xcb_connection_t* connection = nullptr;
-  bool own = false;  // connection is ours (closed with the presenter)
   bool open = true;  // false once the presenter is gone (and maybe the connection)
   struct TSegment {
     size_t size;
@@ -95,13 +87,12 @@ TXShmPresenter::TState::TTarget TXShmPresenter::TState::TargetOf(xcb_window_t wi
   auto known = targets.find(window);
   if (known != targets.end()) return known->second;
   TTarget target{XCB_NONE, 0};
-  // Both questions in one round trip, on the toolkit's connection: it made the window,
-  // and the server has it by the time it answers there.
-  const xcb_get_geometry_cookie_t geometryAsked = xcb_get_geometry(toolkit, window);
-  const xcb_get_window_attributes_cookie_t attributesAsked = xcb_get_window_attributes(toolkit, window);
-  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(toolkit, geometryAsked, nullptr);
+  // Both questions in one round trip.
+  const xcb_get_geometry_cookie_t geometryAsked = xcb_get_geometry(connection, window);
+  const xcb_get_window_attributes_cookie_t attributesAsked = xcb_get_window_attributes(connection, window);
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, geometryAsked, nullptr);
   xcb_get_window_attributes_reply_t* attributes =
-      xcb_get_window_attributes_reply(toolkit, attributesAsked, nullptr);
+      xcb_get_window_attributes_reply(connection, attributesAsked, nullptr);
   if (geometry && attributes && TakesOurPixels(connection, geometry->depth, attributes->visual)) {
     auto context = contexts.find(geometry->depth);
     if (context == contexts.end()) {
@@ -133,75 +124,28 @@ const TXShmPresenter::TState::TSegment* TXShmPresenter::TState::SegmentOf(const 
   return &segment->second;
 }
 
-namespace {
-
-// The server takes shared memory by file descriptor and stores pixels least
-// significant byte first.
-bool TakesSharedPixels(xcb_connection_t* c) {
+std::unique_ptr<TXShmPresenter> TXShmPresenter::Open() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c || xcb_connection_has_error(c)) return nullptr;
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_shm_id);
-  if (!extension || !extension->present) return false;
+  if (!extension || !extension->present) return nullptr;
   xcb_shm_query_version_reply_t* version =
       xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr);
   const bool byDescriptor =
       version && (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2));
   std::free(version);
-  return byDescriptor && xcb_get_setup(c)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
-}
-
-// Whether other reaches the server of toolkit: a window made there (unmapped, at a
-// place no window of ours takes) is seen there, in the same place, by the other.
-bool SameServer(xcb_connection_t* toolkit, xcb_connection_t* other) {
-  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(toolkit)).data;
-  if (!screen) return false;
-  const xcb_window_t probe = xcb_generate_id(toolkit);
-  const int16_t x = -31000, y = static_cast<int16_t>(-1000 - getpid() % 20000);
-  xcb_create_window(toolkit, XCB_COPY_FROM_PARENT, probe, screen->root, x, y, 3, 5, 0,
-                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-  std::free(xcb_get_geometry_reply(toolkit, xcb_get_geometry(toolkit, probe), nullptr));
-  xcb_get_geometry_reply_t* seen = xcb_get_geometry_reply(other, xcb_get_geometry(other, probe), nullptr);
-  const bool same = seen && seen->root == screen->root && seen->x == x && seen->y == y &&
-                    seen->width == 3 && seen->height == 5;
-  std::free(seen);
-  xcb_destroy_window(toolkit, probe);
-  xcb_flush(toolkit);
-  return same;
-}
-
-// A connection of our own to the toolkit's server, or nullptr.
-xcb_connection_t* ConnectBeside(xcb_connection_t* toolkit) {
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  if (!c) return nullptr;
-  if (xcb_connection_has_error(c) || !TakesSharedPixels(c) || !SameServer(toolkit, c)) {
-    xcb_disconnect(c);
-    return nullptr;
-  }
-  return c;
-}
-
-}  // namespace
-
-std::unique_ptr<TXShmPresenter> TXShmPresenter::Open() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-  if (!c || xcb_connection_has_error(c) || !TakesSharedPixels(c)) return nullptr;
+  if (!byDescriptor || xcb_get_setup(c)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return nullptr;
   auto state = std::make_shared<TState>();
-  state->toolkit = c;
-  xcb_connection_t* own = ConnectBeside(c);
-  state->connection = own ? own : c;
-  state->own = own != nullptr;
+  state->connection = c;
   return std::unique_ptr<TXShmPresenter>(new TXShmPresenter(std::move(state)));
 }
 
 TXShmPresenter::~TXShmPresenter() {
   WaitUntilRead();
-  if (state_->own) {
-    // The server frees what the connection made as it closes.
-    xcb_disconnect(state_->connection);
-  } else {
-    for (const auto& [depth, gc] : state_->contexts) xcb_free_gc(state_->connection, gc);
-    for (const auto& [data, segment] : state_->segments) xcb_shm_detach(state_->connection, segment.id);
-    xcb_flush(state_->connection);
-  }
+  for (const auto& [depth, gc] : state_->contexts) xcb_free_gc(state_->connection, gc);
+  for (const auto& [data, segment] : state_->segments) xcb_shm_detach(state_->connection, segment.id);
+  xcb_flush(state_->connection);
   state_->open = false;
 }
 
@@ -273,17 +217,5 @@ void TXShmPresenter::Sent() {
 void TXShmPresenter::WaitUntilRead() {
   if (!state_->answerDue) return;
   state_->answerDue = false;
-  void* answer = nullptr;
-  xcb_generic_error_t* error = nullptr;
-  // Mostly the answer came long ago: one read takes it, without waiting first.
-  if (xcb_poll_for_reply(state_->connection, state_->answer.sequence, &answer, &error)) {
-    std::free(answer);
-    std::free(error);
-  } else {
-    std::free(xcb_get_input_focus_reply(state_->connection, state_->answer, nullptr));
-  }
-  if (!state_->own) return;
-  // Errors our requests met came before the answer (a put to a window closed
-  // meanwhile, say): nothing is to be done of them but letting them go.
-  while (xcb_generic_event_t* event = xcb_poll_for_queued_event(state_->connection)) std::free(event);
+  std::free(xcb_get_input_focus_reply(state_->connection, state_->answer, nullptr));
 }

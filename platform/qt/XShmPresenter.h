@@ -3,8 +3,6 @@
 // memory shared with the server (MIT-SHM, the memory passed by file descriptor), and
 // showing a changed part of them is one request, with no copy on our side. The desktop
 // host uses it for child windows that show pixels, the display's control among them.
-// The requests go by a connection of its own to Qt's server where it can have one, so
-// that their answers do not wake Qt's reader thread every frame.
 #include <cstdint>
 #include <memory>
 
