@@ -1,6 +1,7 @@
 // The frame timer on the real desktop: Interval 16 and a frame handler that does
 // nothing. Reports the frames per second the timer itself measures (62.5 is the
-// ceiling: a frame every 16 ms) and the share of one core the process takes.
+// ceiling: a frame every 16 ms) and the share of one core the process takes; and what
+// a sleep of a frame's length alone costs in processor time.
 // Needs a display (bench/run starts Xvfb when there is none).
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -9,6 +10,7 @@
 
 #include "components/DXTimer.h"
 #include "framework/Forms.h"
+#include "platform/base/SystemClock.h"
 #include "platform/windows/Host.h"
 #include "platform/qt/QtHost.h"
 
@@ -55,5 +57,22 @@ void BM_FrameTimerInterval16(benchmark::State& state) {
   SetHost(nullptr);
 }
 BENCHMARK(BM_FrameTimerInterval16)->UseRealTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// What one sleep of a frame's length costs the sleeping thread in processor time, with
+// nothing else done: going to sleep and waking up. Every frame of a running game waits
+// once for the next blank, so no frame costs less than this; on a virtual machine it
+// can be tens of microseconds.
+void BM_SleepOneFrame(benchmark::State& state) {
+  double cpu = 0;
+  int64_t sleeps = 0;
+  for (auto _ : state) {
+    const double c0 = Seconds(CLOCK_THREAD_CPUTIME_ID);
+    SystemSleep(16);
+    cpu += Seconds(CLOCK_THREAD_CPUTIME_ID) - c0;
+    ++sleeps;
+  }
+  state.counters["cpu_us_per_sleep"] = 1e6 * cpu / static_cast<double>(sleeps);
+}
+BENCHMARK(BM_SleepOneFrame)->UseRealTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
