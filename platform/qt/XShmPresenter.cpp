@@ -6,6 +6,7 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <unordered_map>
@@ -29,8 +30,28 @@ struct TXShmPresenter::TState {
   bool attachProven = false;  // the server has taken memory from us
   bool answerDue = false;
   xcb_get_input_focus_cookie_t answer{};
+  // A pixel of shared memory that the server writes itself: a 1 x 1 pixmap there,
+  // filled with a new count behind every batch of puts. Once the pixel holds the
+  // latest count, the server is done with everything sent before it, and no answer
+  // need be asked for: an answer would wake Qt's thread that reads the connection,
+  // once a frame.
+  struct TFence {
+    uint8_t* memory = nullptr;
+    size_t size = 0;
+    xcb_shm_seg_t segment = 0;
+    xcb_pixmap_t pixmap = XCB_NONE;
+    xcb_gcontext_t gc = XCB_NONE;
+    uint32_t count = 0;  // the latest count filled in (24 bits)
+    bool due = false;    // and not yet seen
+  } fence;
 
   TTarget TargetOf(xcb_window_t window);
+  void MakeFence(bool sharedPixmaps);
+  void DropFence();
+  uint32_t FenceShows() const {
+    return std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(fence.memory)).load(std::memory_order_acquire) &
+           0xFFFFFF;
+  }
   // The segment holding all of the view's rows, with the view's offset in it.
   const TSegment* SegmentOf(const TPixelView& view, uint32_t& offset) const;
 };
@@ -124,6 +145,55 @@ const TXShmPresenter::TState::TSegment* TXShmPresenter::TState::SegmentOf(const 
   return &segment->second;
 }
 
+void TXShmPresenter::TState::MakeFence(bool sharedPixmaps) {
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  if (!sharedPixmaps || !screen || screen->root_depth != 24 ||
+      !TakesOurPixels(connection, screen->root_depth, screen->root_visual))
+    return;
+  const size_t size = 4096;
+  const int fd = memfd_create("vantir-fence", MFD_CLOEXEC);
+  if (fd < 0) return;
+  void* data = MAP_FAILED;
+  if (ftruncate(fd, static_cast<off_t>(size)) == 0)
+    data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (data == MAP_FAILED) {
+    close(fd);
+    return;
+  }
+  // The server writes this memory: attached for writing. The descriptor goes to it.
+  const xcb_shm_seg_t segment = xcb_generate_id(connection);
+  xcb_generic_error_t* error = xcb_request_check(connection, xcb_shm_attach_fd_checked(connection, segment, fd, 0));
+  if (error) {
+    std::free(error);
+    munmap(data, size);
+    return;
+  }
+  const xcb_pixmap_t pixmap = xcb_generate_id(connection);
+  error = xcb_request_check(connection,
+                            xcb_shm_create_pixmap_checked(connection, pixmap, screen->root, 1, 1, 24, segment, 0));
+  if (error) {
+    std::free(error);
+    xcb_shm_detach(connection, segment);
+    munmap(data, size);
+    return;
+  }
+  fence.memory = static_cast<uint8_t*>(data);
+  fence.size = size;
+  fence.segment = segment;
+  fence.pixmap = pixmap;
+  fence.gc = xcb_generate_id(connection);
+  xcb_create_gc(connection, fence.gc, pixmap, 0, nullptr);
+}
+
+void TXShmPresenter::TState::DropFence() {
+  if (fence.pixmap == XCB_NONE) return;
+  xcb_free_gc(connection, fence.gc);
+  xcb_free_pixmap(connection, fence.pixmap);
+  xcb_shm_detach(connection, fence.segment);
+  munmap(fence.memory, fence.size);
+  fence = TFence{};
+}
+
 std::unique_ptr<TXShmPresenter> TXShmPresenter::Open() {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   xcb_connection_t* c = x11 ? x11->connection() : nullptr;
@@ -134,15 +204,18 @@ std::unique_ptr<TXShmPresenter> TXShmPresenter::Open() {
       xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr);
   const bool byDescriptor =
       version && (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2));
+  const bool sharedPixmaps = version && version->shared_pixmaps;
   std::free(version);
   if (!byDescriptor || xcb_get_setup(c)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return nullptr;
   auto state = std::make_shared<TState>();
   state->connection = c;
+  state->MakeFence(sharedPixmaps);
   return std::unique_ptr<TXShmPresenter>(new TXShmPresenter(std::move(state)));
 }
 
 TXShmPresenter::~TXShmPresenter() {
   WaitUntilRead();
+  state_->DropFence();
   for (const auto& [depth, gc] : state_->contexts) xcb_free_gc(state_->connection, gc);
   for (const auto& [data, segment] : state_->segments) xcb_shm_detach(state_->connection, segment.id);
   xcb_flush(state_->connection);
@@ -207,14 +280,37 @@ bool TXShmPresenter::Put(uint32_t window, const TPixelView& view, const RECT& re
 void TXShmPresenter::Forget(uint32_t window) { state_->targets.erase(window); }
 
 void TXShmPresenter::Sent() {
-  // The answer, read when the pixels are next touched, replaces a round trip now.
+  // What is sent behind the puts shows, when the pixels are next touched, that the
+  // server has read them: no round trip now.
   WaitUntilRead();
-  state_->answer = xcb_get_input_focus(state_->connection);
-  state_->answerDue = true;
-  xcb_flush(state_->connection);
+  xcb_connection_t* c = state_->connection;
+  TState::TFence& fence = state_->fence;
+  if (fence.pixmap != XCB_NONE) {
+    fence.count = (fence.count + 1) & 0xFFFFFF;
+    const uint32_t foreground = fence.count;
+    xcb_change_gc(c, fence.gc, XCB_GC_FOREGROUND, &foreground);
+    const xcb_rectangle_t pixel{0, 0, 1, 1};
+    xcb_poly_fill_rectangle(c, fence.pixmap, fence.gc, 1, &pixel);
+    fence.due = true;
+  } else {
+    state_->answer = xcb_get_input_focus(c);
+    state_->answerDue = true;
+  }
+  xcb_flush(c);
 }
 
 void TXShmPresenter::WaitUntilRead() {
+  TState::TFence& fence = state_->fence;
+  if (fence.due) {
+    fence.due = false;
+    if (state_->FenceShows() == fence.count) return;
+    // The server has not got that far yet: wait for it with a round trip. If even
+    // then the pixel does not show the count, this server does not write the memory
+    // of its shared pixmaps, and answers are asked for from now on.
+    std::free(xcb_get_input_focus_reply(state_->connection, xcb_get_input_focus(state_->connection), nullptr));
+    if (state_->FenceShows() != fence.count) state_->DropFence();
+    return;
+  }
   if (!state_->answerDue) return;
   state_->answerDue = false;
   std::free(xcb_get_input_focus_reply(state_->connection, state_->answer, nullptr));

@@ -28,11 +28,14 @@ class TXShmPresenter {
   bool Put(uint32_t window, const TPixelView& view, const RECT& rect);
   // The window is gone (its id may come back for another).
   void Forget(uint32_t window);
-  // After a batch of puts: sends them with a request whose answer shows that the
-  // server has read them.
+  // After a batch of puts: sends them with what shows that the server has read them:
+  // a fill of a pixel in shared memory the server writes itself (a 1 x 1 pixmap
+  // there), or, where the server does not keep a shared pixmap's pixels in that
+  // memory, a request to be answered.
   void Sent();
   // Returns once the server has read everything put so far: at once, unless it is
-  // more than a frame behind.
+  // more than a frame behind. Reading the pixel wakes nobody; an answer would wake
+  // Qt's thread that reads the connection.
   void WaitUntilRead();
 
   struct TState;

@@ -106,6 +106,35 @@ TEST_F(QtHost, PaintedPixelsShowAtTheirPlaceOnTheScreen) {
   EXPECT_EQ(ScreenColor(client, 99, 50), QColor(0, 0, 255));
 }
 
+// A child window's pixels go to the X server from the memory it shares with it. The
+// server shows what the memory held when they were sent, however soon the program
+// writes there again: reaching the memory waits until the server has read it.
+TEST_F(QtHost, PixelsWrittenRightAfterBeingSentDoNotReachTheScreen) {
+  HWND form = CreateWindowExA(0, "Form", "Vantir", WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 40, 40,
+                              200, 150, nullptr, nullptr, PaintForm);
+  HWND pane = CreateWindowExA(0, "Pane", "", WS_CHILD | WS_VISIBLE, 100, 40, 50, 50, form, nullptr,
+                              PaintPane);
+  ASSERT_TRUE(form && pane);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Native(form)));
+  QWidget* shown = Client(pane);
+  ASSERT_TRUE(PumpUntil([&] { return ScreenColor(shown, 25, 25) == QColor(0, 255, 0); }));
+  for (int round = 0; round < 20; ++round) {
+    const COLORREF colour = round % 2 ? RGB(255, 0, 0) : RGB(255, 255, 0);
+    HDC dc = GetDC(pane);
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, RECT{0, 0, 50, 50}, brush);
+    DeleteObject(brush);
+    ReleaseDC(pane, dc);
+    DispatchQueuedMessages();  // the host sends what changed
+    TPixelView store;
+    ASSERT_TRUE(GetWindowPixels(pane, store));
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 50; ++x) static_cast<uint32_t*>(static_cast<void*>(static_cast<uint8_t*>(store.bits) + y * store.pitch))[x] = 0x0000FF;
+    EXPECT_EQ(ScreenColor(shown, 25, 25), QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)))
+        << "round " << round;
+  }
+}
+
 TEST_F(QtHost, MenuBarShowsJapaneseCaptionsAndSendsCommands) {
   std::vector<WPARAM> commands;
   HWND form = CreateWindowExA(0, "Form", "メニュー", WS_CAPTION, 40, 40, 200, 100, nullptr, nullptr,
