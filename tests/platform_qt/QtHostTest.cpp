@@ -81,6 +81,14 @@ LRESULT PaintPane(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   return 0;
 }
 
+// A shown form painted blue with a red square, and on it a child window painted green.
+HWND FormWithPane(HWND& pane) {
+  HWND form = CreateWindowExA(0, "Form", "Vantir", WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 40, 40,
+                              200, 150, nullptr, nullptr, PaintForm);
+  pane = CreateWindowExA(0, "Pane", "", WS_CHILD | WS_VISIBLE, 100, 40, 50, 50, form, nullptr, PaintPane);
+  return form;
+}
+
 QColor ScreenColor(QWidget* widget, int x, int y) {
   // What the X server shows, not what the widget would paint.
   const QPoint global = widget->mapToGlobal(QPoint(x, y));
@@ -89,10 +97,8 @@ QColor ScreenColor(QWidget* widget, int x, int y) {
 }
 
 TEST_F(QtHost, PaintedPixelsShowAtTheirPlaceOnTheScreen) {
-  HWND form = CreateWindowExA(0, "Form", "Vantir", WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 40, 40,
-                              200, 150, nullptr, nullptr, PaintForm);
-  HWND pane = CreateWindowExA(0, "Pane", "", WS_CHILD | WS_VISIBLE, 100, 40, 50, 50, form, nullptr,
-                              PaintPane);
+  HWND pane = nullptr;
+  HWND form = FormWithPane(pane);
   ASSERT_TRUE(form && pane);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Native(form)));
   QWidget* client = Client(form);
@@ -110,10 +116,8 @@ TEST_F(QtHost, PaintedPixelsShowAtTheirPlaceOnTheScreen) {
 // server shows what the memory held when they were sent, however soon the program
 // writes there again: reaching the memory waits until the server has read it.
 TEST_F(QtHost, PixelsWrittenRightAfterBeingSentDoNotReachTheScreen) {
-  HWND form = CreateWindowExA(0, "Form", "Vantir", WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 40, 40,
-                              200, 150, nullptr, nullptr, PaintForm);
-  HWND pane = CreateWindowExA(0, "Pane", "", WS_CHILD | WS_VISIBLE, 100, 40, 50, 50, form, nullptr,
-                              PaintPane);
+  HWND pane = nullptr;
+  HWND form = FormWithPane(pane);
   ASSERT_TRUE(form && pane);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Native(form)));
   QWidget* shown = Client(pane);
