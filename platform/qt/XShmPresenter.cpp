@@ -102,6 +102,19 @@ class TSharedPixels : public TPixelMemory {
   xcb_shm_seg_t id_;
 };
 
+// Memory of the given size to share with the server, mapped here, and its descriptor
+// (to hand to the server); nullptr when none can be had.
+void* MapSharedMemory(const char* name, size_t bytes, int& fd) {
+  fd = memfd_create(name, MFD_CLOEXEC);
+  if (fd < 0) return nullptr;
+  void* data = MAP_FAILED;
+  if (ftruncate(fd, static_cast<off_t>(bytes)) == 0)
+    data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (data != MAP_FAILED) return data;
+  close(fd);
+  return nullptr;
+}
+
 }  // namespace
 
 TXShmPresenter::TState::TTarget TXShmPresenter::TState::TargetOf(xcb_window_t window) {
@@ -147,19 +160,12 @@ const TXShmPresenter::TState::TSegment* TXShmPresenter::TState::SegmentOf(const 
 
 void TXShmPresenter::TState::MakeFence(bool sharedPixmaps) {
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-  if (!sharedPixmaps || !screen || screen->root_depth != 24 ||
-      !TakesOurPixels(connection, screen->root_depth, screen->root_visual))
-    return;
+  // A pixmap of the root's depth, stored as the windows we put to are (32 bits, 8-8-8).
+  if (!sharedPixmaps || !screen || !TakesOurPixels(connection, screen->root_depth, screen->root_visual)) return;
   const size_t size = 4096;
-  const int fd = memfd_create("vantir-fence", MFD_CLOEXEC);
-  if (fd < 0) return;
-  void* data = MAP_FAILED;
-  if (ftruncate(fd, static_cast<off_t>(size)) == 0)
-    data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (data == MAP_FAILED) {
-    close(fd);
-    return;
-  }
+  int fd;
+  void* data = MapSharedMemory("vantir-fence", size, fd);
+  if (!data) return;
   // The server writes this memory: attached for writing. The descriptor goes to it.
   const xcb_shm_seg_t segment = xcb_generate_id(connection);
   xcb_generic_error_t* error = xcb_request_check(connection, xcb_shm_attach_fd_checked(connection, segment, fd, 0));
@@ -170,7 +176,7 @@ void TXShmPresenter::TState::MakeFence(bool sharedPixmaps) {
   }
   const xcb_pixmap_t pixmap = xcb_generate_id(connection);
   error = xcb_request_check(connection,
-                            xcb_shm_create_pixmap_checked(connection, pixmap, screen->root, 1, 1, 24, segment, 0));
+                            xcb_shm_create_pixmap_checked(connection, pixmap, screen->root, 1, 1, screen->root_depth, segment, 0));
   if (error) {
     std::free(error);
     xcb_shm_detach(connection, segment);
@@ -224,15 +230,9 @@ TXShmPresenter::~TXShmPresenter() {
 
 std::unique_ptr<TPixelMemory> TXShmPresenter::Allocate(size_t bytes) {
   xcb_connection_t* c = state_->connection;
-  const int fd = memfd_create("vantir-window-pixels", MFD_CLOEXEC);
-  if (fd < 0) return nullptr;
-  void* data = MAP_FAILED;
-  if (ftruncate(fd, static_cast<off_t>(bytes)) == 0)
-    data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (data == MAP_FAILED) {
-    close(fd);
-    return nullptr;
-  }
+  int fd;
+  void* data = MapSharedMemory("vantir-window-pixels", bytes, fd);
+  if (!data) return nullptr;
   // The server maps the memory itself; the descriptor goes to it (and is closed here).
   // Whether it can is asked until it could once: a window is made and resized several
   // times while the program starts, and each answer is a round trip.
