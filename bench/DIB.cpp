@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "bitmaps/DIB.h"
-#include "framework/Canvas.h"
+#include <vantir/bitmaps/DIB.h>
+#include <vantir/framework/Canvas.h>
 
 namespace {
 

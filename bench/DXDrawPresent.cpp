@@ -12,12 +12,12 @@
 #include <string>
 #include <thread>
 
-#include "display/DXDraws.h"
-#include "framework/Forms.h"
-#include "platform/windows/Screen.h"
-#include "platform/windows/WinUser.h"
-#include "platform/windows/WindowHost.h"
-#include "platform/qt/QtHost.h"
+#include <vantir/display/DXDraws.h>
+#include <vantir/framework/Forms.h>
+#include <vantir/platform/windows/Screen.h>
+#include <vantir/platform/windows/WinUser.h>
+#include <vantir/platform/windows/WindowHost.h>
+#include <vantir/platform/qt/QtHost.h>
 
 namespace {
 

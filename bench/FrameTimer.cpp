@@ -8,11 +8,11 @@
 
 #include <memory>
 
-#include "components/DXTimer.h"
-#include "framework/Forms.h"
-#include "platform/base/SystemClock.h"
-#include "platform/windows/Host.h"
-#include "platform/qt/QtHost.h"
+#include <vantir/components/DXTimer.h>
+#include <vantir/framework/Forms.h>
+#include <vantir/platform/base/SystemClock.h>
+#include <vantir/platform/windows/Host.h>
+#include <vantir/platform/qt/QtHost.h>
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "components/HashCollection.h"
+#include <vantir/components/HashCollection.h>
 
 namespace {
 

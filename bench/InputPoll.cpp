@@ -5,14 +5,14 @@
 
 #include <memory>
 
-#include "framework/Forms.h"
-#include "input/DXInput.h"
-#include "platform/windows/WindowHost.h"
-#include "platform/headless/HeadlessHost.h"
+#include <vantir/framework/Forms.h>
+#include <vantir/input/DXInput.h>
+#include <vantir/platform/windows/WindowHost.h>
+#include <vantir/platform/headless/HeadlessHost.h>
 #ifdef VANTIR_BENCH_SDL
 #include <SDL.h>
 
-#include "platform/sdl/SdlJoysticks.h"
+#include <vantir/platform/sdl/SdlJoysticks.h>
 #endif
 
 namespace {

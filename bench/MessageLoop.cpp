@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "framework/Forms.h"
-#include "platform/windows/Host.h"
-#include "platform/base/SystemClock.h"
+#include <vantir/framework/Forms.h>
+#include <vantir/platform/windows/Host.h>
+#include <vantir/platform/base/SystemClock.h>
 #ifdef VANTIR_BENCH_QT
-#include "platform/qt/QtHost.h"
+#include <vantir/platform/qt/QtHost.h>
 #endif
 
 namespace {

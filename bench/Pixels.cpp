@@ -2,11 +2,11 @@
 // format conversions, and a line of heads-up text.
 #include <benchmark/benchmark.h>
 
-#include "platform/pixels/Pixels.h"
-#include "platform/windows/Screen.h"
-#include "platform/gdi/WinGdi.h"
-#include "platform/windows/WindowHost.h"
-#include "platform/headless/HeadlessHost.h"
+#include <vantir/platform/pixels/Pixels.h>
+#include <vantir/platform/windows/Screen.h>
+#include <vantir/platform/gdi/WinGdi.h>
+#include <vantir/platform/windows/WindowHost.h>
+#include <vantir/platform/headless/HeadlessHost.h>
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/ClassBuilder.h"
-#include "framework/Forms.h"
-#include "framework/StoredForms.h"
-#include "platform/dsound/Mixer.h"
-#include "platform/headless/HeadlessHost.h"
-#include "sound/DXSounds.h"
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Forms.h>
+#include <vantir/framework/StoredForms.h>
+#include <vantir/platform/dsound/Mixer.h>
+#include <vantir/platform/headless/HeadlessHost.h>
+#include <vantir/sound/DXSounds.h>
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "bitmaps/DIB.h"
-#include "display/DXDraws.h"
-#include "framework/Forms.h"
-#include "platform/windows/WindowHost.h"
-#include "platform/headless/HeadlessHost.h"
-#include "sprites/DXSprite.h"
+#include <vantir/bitmaps/DIB.h>
+#include <vantir/display/DXDraws.h>
+#include <vantir/framework/Forms.h>
+#include <vantir/platform/windows/WindowHost.h>
+#include <vantir/platform/headless/HeadlessHost.h>
+#include <vantir/sprites/DXSprite.h>
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/Component.h"
-#include "framework/StoredForms.h"
-#include "framework/SysUtils.h"
+#include <vantir/framework/Component.h>
+#include <vantir/framework/StoredForms.h>
+#include <vantir/framework/SysUtils.h>
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "display/DXDraws.h"
-#include "platform/windows/WinUser.h"
-#include "platform/headless/HeadlessHost.h"
+#include <vantir/display/DXDraws.h>
+#include <vantir/platform/windows/WinUser.h>
+#include <vantir/platform/headless/HeadlessHost.h>
 
 namespace {
 

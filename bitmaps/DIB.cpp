@@ -1,13 +1,13 @@
-#include "bitmaps/DIB.h"
+#include <vantir/bitmaps/DIB.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "bitmaps/DIBConsts.h"
-#include "framework/ClassBuilder.h"
-#include "framework/Consts.h"
-#include "framework/SysUtils.h"
-#include "platform/windows/Clipboard.h"
+#include <vantir/bitmaps/DIBConsts.h>
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Consts.h>
+#include <vantir/framework/SysUtils.h>
+#include <vantir/platform/windows/Clipboard.h>
 
 VANTIR_DEFINE_CLASS(TDIB, TGraphic, [](auto&) {})
 

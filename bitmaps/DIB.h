@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "bitmaps/DIBColors.h"
-#include "bitmaps/DIBImage.h"
-#include "bitmaps/GlobalMemoryStream.h"
-#include "bitmaps/PaletteManager.h"
-#include "framework/Graphics.h"
+#include <vantir/bitmaps/DIBColors.h>
+#include <vantir/bitmaps/DIBImage.h>
+#include <vantir/bitmaps/GlobalMemoryStream.h>
+#include <vantir/bitmaps/PaletteManager.h>
+#include <vantir/framework/Graphics.h>
 
 class TCanvas;
 class TBitmap;

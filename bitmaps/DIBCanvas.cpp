@@ -2,8 +2,8 @@
 // taking pictures of other graphics by drawing them.
 #include <cstring>
 
-#include "bitmaps/DIB.h"
-#include "framework/Canvas.h"
+#include <vantir/bitmaps/DIB.h>
+#include <vantir/framework/Canvas.h>
 
 void TDIB::DetachCanvas() {
   if (canvas_) canvas_->SetHandle(nullptr);

@@ -1,6 +1,6 @@
-#include "bitmaps/DIBColors.h"
+#include <vantir/bitmaps/DIBColors.h>
 
-#include "platform/pixels/PixelView.h"
+#include <vantir/platform/pixels/PixelView.h>
 
 TColorTable EntriesToColors(const TColorTable& table) {
   TColorTable out;

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/base/Colors.h"
-#include "platform/gdi/WinGdi.h"
+#include <vantir/platform/base/Colors.h>
+#include <vantir/platform/gdi/WinGdi.h>
 
 using TColorTable = std::array<uint32_t, 256>;
 

@@ -1,9 +1,9 @@
-#include "bitmaps/DIBHeader.h"
+#include <vantir/bitmaps/DIBHeader.h>
 
 #include <cstring>
 
-#include "bitmaps/DIBConsts.h"
-#include "framework/SysUtils.h"
+#include <vantir/bitmaps/DIBConsts.h>
+#include <vantir/framework/SysUtils.h>
 
 namespace {
 

@@ -4,8 +4,8 @@
 // tools (52, 56, 108 and 124 bytes), which add masks, colour space and profile.
 #include <cstdint>
 
-#include "framework/Streams.h"
-#include "platform/gdi/WinGdi.h"
+#include <vantir/framework/Streams.h>
+#include <vantir/platform/gdi/WinGdi.h>
 
 struct TDIBHeader {
   DWORD Size = 0;

@@ -1,4 +1,4 @@
-#include "bitmaps/DIBImage.h"
+#include <vantir/bitmaps/DIBImage.h>
 
 #include <algorithm>
 #include <climits>
@@ -6,12 +6,12 @@
 #include <memory>
 #include <utility>
 
-#include "bitmaps/DIBConsts.h"
-#include "bitmaps/DIBHeader.h"
-#include "bitmaps/PaletteManager.h"
-#include "framework/Consts.h"
-#include "framework/SysUtils.h"
-#include "platform/pixels/RleDecoder.h"
+#include <vantir/bitmaps/DIBConsts.h>
+#include <vantir/bitmaps/DIBHeader.h>
+#include <vantir/bitmaps/PaletteManager.h>
+#include <vantir/framework/Consts.h>
+#include <vantir/framework/SysUtils.h>
+#include <vantir/platform/pixels/RleDecoder.h>
 
 namespace {
 

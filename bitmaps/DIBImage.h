@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "bitmaps/DIBColors.h"
-#include "framework/Graphics.h"
-#include "framework/Streams.h"
-#include "platform/base/WinBase.h"
-#include "platform/gdi/WinGdi.h"
+#include <vantir/bitmaps/DIBColors.h>
+#include <vantir/framework/Graphics.h>
+#include <vantir/framework/Streams.h>
+#include <vantir/platform/base/WinBase.h>
+#include <vantir/platform/gdi/WinGdi.h>
 
 class TDIBSharedImage : public TSharedImage {
  public:

@@ -1,9 +1,9 @@
-#include "bitmaps/GlobalMemoryStream.h"
+#include <vantir/bitmaps/GlobalMemoryStream.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "framework/ClassBuilder.h"
+#include <vantir/framework/ClassBuilder.h>
 
 VANTIR_DEFINE_CLASS(TGlobalMemoryStream, TCustomMemoryStream, [](auto&) {})
 

@@ -1,8 +1,8 @@
 #pragma once
 // A read-write stream over a global memory block that someone else owns (a
 // clipboard block): locked while the stream lives, never freed by it.
-#include "framework/Streams.h"
-#include "platform/base/WinBase.h"
+#include <vantir/framework/Streams.h>
+#include <vantir/platform/base/WinBase.h>
 
 class TGlobalMemoryStream : public TCustomMemoryStream {
   VANTIR_CLASS(TGlobalMemoryStream)

@@ -1,4 +1,4 @@
-#include "bitmaps/PaletteManager.h"
+#include <vantir/bitmaps/PaletteManager.h>
 
 #include <algorithm>
 #include <cstring>

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "bitmaps/DIBColors.h"
-#include "platform/gdi/WinGdi.h"
+#include <vantir/bitmaps/DIBColors.h>
+#include <vantir/platform/gdi/WinGdi.h>
 
 struct TPaletteItem {
   TPaletteItem() = default;

@@ -15,7 +15,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   string(REGEX REPLACE "((0x..,){32})" "\\1\n" _bytes "${_bytes}")
   file(WRITE "${OUTPUT}.tmp"
     "// Generated from ${INPUT}; do not edit.\n"
-    "#include \"framework/Resources.h\"\n\n"
+    "#include <vantir/framework/Resources.h>\n\n"
     "namespace {\n"
     "const unsigned char kData[] = {\n${_bytes}0};\n"
     "[[maybe_unused]] const bool kRegistered = (RegisterResourceText(\"${NAME}\",\n"

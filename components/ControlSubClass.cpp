@@ -1,6 +1,6 @@
-#include "components/ControlSubClass.h"
+#include <vantir/components/ControlSubClass.h>
 
-#include "framework/ClassBuilder.h"
+#include <vantir/framework/ClassBuilder.h>
 
 VANTIR_DEFINE_CLASS(TControlSubClass, TObject, [](auto&) {})
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "framework/Controls.h"
-#include "framework/Objects.h"
+#include <vantir/framework/Controls.h>
+#include <vantir/framework/Objects.h>
 
 // Decides whether and when the previous procedure gets the message (the window's
 // normal handling).

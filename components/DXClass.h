@@ -1,7 +1,7 @@
 #pragma once
 // Unit DXClass: named collections, library loading, window hooks and the main
 // window's base class.
-#include "components/ControlSubClass.h"
-#include "components/DXForm.h"
-#include "components/HashCollection.h"
-#include "components/LibraryLoading.h"
+#include <vantir/components/ControlSubClass.h>
+#include <vantir/components/DXForm.h>
+#include <vantir/components/HashCollection.h>
+#include <vantir/components/LibraryLoading.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Message texts of the component library, in one place. Texts with %s take the
 // name of the object concerned; the names that fill them follow.
-#include "framework/Consts.h"
+#include <vantir/framework/Consts.h>
 
 // The bitmap's own texts (不正な DIB です, ...) are in bitmaps/DIBConsts.h: the bitmap
 // layer sits below this one.

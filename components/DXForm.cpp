@@ -1,6 +1,6 @@
-#include "components/DXForm.h"
+#include <vantir/components/DXForm.h>
 
-#include "framework/ClassBuilder.h"
+#include <vantir/framework/ClassBuilder.h>
 
 int32_t LiveDXForms = 0;
 

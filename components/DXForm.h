@@ -3,7 +3,7 @@
 // minimising that acts on the form itself.
 #include <cstdint>
 
-#include "framework/Forms.h"
+#include <vantir/framework/Forms.h>
 
 // Number of TDXForm windows in existence; the application's own window is a tool
 // window (no taskbar entry) while there is at least one.

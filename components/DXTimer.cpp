@@ -1,11 +1,11 @@
-#include "components/DXTimer.h"
+#include <vantir/components/DXTimer.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
 
-#include "framework/ClassBuilder.h"
-#include "platform/windows/MMSystem.h"
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/platform/windows/MMSystem.h>
 
 VANTIR_DEFINE_CLASS(TCustomDXTimer, TComponent, [](auto&) {})
 VANTIR_DEFINE_CLASS(TDXTimer, TCustomDXTimer, [](auto& c) {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "framework/Classes.h"
-#include "framework/Forms.h"
+#include <vantir/framework/Classes.h>
+#include <vantir/framework/Forms.h>
 
 using TDXTimerEvent = std::function<void(TObject* Sender, int32_t LagCount)>;
 

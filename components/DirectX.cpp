@@ -1,6 +1,6 @@
-#include "components/DirectX.h"
+#include <vantir/components/DirectX.h>
 
-#include "framework/ClassBuilder.h"
+#include <vantir/framework/ClassBuilder.h>
 
 VANTIR_DEFINE_CLASS(TDirectX, TPersistent, [](auto&) {})
 

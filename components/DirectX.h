@@ -2,9 +2,9 @@
 // The base of the wrappers of platform DirectX objects (display, input, sound): the
 // result code of the wrapper's last platform call, and a check that a derived
 // wrapper may use to react to failures.
-#include "framework/Persistent.h"
-#include "framework/SysUtils.h"
-#include "platform/base/WinTypes.h"
+#include <vantir/framework/Persistent.h>
+#include <vantir/framework/SysUtils.h>
+#include <vantir/platform/base/WinTypes.h>
 
 VANTIR_EXCEPTION(EDirectXError, Exception);
 

@@ -1,9 +1,9 @@
-#include "components/HashCollection.h"
+#include <vantir/components/HashCollection.h>
 
 #include <algorithm>
 
-#include "framework/ClassBuilder.h"
-#include "platform/base/CodePage.h"
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/platform/base/CodePage.h>
 
 VANTIR_DEFINE_CLASS(THashCollectionItem, TCollectionItem, [](auto& c) {
   c.Property("Name", &THashCollectionItem::Name, &THashCollectionItem::SetName);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/Collections.h"
+#include <vantir/framework/Collections.h>
 
 class THashCollection;
 

@@ -1,7 +1,7 @@
-#include "components/LibraryLoading.h"
+#include <vantir/components/LibraryLoading.h>
 
-#include "components/DXConsts.h"
-#include "framework/SysUtils.h"
+#include <vantir/components/DXConsts.h>
+#include <vantir/framework/SysUtils.h>
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/Library.h"
+#include <vantir/platform/base/Library.h>
 
 struct TLoadedLibrary {
   std::string Name;  // lower case

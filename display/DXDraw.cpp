@@ -1,15 +1,15 @@
-#include "display/DXDraw.h"
+#include <vantir/display/DXDraw.h>
 
 #include <algorithm>
 #include <array>
 #include <exception>
 
-#include "components/DXConsts.h"
-#include "framework/ClassBuilder.h"
-#include "framework/Forms.h"
-#include "framework/ScopeGuard.h"
-#include "platform/gdi/WinGdi.h"
-#include "platform/windows/WinUser.h"
+#include <vantir/components/DXConsts.h>
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Forms.h>
+#include <vantir/framework/ScopeGuard.h>
+#include <vantir/platform/gdi/WinGdi.h>
+#include <vantir/platform/windows/WinUser.h>
 
 VANTIR_DEFINE_CLASS(TCustomDXDraw, TCustomControl, [](auto&) {})
 

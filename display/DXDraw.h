@@ -8,14 +8,14 @@
 #include <memory>
 #include <vector>
 
-#include "bitmaps/DIBColors.h"
-#include "components/ControlSubClass.h"
-#include "display/DXDrawDisplay.h"
-#include "display/DXDrawDrivers.h"
-#include "display/DirectDrawObjects.h"
-#include "framework/Controls.h"
-#include "framework/Sets.h"
-#include "framework/SysUtils.h"
+#include <vantir/bitmaps/DIBColors.h>
+#include <vantir/components/ControlSubClass.h>
+#include <vantir/display/DXDrawDisplay.h>
+#include <vantir/display/DXDrawDrivers.h>
+#include <vantir/display/DirectDrawObjects.h>
+#include <vantir/framework/Controls.h>
+#include <vantir/framework/Sets.h>
+#include <vantir/framework/SysUtils.h>
 
 VANTIR_EXCEPTION(EDXDrawError, Exception);
 

@@ -1,4 +1,4 @@
-#include "display/DXDrawDisplay.h"
+#include <vantir/display/DXDrawDisplay.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "components/DXConsts.h"
-#include "framework/ClassBuilder.h"
+#include <vantir/components/DXConsts.h>
+#include <vantir/framework/ClassBuilder.h>
 
 VANTIR_DEFINE_CLASS(TDXDrawDisplayMode, TCollectionItem, [](auto&) {})
 VANTIR_DEFINE_CLASS(TDXDrawDisplay, TPersistent, [](auto& c) {

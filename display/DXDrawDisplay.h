@@ -3,8 +3,8 @@
 // by which a near mode may be taken instead, and the modes the driver offers.
 #include <cstdint>
 
-#include "display/DirectDrawObjects.h"
-#include "framework/Collections.h"
+#include <vantir/display/DirectDrawObjects.h>
+#include <vantir/framework/Collections.h>
 
 // What the display settings need of the display component they belong to.
 class TDXDrawDisplayOwner {

@@ -1,15 +1,15 @@
-#include "display/DXDrawDrivers.h"
+#include <vantir/display/DXDrawDrivers.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
 
-#include "components/DXConsts.h"
-#include "display/DXDraw.h"
-#include "framework/Forms.h"
-#include "platform/base/ModeScale.h"
-#include "platform/gdi/WinGdi.h"
-#include "platform/windows/WinUser.h"
+#include <vantir/components/DXConsts.h>
+#include <vantir/display/DXDraw.h>
+#include <vantir/framework/Forms.h>
+#include <vantir/platform/base/ModeScale.h>
+#include <vantir/platform/gdi/WinGdi.h>
+#include <vantir/platform/windows/WinUser.h>
 
 namespace {
 

@@ -4,8 +4,8 @@
 // how a frame is shown; the display keeps the objects and releases them.
 #include <cstdint>
 
-#include "bitmaps/DIBColors.h"
-#include "platform/DirectX.h"
+#include <vantir/bitmaps/DIBColors.h>
+#include <vantir/platform/DirectX.h>
 
 class TCustomDXDraw;
 

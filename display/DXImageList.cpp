@@ -1,6 +1,6 @@
-#include "display/DXImageList.h"
+#include <vantir/display/DXImageList.h>
 
-#include "framework/ClassBuilder.h"
+#include <vantir/framework/ClassBuilder.h>
 
 VANTIR_DEFINE_CLASS(TCustomDXImageList, TComponent, [](auto&) {})
 

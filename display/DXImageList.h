@@ -2,10 +2,10 @@
 // The image list component: a stored collection of named pictures that follows the
 // display it is bound to, turning the pictures into surfaces whenever the display
 // starts or is restored and releasing them when it stops.
-#include "display/DXDraw.h"
-#include "display/DisplayLink.h"
-#include "display/PictureCollection.h"
-#include "framework/Component.h"
+#include <vantir/display/DXDraw.h>
+#include <vantir/display/DisplayLink.h>
+#include <vantir/display/PictureCollection.h>
+#include <vantir/framework/Component.h>
 
 class TCustomDXImageList : public TComponent {
   VANTIR_CLASS(TCustomDXImageList)

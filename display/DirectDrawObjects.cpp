@@ -1,8 +1,8 @@
-#include "display/DirectDrawObjects.h"
+#include <vantir/display/DirectDrawObjects.h>
 
-#include "components/DXClass.h"
-#include "components/DXConsts.h"
-#include "framework/ClassBuilder.h"
+#include <vantir/components/DXClass.h>
+#include <vantir/components/DXConsts.h>
+#include <vantir/framework/ClassBuilder.h>
 
 VANTIR_DEFINE_CLASS(TDirectDraw, TDirectX, [](auto&) {})
 VANTIR_DEFINE_CLASS(TDirectDrawPalette, TDirectX, [](auto&) {})

@@ -4,12 +4,12 @@
 // LastResult; only missing objects and failures that leave a wrapper unusable raise.
 #include <cstdint>
 
-#include "components/DirectX.h"
-#include "display/DirectDrawSurface.h"
-#include "framework/Lists.h"
-#include "framework/Persistent.h"
-#include "framework/SysUtils.h"
-#include "platform/DirectX.h"
+#include <vantir/components/DirectX.h>
+#include <vantir/display/DirectDrawSurface.h>
+#include <vantir/framework/Lists.h>
+#include <vantir/framework/Persistent.h>
+#include <vantir/framework/SysUtils.h>
+#include <vantir/platform/DirectX.h>
 
 VANTIR_EXCEPTION(EDirectDrawError, EDirectXError);
 VANTIR_EXCEPTION(EDirectDrawSurfaceError, EDirectDrawError);

@@ -1,5 +1,5 @@
 // TDirectDrawSurface: copies, fills, pixel access, creation and attachments.
-#include "display/DirectDrawSurface.h"
+#include <vantir/display/DirectDrawSurface.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -7,10 +7,10 @@
 #include <cstring>
 #include <utility>
 
-#include "components/DXConsts.h"
-#include "display/DirectDrawObjects.h"
-#include "display/DirectDrawSurfaceCanvas.h"
-#include "framework/ClassBuilder.h"
+#include <vantir/components/DXConsts.h>
+#include <vantir/display/DirectDrawObjects.h>
+#include <vantir/display/DirectDrawSurfaceCanvas.h>
+#include <vantir/framework/ClassBuilder.h>
 
 VANTIR_DEFINE_CLASS(TDirectDrawSurface, TDirectX, [](auto&) {})
 

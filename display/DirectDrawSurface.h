@@ -5,9 +5,9 @@
 // LastResult; only a missing surface and failures that leave it unusable raise.
 #include <cstdint>
 
-#include "components/DirectX.h"
-#include "framework/Persistent.h"
-#include "platform/DirectX.h"
+#include <vantir/components/DirectX.h>
+#include <vantir/framework/Persistent.h>
+#include <vantir/platform/DirectX.h>
 
 class TDirectDraw;
 class TDirectDrawSurfaceCanvas;

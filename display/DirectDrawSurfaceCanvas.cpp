@@ -1,6 +1,6 @@
-#include "display/DirectDrawSurfaceCanvas.h"
+#include <vantir/display/DirectDrawSurfaceCanvas.h>
 
-#include "framework/ClassBuilder.h"
+#include <vantir/framework/ClassBuilder.h>
 
 VANTIR_DEFINE_CLASS(TDirectDrawSurfaceCanvas, TCanvas, [](auto&) {})
 

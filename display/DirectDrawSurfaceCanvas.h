@@ -2,8 +2,8 @@
 // The canvas of a surface: text and shapes through a device context taken from the
 // surface when needed and given back with ReleaseCanvas. While it holds one the
 // surface counts as locked, so callers release it before copying or presenting.
-#include "display/DirectDrawSurface.h"
-#include "framework/Canvas.h"
+#include <vantir/display/DirectDrawSurface.h>
+#include <vantir/framework/Canvas.h>
 
 class TDirectDrawSurfaceCanvas : public TCanvas {
   VANTIR_CLASS(TDirectDrawSurfaceCanvas)

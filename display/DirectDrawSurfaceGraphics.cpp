@@ -1,15 +1,15 @@
 // What goes through the surface's canvas: colour matching, loading pictures and
 // copying into bitmaps.
-#include "display/DirectDrawSurface.h"
+#include <vantir/display/DirectDrawSurface.h>
 
 #include <algorithm>
 #include <cstdint>
 
-#include "bitmaps/DIB.h"
-#include "display/DirectDrawObjects.h"
-#include "display/DirectDrawSurfaceCanvas.h"
-#include "framework/ClassBuilder.h"
-#include "framework/Graphics.h"
+#include <vantir/bitmaps/DIB.h>
+#include <vantir/display/DirectDrawObjects.h>
+#include <vantir/display/DirectDrawSurfaceCanvas.h>
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Graphics.h>
 
 TDirectDrawSurfaceCanvas* TDirectDrawSurface::AcquireCanvas() {
   if (!canvas_) canvas_ = new TDirectDrawSurfaceCanvas(this);

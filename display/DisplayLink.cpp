@@ -1,4 +1,4 @@
-#include "display/DisplayLink.h"
+#include <vantir/display/DisplayLink.h>
 
 void TDisplayLink::SetDisplay(TCustomDXDraw* value) {
   if (display_) display_->RemoveNotifyTarget(owner_);

@@ -4,8 +4,8 @@
 // notice is forgotten without being asked anything.
 #include <utility>
 
-#include "display/DXDraw.h"
-#include "framework/Component.h"
+#include <vantir/display/DXDraw.h>
+#include <vantir/framework/Component.h>
 
 class TDisplayLink {
  public:

@@ -1,13 +1,13 @@
-#include "display/PictureCollection.h"
+#include <vantir/display/PictureCollection.h>
 
 #include <array>
 #include <cstring>
 
-#include "bitmaps/DIB.h"
-#include "components/DXConsts.h"
-#include "display/DXDraw.h"
-#include "framework/ClassBuilder.h"
-#include "framework/Graphics.h"
+#include <vantir/bitmaps/DIB.h>
+#include <vantir/components/DXConsts.h>
+#include <vantir/display/DXDraw.h>
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Graphics.h>
 
 VANTIR_DEFINE_CLASS(TPictureCollection, THashCollection, [](auto&) {})
 

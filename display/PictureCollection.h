@@ -4,9 +4,9 @@
 // restore notice builds their surfaces, its stop releases them.
 #include <string>
 
-#include "bitmaps/DIBColors.h"
-#include "components/HashCollection.h"
-#include "display/PictureCollectionItem.h"
+#include <vantir/bitmaps/DIBColors.h>
+#include <vantir/components/HashCollection.h>
+#include <vantir/display/PictureCollectionItem.h>
 
 class TCustomDXDraw;
 

@@ -1,12 +1,12 @@
-#include "display/PictureCollectionItem.h"
+#include <vantir/display/PictureCollectionItem.h>
 
 #include <algorithm>
 #include <memory>
 
-#include "display/DXDraw.h"
-#include "display/PictureCollection.h"
-#include "framework/ClassBuilder.h"
-#include "framework/Graphics.h"
+#include <vantir/display/DXDraw.h>
+#include <vantir/display/PictureCollection.h>
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Graphics.h>
 
 VANTIR_DEFINE_CLASS(TPictureCollectionItem, THashCollectionItem, [](auto& c) {
   c.Property("PatternHeight", &TPictureCollectionItem::PatternHeight);

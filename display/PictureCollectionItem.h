@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "components/HashCollection.h"
-#include "display/DirectDrawObjects.h"
-#include "framework/SysUtils.h"
+#include <vantir/components/HashCollection.h>
+#include <vantir/display/DirectDrawObjects.h>
+#include <vantir/framework/SysUtils.h>
 
 VANTIR_EXCEPTION(EPictureCollectionError, Exception);
 

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "bitmaps/DIB.h"
-#include "components/DXTimer.h"
-#include "display/DXDraws.h"
-#include "framework/Forms.h"
-#include "platform/headless/HeadlessHost.h"
-#include "platform/qt/QtHost.h"
+#include <vantir/bitmaps/DIB.h>
+#include <vantir/components/DXTimer.h>
+#include <vantir/display/DXDraws.h>
+#include <vantir/framework/Forms.h>
+#include <vantir/platform/headless/HeadlessHost.h>
+#include <vantir/platform/qt/QtHost.h>
 
 int main(int argc, char** argv) {
   bool headless = false;

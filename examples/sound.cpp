@@ -17,13 +17,13 @@
 #include <memory>
 #include <string>
 
-#include "components/DXForm.h"
-#include "components/DXTimer.h"
-#include "display/DXDraws.h"
-#include "framework/ClassBuilder.h"
-#include "platform/headless/HeadlessHost.h"
-#include "platform/qt/QtHost.h"
-#include "sound/DXSounds.h"
+#include <vantir/components/DXForm.h>
+#include <vantir/components/DXTimer.h>
+#include <vantir/display/DXDraws.h>
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/platform/headless/HeadlessHost.h>
+#include <vantir/platform/qt/QtHost.h>
+#include <vantir/sound/DXSounds.h>
 
 class TSoundForm : public TDXForm {
   VANTIR_CLASS(TSoundForm)

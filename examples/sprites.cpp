@@ -18,16 +18,16 @@
 #include <memory>
 #include <string>
 
-#include "bitmaps/DIB.h"
-#include "components/DXForm.h"
-#include "components/DXTimer.h"
-#include "display/DXDraws.h"
-#include "framework/ClassBuilder.h"
-#include "input/DXInput.h"
-#include "platform/headless/HeadlessHost.h"
-#include "platform/qt/QtHost.h"
-#include "platform/sdl/SdlJoysticks.h"
-#include "sprites/DXSprite.h"
+#include <vantir/bitmaps/DIB.h>
+#include <vantir/components/DXForm.h>
+#include <vantir/components/DXTimer.h>
+#include <vantir/display/DXDraws.h>
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/input/DXInput.h>
+#include <vantir/platform/headless/HeadlessHost.h>
+#include <vantir/platform/qt/QtHost.h>
+#include <vantir/platform/sdl/SdlJoysticks.h>
+#include <vantir/sprites/DXSprite.h>
 
 // ---- The window: what sprites.form makes, and the code behind it ----
 

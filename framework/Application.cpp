@@ -1,14 +1,14 @@
 // The application object: its hidden window, the message loop and idle processing,
 // the main-window hooks, activation and the standard error message.
-#include "framework/Application.h"
+#include <vantir/framework/Application.h>
 
 #include <algorithm>
 
-#include "framework/ClassBuilder.h"
-#include "framework/Consts.h"
-#include "framework/Forms.h"
-#include "platform/windows/Host.h"
-#include "platform/windows/MMSystem.h"
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Consts.h>
+#include <vantir/framework/Forms.h>
+#include <vantir/platform/windows/Host.h>
+#include <vantir/platform/windows/MMSystem.h>
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "framework/Canvas.h"  // TNotifyEvent
-#include "framework/Component.h"
-#include "framework/Messages.h"
-#include "framework/SysUtils.h"
-#include "platform/windows/WinUser.h"
+#include <vantir/framework/Canvas.h>  // TNotifyEvent
+#include <vantir/framework/Component.h>
+#include <vantir/framework/Messages.h>
+#include <vantir/framework/SysUtils.h>
+#include <vantir/platform/windows/WinUser.h>
 
 class TForm;
 

@@ -1,10 +1,10 @@
-#include "framework/Canvas.h"
+#include <vantir/framework/Canvas.h>
 
 #include <cstdint>
 #include <cstring>
 
-#include "framework/ClassBuilder.h"
-#include "framework/Consts.h"
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Consts.h>
 
 VANTIR_ENUM_NAMES(TFontStyle, "fsBold", "fsItalic", "fsUnderline", "fsStrikeOut")
 VANTIR_ENUM_NAMES(TFontPitch, "fpDefault", "fpVariable", "fpFixed")

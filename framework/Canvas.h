@@ -4,9 +4,9 @@
 #include <mutex>
 #include <string>
 
-#include "framework/Persistent.h"
-#include "framework/Sets.h"
-#include "platform/gdi/WinGdi.h"
+#include <vantir/framework/Persistent.h>
+#include <vantir/framework/Sets.h>
+#include <vantir/platform/gdi/WinGdi.h>
 
 class TGraphic;
 

@@ -9,14 +9,14 @@
 #include <typeinfo>
 #include <utility>
 
-#include "framework/Collections.h"
-#include "framework/Component.h"
-#include "framework/Objects.h"
-#include "framework/Persistent.h"
-#include "framework/Sets.h"
-#include "framework/SysUtils.h"
-#include "framework/TypInfo.h"
-#include "platform/base/Colors.h"
+#include <vantir/framework/Collections.h>
+#include <vantir/framework/Component.h>
+#include <vantir/framework/Objects.h>
+#include <vantir/framework/Persistent.h>
+#include <vantir/framework/Sets.h>
+#include <vantir/framework/SysUtils.h>
+#include <vantir/framework/TypInfo.h>
+#include <vantir/platform/base/Colors.h>
 
 namespace class_builder_detail {
 template <typename T>

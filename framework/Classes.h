@@ -1,13 +1,13 @@
 #pragma once
 // The framework's object model in one include: objects and class information,
 // persistent objects, components, lists, collections and streams.
-#include "framework/Collections.h"
-#include "framework/Component.h"
-#include "framework/Files.h"
-#include "framework/Lists.h"
-#include "framework/Objects.h"
-#include "framework/Persistent.h"
-#include "framework/Sets.h"
-#include "framework/Streams.h"
-#include "framework/SysUtils.h"
-#include "framework/TypInfo.h"
+#include <vantir/framework/Collections.h>
+#include <vantir/framework/Component.h>
+#include <vantir/framework/Files.h>
+#include <vantir/framework/Lists.h>
+#include <vantir/framework/Objects.h>
+#include <vantir/framework/Persistent.h>
+#include <vantir/framework/Sets.h>
+#include <vantir/framework/Streams.h>
+#include <vantir/framework/SysUtils.h>
+#include <vantir/framework/TypInfo.h>

@@ -1,10 +1,10 @@
-#include "framework/Collections.h"
+#include <vantir/framework/Collections.h>
 
 #include <algorithm>
 
-#include "framework/ClassBuilder.h"
-#include "framework/Consts.h"
-#include "framework/SysUtils.h"
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Consts.h>
+#include <vantir/framework/SysUtils.h>
 
 VANTIR_DEFINE_CLASS(TCollectionItem, TPersistent, [](auto&) {})
 VANTIR_DEFINE_CLASS(TCollection, TPersistent, [](auto&) {})

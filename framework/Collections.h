@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Persistent.h"
+#include <vantir/framework/Persistent.h>
 
 class TCollection;
 

@@ -1,12 +1,12 @@
-#include "framework/Component.h"
+#include <vantir/framework/Component.h>
 
 #include <algorithm>
 #include <iterator>
 #include <typeinfo>
 
-#include "framework/ClassBuilder.h"
-#include "framework/Consts.h"
-#include "framework/SysUtils.h"
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Consts.h>
+#include <vantir/framework/SysUtils.h>
 
 namespace {
 

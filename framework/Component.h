@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/Persistent.h"
-#include "framework/Sets.h"
+#include <vantir/framework/Persistent.h>
+#include <vantir/framework/Sets.h>
 
 enum TComponentStateFlag {
   csLoading,

@@ -1,12 +1,12 @@
-#include "framework/Controls.h"
+#include <vantir/framework/Controls.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <unordered_map>
 
-#include "framework/ClassBuilder.h"
-#include "framework/Consts.h"
-#include "framework/Forms.h"
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Consts.h>
+#include <vantir/framework/Forms.h>
 
 namespace {
 

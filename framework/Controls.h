@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/Canvas.h"
-#include "framework/Component.h"
-#include "framework/Messages.h"
-#include "framework/Sets.h"
-#include "framework/TypInfo.h"
+#include <vantir/framework/Canvas.h>
+#include <vantir/framework/Component.h>
+#include <vantir/framework/Messages.h>
+#include <vantir/framework/Sets.h>
+#include <vantir/framework/TypInfo.h>
 
 class TWinControl;
 class TForm;

@@ -1,4 +1,4 @@
-#include "framework/DateTime.h"
+#include <vantir/framework/DateTime.h>
 
 #include <langinfo.h>
 #include <locale.h>
@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "framework/Consts.h"
-#include "framework/SysUtils.h"
+#include <vantir/framework/Consts.h>
+#include <vantir/framework/SysUtils.h>
 
 namespace {
 

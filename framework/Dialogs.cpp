@@ -1,10 +1,10 @@
-#include "framework/Dialogs.h"
+#include <vantir/framework/Dialogs.h>
 
 #include <algorithm>
 #include <memory>
 
-#include "framework/Consts.h"
-#include "framework/StdCtrls.h"
+#include <vantir/framework/Consts.h>
+#include <vantir/framework/StdCtrls.h>
 
 void ShowMessage(const std::string& Msg) {
   Application->MessageBox(Msg, Application->Title(), MB_OK);

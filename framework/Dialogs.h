@@ -2,7 +2,7 @@
 // Modal dialogs: message boxes and the input box.
 #include <string>
 
-#include "framework/Forms.h"
+#include <vantir/framework/Forms.h>
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel };

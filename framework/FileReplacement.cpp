@@ -1,4 +1,4 @@
-#include "framework/FileReplacement.h"
+#include <vantir/framework/FileReplacement.h>
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "framework/Files.h"
+#include <vantir/framework/Files.h>
 
 #include <fcntl.h>
 #include <libgen.h>
@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/ClassBuilder.h"
-#include "framework/Consts.h"
-#include "framework/FileReplacement.h"
-#include "framework/SysUtils.h"
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Consts.h>
+#include <vantir/framework/FileReplacement.h>
+#include <vantir/framework/SysUtils.h>
 
 VANTIR_DEFINE_CLASS(TFileStream, TStream, [](auto&) {})
 

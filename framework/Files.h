@@ -4,7 +4,7 @@
 #include <string>
 #include <type_traits>
 
-#include "framework/Streams.h"
+#include <vantir/framework/Streams.h>
 
 // TFileStream modes: fmCreate, or one of the open modes; the share flags are
 // accepted and have no effect here.

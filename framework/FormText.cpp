@@ -1,11 +1,11 @@
-#include "framework/FormText.h"
+#include <vantir/framework/FormText.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <optional>
 
-#include "framework/NumberText.h"
+#include <vantir/framework/NumberText.h>
 
 namespace form_text {
 

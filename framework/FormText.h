@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "framework/Consts.h"
-#include "framework/SysUtils.h"
-#include "framework/TypInfo.h"
+#include <vantir/framework/Consts.h>
+#include <vantir/framework/SysUtils.h>
+#include <vantir/framework/TypInfo.h>
 
 namespace form_text {
 

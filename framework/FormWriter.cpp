@@ -1,19 +1,19 @@
 // The stored-form writer: a component tree back as text, in stored order.
-#include "framework/StoredForms.h"
+#include <vantir/framework/StoredForms.h>
 
 #include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
 
-#include "framework/Collections.h"
-#include "framework/Component.h"
-#include "framework/Consts.h"
-#include "framework/NumberText.h"
-#include "framework/Persistent.h"
-#include "framework/Streams.h"
-#include "framework/SysUtils.h"
-#include "framework/TypInfo.h"
+#include <vantir/framework/Collections.h>
+#include <vantir/framework/Component.h>
+#include <vantir/framework/Consts.h>
+#include <vantir/framework/NumberText.h>
+#include <vantir/framework/Persistent.h>
+#include <vantir/framework/Streams.h>
+#include <vantir/framework/SysUtils.h>
+#include <vantir/framework/TypInfo.h>
 
 namespace {
 

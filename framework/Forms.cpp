@@ -1,11 +1,11 @@
-#include "framework/Forms.h"
+#include <vantir/framework/Forms.h>
 
 #include <algorithm>
 
-#include "framework/ClassBuilder.h"
-#include "framework/Consts.h"
-#include "framework/Resources.h"
-#include "framework/StoredForms.h"
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Consts.h>
+#include <vantir/framework/Resources.h>
+#include <vantir/framework/StoredForms.h>
 
 namespace {
 

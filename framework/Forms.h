@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/Application.h"
-#include "framework/Controls.h"
-#include "framework/Menus.h"
+#include <vantir/framework/Application.h>
+#include <vantir/framework/Controls.h>
+#include <vantir/framework/Menus.h>
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };

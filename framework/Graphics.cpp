@@ -1,4 +1,4 @@
-#include "framework/Graphics.h"
+#include <vantir/framework/Graphics.h>
 
 #include <strings.h>
 
@@ -6,11 +6,11 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "framework/Canvas.h"
-#include "framework/ClassBuilder.h"
-#include "framework/Consts.h"
-#include "framework/Files.h"
-#include "framework/SysUtils.h"
+#include <vantir/framework/Canvas.h>
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Consts.h>
+#include <vantir/framework/Files.h>
+#include <vantir/framework/SysUtils.h>
 
 VANTIR_DEFINE_CLASS(TGraphic, TPersistent, [](auto&) {})
 VANTIR_DEFINE_CLASS(TPicture, TPersistent, [](auto&) {})

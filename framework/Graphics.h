@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/Persistent.h"
-#include "framework/Streams.h"
-#include "platform/base/WinBase.h"
-#include "platform/gdi/WinGdi.h"
-#include "platform/base/WinTypes.h"
+#include <vantir/framework/Persistent.h>
+#include <vantir/framework/Streams.h>
+#include <vantir/platform/base/WinBase.h>
+#include <vantir/platform/gdi/WinGdi.h>
+#include <vantir/platform/base/WinTypes.h>
 
 class TCanvas;
 class TGraphic;

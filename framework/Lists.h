@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "framework/Consts.h"
-#include "framework/SysUtils.h"
+#include <vantir/framework/Consts.h>
+#include <vantir/framework/SysUtils.h>
 
 template <typename T>
 class TList {

@@ -1,9 +1,9 @@
-#include "framework/Menus.h"
+#include <vantir/framework/Menus.h>
 
 #include <algorithm>
 
-#include "framework/ClassBuilder.h"
-#include "framework/Consts.h"
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Consts.h>
 
 namespace {
 

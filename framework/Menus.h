@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/Canvas.h"
-#include "framework/Component.h"
-#include "framework/Controls.h"
-#include "framework/SysUtils.h"
+#include <vantir/framework/Canvas.h>
+#include <vantir/framework/Component.h>
+#include <vantir/framework/Controls.h>
+#include <vantir/framework/SysUtils.h>
 
 // The virtual key in the low byte, modifiers in the high bits.
 using TShortCut = uint16_t;

@@ -3,7 +3,7 @@
 // message numbers.
 #include <functional>
 
-#include "platform/windows/WinUser.h"
+#include <vantir/platform/windows/WinUser.h>
 
 struct TMessage {
   UINT Msg = 0;

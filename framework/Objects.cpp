@@ -1,10 +1,10 @@
-#include "framework/Objects.h"
+#include <vantir/framework/Objects.h>
 
 #include <strings.h>
 
 #include <map>
 
-#include "framework/TypInfo.h"
+#include <vantir/framework/TypInfo.h>
 
 TClassInfo::TClassInfo() = default;
 TClassInfo::~TClassInfo() = default;

@@ -1,8 +1,8 @@
-#include "framework/Persistent.h"
+#include <vantir/framework/Persistent.h>
 
-#include "framework/ClassBuilder.h"
-#include "framework/Consts.h"
-#include "framework/SysUtils.h"
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Consts.h>
+#include <vantir/framework/SysUtils.h>
 
 VANTIR_DEFINE_CLASS(TPersistent, TObject, [](auto&) {})
 

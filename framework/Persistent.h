@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
-#include "framework/Objects.h"
-#include "framework/TypInfo.h"
+#include <vantir/framework/Objects.h>
+#include <vantir/framework/TypInfo.h>
 
 class TStream;
 

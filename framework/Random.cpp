@@ -1,4 +1,4 @@
-#include "framework/Random.h"
+#include <vantir/framework/Random.h>
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "framework/Resources.h"
+#include <vantir/framework/Resources.h>
 
 #include <strings.h>
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "framework/Controls.h"
-#include "framework/Forms.h"
-#include "framework/Strings.h"
+#include <vantir/framework/Controls.h>
+#include <vantir/framework/Forms.h>
+#include <vantir/framework/Strings.h>
 
 // A control on one of the platform's standard windows: it answers the colour
 // question with its own font colour and Color.

@@ -1,4 +1,4 @@
-#include "framework/StoredForms.h"
+#include <vantir/framework/StoredForms.h>
 
 #include <strings.h>
 
@@ -12,15 +12,15 @@
 #include <utility>
 #include <vector>
 
-#include "framework/Collections.h"
-#include "framework/Component.h"
-#include "framework/Consts.h"
-#include "framework/FormText.h"
-#include "framework/Persistent.h"
-#include "framework/Resources.h"
-#include "framework/Streams.h"
-#include "framework/SysUtils.h"
-#include "framework/TypInfo.h"
+#include <vantir/framework/Collections.h>
+#include <vantir/framework/Component.h>
+#include <vantir/framework/Consts.h>
+#include <vantir/framework/FormText.h>
+#include <vantir/framework/Persistent.h>
+#include <vantir/framework/Resources.h>
+#include <vantir/framework/Streams.h>
+#include <vantir/framework/SysUtils.h>
+#include <vantir/framework/TypInfo.h>
 
 using namespace form_text;
 

@@ -1,11 +1,11 @@
-#include "framework/Streams.h"
+#include <vantir/framework/Streams.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "framework/ClassBuilder.h"
-#include "framework/Consts.h"
-#include "framework/SysUtils.h"
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Consts.h>
+#include <vantir/framework/SysUtils.h>
 
 VANTIR_DEFINE_CLASS(TStream, TObject, [](auto&) {})
 VANTIR_DEFINE_CLASS(TCustomMemoryStream, TStream, [](auto&) {})

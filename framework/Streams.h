@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Objects.h"
+#include <vantir/framework/Objects.h>
 
 enum TSeekOrigin { soFromBeginning = 0, soFromCurrent = 1, soFromEnd = 2 };
 

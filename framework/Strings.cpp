@@ -1,7 +1,7 @@
-#include "framework/Strings.h"
+#include <vantir/framework/Strings.h>
 
-#include "framework/ClassBuilder.h"
-#include "framework/Consts.h"
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Consts.h>
 
 VANTIR_DEFINE_CLASS(TStrings, TPersistent, [](auto&) {})
 VANTIR_DEFINE_CLASS(TStringList, TStrings, [](auto&) {})

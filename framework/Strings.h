@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/Canvas.h"
-#include "framework/Persistent.h"
+#include <vantir/framework/Canvas.h>
+#include <vantir/framework/Persistent.h>
 
 class TStrings : public TPersistent {
   VANTIR_CLASS(TStrings)

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "framework/ClassBuilder.h"
+#include <vantir/framework/ClassBuilder.h>
 #include "game/GameState.h"
 #include "game/MainForm.h"
 #include "game/Scoring.h"

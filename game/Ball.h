@@ -2,7 +2,7 @@
 // The ball: flies a fixed step per frame, bounces off the side and top walls and
 // leaves the field at the bottom. Its collisions are found by the paddle's and the
 // blocks' scans.
-#include "sprites/DXSprite.h"
+#include <vantir/sprites/DXSprite.h>
 
 class Tball : public TImageSprite {
   VANTIR_CLASS(Tball)

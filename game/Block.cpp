@@ -1,7 +1,7 @@
 #include "game/Block.h"
 
-#include "framework/ClassBuilder.h"
-#include "framework/Random.h"
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Random.h>
 #include "game/Ball.h"
 #include "game/GameState.h"
 #include "game/MainForm.h"

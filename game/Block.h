@@ -3,7 +3,7 @@
 // power, and comes back at the top, harder, when it falls past the bottom.
 #include <cstdint>
 
-#include "sprites/DXSprite.h"
+#include <vantir/sprites/DXSprite.h>
 
 class Tblock : public TImageSprite {
   VANTIR_CLASS(Tblock)

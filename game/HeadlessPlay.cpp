@@ -3,17 +3,17 @@
 #include <memory>
 #include <string>
 
-#include "framework/DateTime.h"
-#include "framework/Forms.h"
-#include "framework/Random.h"
+#include <vantir/framework/DateTime.h>
+#include <vantir/framework/Forms.h>
+#include <vantir/framework/Random.h>
 #include "game/GameState.h"
 #include "game/MainForm.h"
 #include "game/PlayRunner.h"
 #include "game/PlaySession.h"
 #include "game/SaveTarget.h"
 #include "game/rank.h"
-#include "platform/windows/Host.h"
-#include "platform/headless/HeadlessHost.h"
+#include <vantir/platform/windows/Host.h>
+#include <vantir/platform/headless/HeadlessHost.h>
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/SysUtils.h"
+#include <vantir/framework/SysUtils.h>
 
 // A key script that cannot be read; the message names the file and the line.
 VANTIR_EXCEPTION(EKeyScriptError, Exception);

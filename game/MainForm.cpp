@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "framework/ClassBuilder.h"
-#include "framework/DateTime.h"
-#include "framework/Dialogs.h"
-#include "framework/Random.h"
-#include "framework/SysUtils.h"
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/DateTime.h>
+#include <vantir/framework/Dialogs.h>
+#include <vantir/framework/Random.h>
+#include <vantir/framework/SysUtils.h>
 #include "game/Ball.h"
 #include "game/Block.h"
 #include "game/GameState.h"

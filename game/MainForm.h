@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <string>
 
-#include "components/DXForm.h"
-#include "components/DXTimer.h"
-#include "display/DXDraws.h"
-#include "framework/Menus.h"
+#include <vantir/components/DXForm.h>
+#include <vantir/components/DXTimer.h>
+#include <vantir/display/DXDraws.h>
+#include <vantir/framework/Menus.h>
 #include "game/PlayHook.h"
-#include "input/DXInput.h"
-#include "sound/DXSounds.h"
-#include "sprites/DXSprite.h"
+#include <vantir/input/DXInput.h>
+#include <vantir/sound/DXSounds.h>
+#include <vantir/sprites/DXSprite.h>
 
 class TMainForm : public TDXForm {
   VANTIR_CLASS(TMainForm)

@@ -1,6 +1,6 @@
 // The main window's side of the play hook: the seed a game starts from and the
 // input each frame reads.
-#include "framework/Random.h"
+#include <vantir/framework/Random.h>
 #include "game/GameState.h"
 #include "game/MainForm.h"
 

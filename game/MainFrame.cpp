@@ -7,7 +7,7 @@
 #include "game/GameState.h"
 #include "game/MainForm.h"
 #include "game/PlayerSprite.h"
-#include "platform/base/Colors.h"
+#include <vantir/platform/base/Colors.h>
 
 namespace {
 

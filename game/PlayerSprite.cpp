@@ -1,6 +1,6 @@
 #include "game/PlayerSprite.h"
 
-#include "framework/ClassBuilder.h"
+#include <vantir/framework/ClassBuilder.h>
 #include "game/Ball.h"
 #include "game/Block.h"
 #include "game/GameState.h"

@@ -3,7 +3,7 @@
 // held, deflects the ball and ends the game when a block reaches it.
 #include <cstdint>
 
-#include "sprites/DXSprite.h"
+#include <vantir/sprites/DXSprite.h>
 
 class TPlayerSprite : public TImageSprite {
   VANTIR_CLASS(TPlayerSprite)

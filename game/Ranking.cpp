@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "framework/SysUtils.h"
-#include "platform/base/CodePage.h"
+#include <vantir/framework/SysUtils.h>
+#include <vantir/platform/base/CodePage.h>
 
 const char* const kRankingHeader = "順位        名前             点数  ブロック 最高連鎖 日時";
 

@@ -1,6 +1,6 @@
-#include "framework/FileReplacement.h"
-#include "framework/Files.h"
-#include "framework/SysUtils.h"
+#include <vantir/framework/FileReplacement.h>
+#include <vantir/framework/Files.h>
+#include <vantir/framework/SysUtils.h>
 #include "game/Ranking.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/SysUtils.h"
-#include "input/CustomInput.h"
+#include <vantir/framework/SysUtils.h>
+#include <vantir/input/CustomInput.h>
 
 // A damaged, foreign or unreadable replay file; the message names the file.
 VANTIR_EXCEPTION(EReplayError, Exception);

@@ -2,7 +2,7 @@
 #include <array>
 #include <cstring>
 
-#include "framework/Files.h"
+#include <vantir/framework/Files.h>
 #include "game/LimitedFile.h"
 #include "game/Replay.h"
 

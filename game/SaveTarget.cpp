@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "framework/FileReplacement.h"
+#include <vantir/framework/FileReplacement.h>
 
 namespace {
 

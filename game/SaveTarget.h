@@ -4,7 +4,7 @@
 // played, not after; and the line that tells a save that failed all the same.
 #include <string>
 
-#include "framework/SysUtils.h"
+#include <vantir/framework/SysUtils.h>
 
 // A file the program cannot save to; the message says what it was to hold, the file
 // and why ("cannot save the recording to nodir/x.vrp: its folder does not exist").

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "framework/ClassBuilder.h"
-#include "framework/DateTime.h"
-#include "platform/base/CodePage.h"
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/DateTime.h>
+#include <vantir/platform/base/CodePage.h>
 
 VANTIR_DEFINE_CLASS(Tscoreform, TForm, [](auto& c) { c.Field("Memo1", &Tscoreform::Memo1); })
 

@@ -1,7 +1,7 @@
 #pragma once
 // The ranking window: a read-only list of the top ten in a fixed-pitch font.
-#include "framework/Forms.h"
-#include "framework/StdCtrls.h"
+#include <vantir/framework/Forms.h>
+#include <vantir/framework/StdCtrls.h>
 #include "game/Ranking.h"
 
 class Tscoreform : public TForm {

@@ -1,13 +1,13 @@
-#include "input/CustomDXInput.h"
+#include <vantir/input/CustomDXInput.h>
 
 #include <algorithm>
 
-#include "components/DXConsts.h"
-#include "framework/ClassBuilder.h"
-#include "input/Joystick.h"
-#include "input/Keyboard.h"
-#include "input/Mouse.h"
-#include "input/SharedDirectInput.h"
+#include <vantir/components/DXConsts.h>
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/input/Joystick.h>
+#include <vantir/input/Keyboard.h>
+#include <vantir/input/Mouse.h>
+#include <vantir/input/SharedDirectInput.h>
 
 VANTIR_DEFINE_CLASS(TCustomDXInput, TComponent, [](auto&) {})
 VANTIR_DEFINE_CLASS(TDXInput, TCustomDXInput, [](auto& c) {

@@ -5,10 +5,10 @@
 // bound devices' states into States by their changes.
 #include <vector>
 
-#include "components/ControlSubClass.h"
-#include "framework/Classes.h"
-#include "framework/Forms.h"
-#include "input/CustomInput.h"
+#include <vantir/components/ControlSubClass.h>
+#include <vantir/framework/Classes.h>
+#include <vantir/framework/Forms.h>
+#include <vantir/input/CustomInput.h>
 
 class TJoystick;
 class TKeyboard;

@@ -1,9 +1,9 @@
-#include "input/CustomInput.h"
+#include <vantir/input/CustomInput.h>
 
 #include <cstring>
 
-#include "framework/ClassBuilder.h"
-#include "input/CustomDXInput.h"
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/input/CustomDXInput.h>
 
 VANTIR_DEFINE_CLASS(TForceFeedbackEffects, TPersistent, [](auto&) {})
 VANTIR_DEFINE_CLASS(TCustomInput, TPersistent, [](auto& c) {

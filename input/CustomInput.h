@@ -4,11 +4,11 @@
 // device's state with one retry after access was lost.
 #include <cstdint>
 
-#include "framework/Classes.h"
-#include "framework/Sets.h"
-#include "framework/SysUtils.h"
-#include "platform/DirectX.h"
-#include "platform/dinput/DInput.h"
+#include <vantir/framework/Classes.h>
+#include <vantir/framework/Sets.h>
+#include <vantir/framework/SysUtils.h>
+#include <vantir/platform/DirectX.h>
+#include <vantir/platform/dinput/DInput.h>
 
 VANTIR_EXCEPTION(EDXInputError, Exception);
 

@@ -1,13 +1,13 @@
-#include "input/Joystick.h"
+#include <vantir/input/Joystick.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "framework/ClassBuilder.h"
-#include "framework/Consts.h"
-#include "input/CustomDXInput.h"
-#include "platform/gdi/WinGdi.h"
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Consts.h>
+#include <vantir/input/CustomDXInput.h>
+#include <vantir/platform/gdi/WinGdi.h>
 
 VANTIR_DEFINE_CLASS(TJoystick, TCustomInput, [](auto& c) {
   c.Property("AutoCenter", &TJoystick::AutoCenter, &TJoystick::SetAutoCenter);

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "input/CustomInput.h"
-#include "platform/dinput/MMJoystick.h"
+#include <vantir/input/CustomInput.h>
+#include <vantir/platform/dinput/MMJoystick.h>
 
 // A multimedia position (minimum to maximum) as a signed value: 0 inside the dead
 // zone (percent of half the span), else scaled to +-range. The centre is taken as half

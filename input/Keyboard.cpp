@@ -1,8 +1,8 @@
-#include "input/Keyboard.h"
+#include <vantir/input/Keyboard.h>
 
-#include "framework/ClassBuilder.h"
-#include "framework/Streams.h"
-#include "input/CustomDXInput.h"
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Streams.h>
+#include <vantir/input/CustomDXInput.h>
 
 VANTIR_DEFINE_CLASS(TKeyboard, TCustomInput, [](auto&) {})
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "input/CustomInput.h"
+#include <vantir/input/CustomInput.h>
 
 // For each input state, up to three virtual-key codes; 0 is no key.
 using TKeyAssign = std::array<int32_t, 3>;

@@ -1,8 +1,8 @@
-#include "input/Mouse.h"
+#include <vantir/input/Mouse.h>
 
-#include "components/DXConsts.h"
-#include "framework/ClassBuilder.h"
-#include "input/CustomDXInput.h"
+#include <vantir/components/DXConsts.h>
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/input/CustomDXInput.h>
 
 VANTIR_DEFINE_CLASS(TMouse, TCustomInput, [](auto&) {})
 

@@ -1,7 +1,7 @@
 #pragma once
 // The mouse device, read through DirectInput only: movement gives the direction
 // states, the first three buttons inButton1 to inButton3.
-#include "input/CustomInput.h"
+#include <vantir/input/CustomInput.h>
 
 class TMouse : public TCustomInput {
   VANTIR_CLASS(TMouse)

@@ -1,6 +1,6 @@
-#include "input/SharedDirectInput.h"
+#include <vantir/input/SharedDirectInput.h>
 
-#include "components/LibraryLoading.h"
+#include <vantir/components/LibraryLoading.h>
 
 namespace {
 IDirectInputA* g_shared = nullptr;

@@ -1,8 +1,8 @@
 #pragma once
 // One DirectInput object for the whole program, shared by every input component and
 // released when its last holder lets go. User-interface thread only.
-#include "platform/DirectX.h"
-#include "platform/dinput/DInput.h"
+#include <vantir/platform/DirectX.h>
+#include <vantir/platform/dinput/DInput.h>
 
 // The object (made on first use from "DInput.dll"), or nullptr when DirectInput is
 // missing or fails: silently. A non-null result is one more holder.

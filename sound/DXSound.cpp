@@ -1,10 +1,10 @@
-#include "sound/DXSound.h"
+#include <vantir/sound/DXSound.h>
 
-#include "components/ControlSubClass.h"
-#include "components/DXClass.h"
-#include "components/DXConsts.h"
-#include "framework/ClassBuilder.h"
-#include "framework/Forms.h"
+#include <vantir/components/ControlSubClass.h>
+#include <vantir/components/DXClass.h>
+#include <vantir/components/DXConsts.h>
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Forms.h>
 
 VANTIR_DEFINE_CLASS(TDXSoundDirectSound, TDirectSound, [](auto&) {})
 VANTIR_DEFINE_CLASS(TCustomDXSound, TComponent, [](auto&) {})

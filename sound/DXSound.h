@@ -7,11 +7,11 @@
 #include <optional>
 #include <vector>
 
-#include "framework/Canvas.h"
-#include "framework/Component.h"
-#include "framework/Sets.h"
-#include "framework/TypInfo.h"
-#include "sound/DirectSoundObjects.h"
+#include <vantir/framework/Canvas.h>
+#include <vantir/framework/Component.h>
+#include <vantir/framework/Sets.h>
+#include <vantir/framework/TypInfo.h>
+#include <vantir/sound/DirectSoundObjects.h>
 
 VANTIR_EXCEPTION(EDXSoundError, Exception);
 

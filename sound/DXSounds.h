@@ -1,5 +1,5 @@
 #pragma once
 // Unit DXSounds: the DirectSound wrappers, the sound component and the wave list.
-#include "sound/DXSound.h"
-#include "sound/DXWaveList.h"
-#include "sound/DirectSoundObjects.h"
+#include <vantir/sound/DXSound.h>
+#include <vantir/sound/DXWaveList.h>
+#include <vantir/sound/DirectSoundObjects.h>

@@ -1,8 +1,8 @@
-#include "sound/DXWaveList.h"
+#include <vantir/sound/DXWaveList.h>
 
-#include "components/DXConsts.h"
-#include "framework/ClassBuilder.h"
-#include "platform/windows/MMSystem.h"
+#include <vantir/components/DXConsts.h>
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/platform/windows/MMSystem.h>
 
 VANTIR_DEFINE_CLASS(TWaveCollectionItem, THashCollectionItem, [](auto& c) {
   c.Property("Looped", &TWaveCollectionItem::Looped, &TWaveCollectionItem::SetLooped);

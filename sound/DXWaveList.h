@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "components/HashCollection.h"
-#include "framework/Component.h"
-#include "framework/Lists.h"
-#include "sound/DXSound.h"
-#include "sound/Wave.h"
+#include <vantir/components/HashCollection.h>
+#include <vantir/framework/Component.h>
+#include <vantir/framework/Lists.h>
+#include <vantir/sound/DXSound.h>
+#include <vantir/sound/Wave.h>
 
 VANTIR_EXCEPTION(EWaveCollectionError, Exception);
 

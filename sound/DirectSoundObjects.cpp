@@ -1,13 +1,13 @@
-#include "sound/DirectSoundObjects.h"
+#include <vantir/sound/DirectSoundObjects.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "components/DXClass.h"
-#include "components/DXConsts.h"
-#include "framework/ClassBuilder.h"
-#include "sound/Wave.h"
+#include <vantir/components/DXClass.h>
+#include <vantir/components/DXConsts.h>
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/sound/Wave.h>
 
 VANTIR_DEFINE_CLASS(TDirectSound, TDirectX, [](auto&) {})
 VANTIR_DEFINE_CLASS(TDirectSoundBuffer, TDirectX, [](auto&) {})

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "components/DirectX.h"
-#include "framework/Lists.h"
-#include "platform/DirectX.h"
+#include <vantir/components/DirectX.h>
+#include <vantir/framework/Lists.h>
+#include <vantir/platform/DirectX.h>
 
 VANTIR_EXCEPTION(EDirectSoundError, EDirectXError);
 VANTIR_EXCEPTION(EDirectSoundBufferError, EDirectSoundError);

@@ -1,10 +1,10 @@
-#include "sound/Wave.h"
+#include <vantir/sound/Wave.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "framework/ClassBuilder.h"
-#include "framework/Consts.h"
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Consts.h>
 
 VANTIR_DEFINE_CLASS(TWave, TPersistent, [](auto&) {})
 

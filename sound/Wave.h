@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/Persistent.h"
-#include "sound/WaveStream.h"
+#include <vantir/framework/Persistent.h>
+#include <vantir/sound/WaveStream.h>
 
 class TWave : public TPersistent {
   VANTIR_CLASS(TWave)

@@ -1,11 +1,11 @@
-#include "sound/WaveStream.h"
+#include <vantir/sound/WaveStream.h>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-#include "components/DXConsts.h"
-#include "framework/ClassBuilder.h"
+#include <vantir/components/DXConsts.h>
+#include <vantir/framework/ClassBuilder.h>
 
 VANTIR_DEFINE_CLASS(TCustomWaveStream, TStream, [](auto&) {})
 VANTIR_DEFINE_CLASS(TCustomWaveStream2, TCustomWaveStream, [](auto&) {})

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/Streams.h"
-#include "framework/SysUtils.h"
+#include <vantir/framework/Streams.h>
+#include <vantir/framework/SysUtils.h>
 
 VANTIR_EXCEPTION(EWaveStreamError, Exception);
 

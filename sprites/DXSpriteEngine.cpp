@@ -1,6 +1,6 @@
-#include "sprites/DXSpriteEngine.h"
+#include <vantir/sprites/DXSpriteEngine.h>
 
-#include "framework/ClassBuilder.h"
+#include <vantir/framework/ClassBuilder.h>
 
 VANTIR_DEFINE_CLASS(TCustomDXSpriteEngine, TComponent, [](auto&) {})
 

@@ -3,10 +3,10 @@
 // the back surface of the display it is bound to, for as long as that display runs.
 #include <cstdint>
 
-#include "display/DXDraw.h"
-#include "display/DisplayLink.h"
-#include "framework/Component.h"
-#include "sprites/SpriteEngine.h"
+#include <vantir/display/DXDraw.h>
+#include <vantir/display/DisplayLink.h>
+#include <vantir/framework/Component.h>
+#include <vantir/sprites/SpriteEngine.h>
 
 class TCustomDXSpriteEngine : public TComponent {
   VANTIR_CLASS(TCustomDXSpriteEngine)

@@ -1,11 +1,11 @@
-#include "sprites/ImageSprite.h"
+#include <vantir/sprites/ImageSprite.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "framework/ClassBuilder.h"
-#include "sprites/SpriteEngine.h"
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/sprites/SpriteEngine.h>
 
 VANTIR_DEFINE_CLASS(TImageSprite, TSprite, [](auto&) {})
 

@@ -4,9 +4,9 @@
 // target surface, and an optional pixel-exact second stage of collision tests.
 #include <cstdint>
 
-#include "display/PictureCollectionItem.h"
-#include "sprites/PixelOverlap.h"
-#include "sprites/Sprite.h"
+#include <vantir/display/PictureCollectionItem.h>
+#include <vantir/sprites/PixelOverlap.h>
+#include <vantir/sprites/Sprite.h>
 
 // X modulo N into [0, N), for positive N; X itself when N is 0.
 double FloatMod(double X, double N);

@@ -1,4 +1,4 @@
-#include "sprites/PixelOverlap.h"
+#include <vantir/sprites/PixelOverlap.h>
 
 #include <algorithm>
 #include <cstring>

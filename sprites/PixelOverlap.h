@@ -3,7 +3,7 @@
 // a position where neither shows its surface's colour key.
 #include <cstdint>
 
-#include "display/DirectDrawObjects.h"
+#include <vantir/display/DirectDrawObjects.h>
 
 // P1 and P2 are the patterns' rectangles within S1 and S2, (X1, Y1) and (X2, Y2)
 // where their top-left corners lie. Without a surface: whether the placed patterns

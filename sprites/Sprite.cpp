@@ -1,12 +1,12 @@
-#include "sprites/Sprite.h"
+#include <vantir/sprites/Sprite.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "components/DXConsts.h"
-#include "framework/ClassBuilder.h"
-#include "sprites/SpriteEngine.h"
+#include <vantir/components/DXConsts.h>
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/sprites/SpriteEngine.h>
 
 VANTIR_DEFINE_CLASS(TSprite, TObject, [](auto&) {})
 

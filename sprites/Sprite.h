@@ -4,10 +4,10 @@
 // (and by depth), and the per-frame movement pass and collision scan.
 #include <cstdint>
 
-#include "framework/Lists.h"
-#include "framework/Objects.h"
-#include "framework/SysUtils.h"
-#include "platform/base/WinTypes.h"
+#include <vantir/framework/Lists.h>
+#include <vantir/framework/Objects.h>
+#include <vantir/framework/SysUtils.h>
+#include <vantir/platform/base/WinTypes.h>
 
 VANTIR_EXCEPTION(ESpriteError, Exception);
 

@@ -1,6 +1,6 @@
-#include "sprites/SpriteEngine.h"
+#include <vantir/sprites/SpriteEngine.h>
 
-#include "framework/ClassBuilder.h"
+#include <vantir/framework/ClassBuilder.h>
 
 VANTIR_DEFINE_CLASS(TSpriteEngine, TSprite, [](auto&) {})
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/DirectDrawObjects.h"
-#include "sprites/Sprite.h"
+#include <vantir/display/DirectDrawObjects.h>
+#include <vantir/sprites/Sprite.h>
 
 class TSpriteEngine : public TSprite {
   VANTIR_CLASS(TSpriteEngine)

@@ -112,16 +112,23 @@ def main(root):
                         if not m:
                             continue
                         header = m.group(2)
+                        quoted = m.group(1) == '"'
                         where = f"{os.path.relpath(path, root)}:{number}"
                         if FOREIGN.match(header) and not desktop_host:
                             faults.append(f"{where}: {header} belongs to the desktop hosts only")
                         if BROWSER.match(header) and not web_host:
                             faults.append(f"{where}: {header} belongs to the browser's host only")
                         first = header.split("/")[0]
-                        if m.group(1) == '"' and layer == "platform":
+                        if quoted and first in ALLOWED and first != "game":
+                            faults.append(f"{where}: the library's headers are included as <vantir/{header}>")
+                        if not quoted and header.startswith("vantir/"):
+                            header = header[len("vantir/"):]
+                            first = header.split("/")[0]
+                            quoted = True
+                        if quoted and layer == "platform":
                             rel_path = os.path.relpath(path, root).replace(os.sep, "/")
                             check_platform_include(rel_path, header, where, faults)
-                        if m.group(1) == '"' and first in ALLOWED and first != layer and first not in allowed:
+                        if quoted and first in ALLOWED and first != layer and first not in allowed:
                             faults.append(f"{where}: {layer} may not include {header}")
     for fault in faults:
         print(fault)

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/Random.h"
-#include "framework/Resources.h"
+#include <vantir/framework/Random.h>
+#include <vantir/framework/Resources.h>
 #include "game/GameState.h"
 #include "game/HeadlessPlay.h"
 #include "game/MainForm.h"
@@ -18,10 +18,10 @@
 #include "game/ProgramOptions.h"
 #include "game/program/FrameStats.h"
 #include "game/rank.h"
-#include "platform/windows/Host.h"
-#include "platform/qt/QtHost.h"
+#include <vantir/platform/windows/Host.h>
+#include <vantir/platform/qt/QtHost.h>
 #ifdef VANTIR_SDL_HOST
-#include "platform/sdl/SdlJoysticks.h"
+#include <vantir/platform/sdl/SdlJoysticks.h>
 #endif
 
 #ifndef VANTIR_HELP_FILE

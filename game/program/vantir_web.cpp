@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "framework/Forms.h"
-#include "framework/Random.h"
+#include <vantir/framework/Forms.h>
+#include <vantir/framework/Random.h>
 #include "game/MainForm.h"
 #include "game/PlayOptions.h"
 #include "game/ProgramOptions.h"
 #include "game/rank.h"
-#include "platform/web/WebGamepads.h"
-#include "platform/web/WebHost.h"
-#include "platform/windows/Host.h"
+#include <vantir/platform/web/WebGamepads.h>
+#include <vantir/platform/web/WebHost.h>
+#include <vantir/platform/windows/Host.h>
 
 int main(int argc, char** argv) {
   const std::string name = "vantir";

@@ -1,8 +1,8 @@
-#include "platform/base/CodePage.h"
+#include <vantir/platform/base/CodePage.h>
 
 #include <algorithm>
 
-#include "platform/base/Cp932Table.h"
+#include <vantir/platform/base/Cp932Table.h>
 
 namespace {
 

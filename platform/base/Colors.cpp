@@ -1,4 +1,4 @@
-#include "platform/base/Colors.h"
+#include <vantir/platform/base/Colors.h>
 
 #include <strings.h>
 

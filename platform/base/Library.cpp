@@ -1,11 +1,11 @@
-#include "platform/base/Library.h"
+#include <vantir/platform/base/Library.h>
 
 #include <strings.h>
 
 #include <algorithm>
 #include <memory>
 
-#include "platform/base/BuiltinModules.h"
+#include <vantir/platform/base/BuiltinModules.h>
 
 struct HINSTANCE__ {
   std::string fileName;

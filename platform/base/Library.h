@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/base/WinTypes.h"
+#include <vantir/platform/base/WinTypes.h>
 
 struct HINSTANCE__;
 using HMODULE = HINSTANCE__*;

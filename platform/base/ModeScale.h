@@ -4,7 +4,7 @@
 // primary surface and the screen alike.
 #include <cstdint>
 
-#include "platform/base/WinTypes.h"
+#include <vantir/platform/base/WinTypes.h>
 
 struct TModeScale {
   int ModeWidth = 0;

@@ -1,4 +1,4 @@
-#include "platform/base/SystemClock.h"
+#include <vantir/platform/base/SystemClock.h>
 
 #include <chrono>
 #include <thread>

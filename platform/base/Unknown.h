@@ -3,7 +3,7 @@
 // services that follow), and the types their calls share.
 #include <cstdint>
 
-#include "platform/base/WinTypes.h"
+#include <vantir/platform/base/WinTypes.h>
 
 using ULONG = uint32_t;
 using HANDLE = void*;

@@ -1,4 +1,4 @@
-#include "platform/base/WinBase.h"
+#include <vantir/platform/base/WinBase.h>
 
 #include <cstdlib>
 #include <cstring>

@@ -3,7 +3,7 @@
 // and that hold picture pixels. A movable block is reached through GlobalLock.
 #include <cstddef>
 
-#include "platform/base/WinTypes.h"
+#include <vantir/platform/base/WinTypes.h>
 
 struct HGLOBAL__;
 using HGLOBAL = HGLOBAL__*;

@@ -1,4 +1,4 @@
-#include "platform/base/WinTypes.h"
+#include <vantir/platform/base/WinTypes.h>
 
 #include <algorithm>
 

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/base/Unknown.h"
-#include "platform/gdi/WinGdi.h"
-#include "platform/windows/WinUser.h"
+#include <vantir/platform/base/Unknown.h>
+#include <vantir/platform/gdi/WinGdi.h>
+#include <vantir/platform/windows/WinUser.h>
 
 struct IDirectDraw;
 struct IDirectDraw4;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/windows/Host.h"
-#include "platform/windows/WinUser.h"
-#include "platform/windows/WindowInternal.h"
-#include "platform/ddraw/Objects.h"
+#include <vantir/platform/windows/Host.h>
+#include <vantir/platform/windows/WinUser.h>
+#include <vantir/platform/windows/WindowInternal.h>
+#include <vantir/platform/ddraw/Objects.h>
 
 namespace ddraw {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/base/Library.h"
-#include "platform/ddraw/Objects.h"
-#include "platform/ddraw/ScreenLink.h"
+#include <vantir/platform/base/Library.h>
+#include <vantir/platform/ddraw/Objects.h>
+#include <vantir/platform/ddraw/ScreenLink.h>
 
 namespace ddraw {
 namespace {

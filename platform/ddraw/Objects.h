@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ddraw/DDraw.h"
-#include "platform/ddraw/Pixels.h"
-#include "platform/pixels/Palette.h"
-#include "platform/pixels/RowFills.h"
+#include <vantir/platform/ddraw/DDraw.h>
+#include <vantir/platform/ddraw/Pixels.h>
+#include <vantir/platform/pixels/Palette.h>
+#include <vantir/platform/pixels/RowFills.h>
 
 namespace ddraw {
 

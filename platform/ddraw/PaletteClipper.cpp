@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/ddraw/Objects.h"
-#include "platform/ddraw/ScreenLink.h"
+#include <vantir/platform/ddraw/Objects.h>
+#include <vantir/platform/ddraw/ScreenLink.h>
 
 namespace ddraw {
 

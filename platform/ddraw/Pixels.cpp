@@ -1,4 +1,4 @@
-#include "platform/ddraw/Pixels.h"
+#include <vantir/platform/ddraw/Pixels.h>
 
 namespace ddraw {
 

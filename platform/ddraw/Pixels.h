@@ -2,8 +2,8 @@
 // Pixel memory of the software DirectDraw's surfaces: the pixel layer's buffers with
 // rows on 8-byte boundaries. Their fills and copies are the pixel layer's raw ones
 // (platform/pixels/RawPixels.h).
-#include "platform/base/WinTypes.h"
-#include "platform/pixels/Pixels.h"
+#include <vantir/platform/base/WinTypes.h>
+#include <vantir/platform/pixels/Pixels.h>
 
 namespace ddraw {
 

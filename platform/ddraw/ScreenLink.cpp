@@ -1,15 +1,15 @@
-#include "platform/ddraw/ScreenLink.h"
+#include <vantir/platform/ddraw/ScreenLink.h>
 
 #include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
 
-#include "platform/base/ModeScale.h"
-#include "platform/ddraw/Objects.h"
-#include "platform/windows/Screen.h"
-#include "platform/windows/WindowHost.h"
-#include "platform/windows/WindowInternal.h"
+#include <vantir/platform/base/ModeScale.h>
+#include <vantir/platform/ddraw/Objects.h>
+#include <vantir/platform/windows/Screen.h>
+#include <vantir/platform/windows/WindowHost.h>
+#include <vantir/platform/windows/WindowInternal.h>
 
 namespace ddraw {
 

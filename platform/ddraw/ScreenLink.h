@@ -3,8 +3,8 @@
 #include <array>
 #include <vector>
 
-#include "platform/ddraw/DDraw.h"
-#include "platform/ddraw/Pixels.h"
+#include <vantir/platform/ddraw/DDraw.h>
+#include <vantir/platform/ddraw/Pixels.h>
 
 namespace ddraw {
 

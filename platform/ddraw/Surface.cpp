@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/base/ModeScale.h"
-#include "platform/windows/Screen.h"
-#include "platform/ddraw/Objects.h"
-#include "platform/ddraw/ScreenLink.h"
+#include <vantir/platform/base/ModeScale.h>
+#include <vantir/platform/windows/Screen.h>
+#include <vantir/platform/ddraw/Objects.h>
+#include <vantir/platform/ddraw/ScreenLink.h>
 
 namespace ddraw {
 

@@ -1,8 +1,8 @@
 // Device contexts on surfaces: the platform's GDI drawing on the surface's own pixels.
 #include <array>
 
-#include "platform/ddraw/Objects.h"
-#include "platform/ddraw/ScreenLink.h"
+#include <vantir/platform/ddraw/Objects.h>
+#include <vantir/platform/ddraw/ScreenLink.h>
 
 namespace ddraw {
 

@@ -11,8 +11,8 @@
 // reads goes unnoticed.) Include "platform/DirectX.h".
 #include <cstdint>
 
-#include "platform/base/Unknown.h"
-#include "platform/windows/WinUser.h"
+#include <vantir/platform/base/Unknown.h>
+#include <vantir/platform/windows/WinUser.h>
 
 struct HINSTANCE__;
 

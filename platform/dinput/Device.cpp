@@ -4,7 +4,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "platform/dinput/Devices.h"
+#include <vantir/platform/dinput/Devices.h>
 
 namespace dinput {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dinput/DInput.h"
-#include "platform/dinput/Joysticks.h"
+#include <vantir/platform/dinput/DInput.h>
+#include <vantir/platform/dinput/Joysticks.h>
 
 namespace dinput {
 

@@ -1,8 +1,8 @@
 // The DirectInput object, the standard data formats and the module's entry.
 #include <vector>
 
-#include "platform/base/Library.h"
-#include "platform/dinput/Devices.h"
+#include <vantir/platform/base/Library.h>
+#include <vantir/platform/dinput/Devices.h>
 
 namespace dinput {
 

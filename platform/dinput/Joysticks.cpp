@@ -1,4 +1,4 @@
-#include "platform/dinput/Joysticks.h"
+#include <vantir/platform/dinput/Joysticks.h>
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/WinTypes.h"
+#include <vantir/platform/base/WinTypes.h>
 
 inline constexpr int kJoystickMaxAxes = 8;  // X, Y, Z, Rx, Ry, Rz, two sliders
 inline constexpr int kJoystickMaxButtons = 128;

@@ -1,11 +1,11 @@
-#include "platform/dinput/MMJoystick.h"
+#include <vantir/platform/dinput/MMJoystick.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
 
-#include "platform/dinput/Joysticks.h"
+#include <vantir/platform/dinput/Joysticks.h>
 
 namespace {
 

@@ -3,7 +3,7 @@
 // (platform/dinput/Joysticks.h). Joystick numbers are slots: a device keeps its number
 // while it stays attached, and a new one takes the lowest free number when
 // joyGetDevCapsA looks for it. Positions run from 0 to 65535, 32768 at rest.
-#include "platform/base/WinTypes.h"
+#include <vantir/platform/base/WinTypes.h>
 
 constexpr UINT JOYERR_NOERROR = 0;
 constexpr UINT MMSYSERR_NODRIVER = 6;

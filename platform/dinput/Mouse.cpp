@@ -1,4 +1,4 @@
-#include "platform/dinput/Mouse.h"
+#include <vantir/platform/dinput/Mouse.h>
 
 namespace {
 TMouseTotals& Totals() {

@@ -4,7 +4,7 @@
 // that it keeps counting at the edge of the screen). User-interface thread only.
 #include <cstdint>
 
-#include "platform/base/WinTypes.h"
+#include <vantir/platform/base/WinTypes.h>
 
 inline constexpr int kMouseButtons = 4;
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/windows/Keyboard.h"
-#include "platform/dinput/Devices.h"
-#include "platform/dinput/Mouse.h"
+#include <vantir/platform/windows/Keyboard.h>
+#include <vantir/platform/dinput/Devices.h>
+#include <vantir/platform/dinput/Mouse.h>
 
 namespace dinput {
 

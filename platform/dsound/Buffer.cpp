@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/dsound/AudioOutput.h"
-#include "platform/dsound/Objects.h"
+#include <vantir/platform/dsound/AudioOutput.h>
+#include <vantir/platform/dsound/Objects.h>
 
 namespace dsound {
 

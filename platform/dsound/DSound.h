@@ -5,8 +5,8 @@
 // output. Include "platform/DirectX.h".
 #include <cstdint>
 
-#include "platform/base/Unknown.h"
-#include "platform/windows/WinUser.h"
+#include <vantir/platform/base/Unknown.h>
+#include <vantir/platform/windows/WinUser.h>
 
 struct IDirectSound;
 struct IDirectSoundBuffer;

@@ -1,7 +1,7 @@
 // The sound device: buffer creation and duplication, cooperative level, capabilities.
 #include <new>
 
-#include "platform/dsound/Objects.h"
+#include <vantir/platform/dsound/Objects.h>
 
 namespace dsound {
 

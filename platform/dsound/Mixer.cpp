@@ -1,4 +1,4 @@
-#include "platform/dsound/Mixer.h"
+#include <vantir/platform/dsound/Mixer.h>
 
 #include <algorithm>
 #include <cmath>

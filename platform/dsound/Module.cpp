@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/windows/Host.h"
-#include "platform/base/Library.h"
-#include "platform/dsound/AudioOutput.h"
-#include "platform/dsound/Objects.h"
+#include <vantir/platform/windows/Host.h>
+#include <vantir/platform/base/Library.h>
+#include <vantir/platform/dsound/AudioOutput.h>
+#include <vantir/platform/dsound/Objects.h>
 
 namespace dsound {
 

@@ -2,8 +2,8 @@
 // The software DirectSound's objects (private to platform/dsound).
 #include <memory>
 
-#include "platform/dsound/DSound.h"
-#include "platform/dsound/Mixer.h"
+#include <vantir/platform/dsound/DSound.h>
+#include <vantir/platform/dsound/Mixer.h>
 
 class TAudioOutput;
 

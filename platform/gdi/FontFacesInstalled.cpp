@@ -1,7 +1,7 @@
 // Faces of the machine's font service. Not in builds without one (see CMakeLists.txt).
 #include <fontconfig/fontconfig.h>
 
-#include "platform/gdi/FontFaces.h"
+#include <vantir/platform/gdi/FontFaces.h>
 
 bool FindInstalledFace(const std::string& family, bool bold, bool italic, bool fixed, TFontFile& found) {
   FcPattern* pattern = FcPatternCreate();

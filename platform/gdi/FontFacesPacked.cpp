@@ -1,6 +1,6 @@
 #include <sys/stat.h>
 
-#include "platform/gdi/FontFaces.h"
+#include <vantir/platform/gdi/FontFaces.h>
 
 bool FindPackedFace(const std::string& directory, const std::string& family, TFontFile& found) {
   const bool proportional = family == "IPAPGothic";

@@ -6,7 +6,7 @@
 // from the default face.
 #include <string>
 
-#include "platform/gdi/WinGdi.h"
+#include <vantir/platform/gdi/WinGdi.h>
 
 // The installed family a face name stands for ("" for the default).
 std::string SubstituteFontFamily(const std::string& faceName);

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/gdi/GdiInternal.h"
-#include "platform/windows/Screen.h"
+#include <vantir/platform/gdi/GdiInternal.h>
+#include <vantir/platform/windows/Screen.h>
 
 using namespace platform_internal;
 using namespace gdi_internal;

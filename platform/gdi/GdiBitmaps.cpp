@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gdi/GdiInternal.h"
-#include "platform/pixels/RleDecoder.h"
-#include "platform/windows/Screen.h"
+#include <vantir/platform/gdi/GdiInternal.h>
+#include <vantir/platform/pixels/RleDecoder.h>
+#include <vantir/platform/windows/Screen.h>
 
 using namespace platform_internal;
 using namespace gdi_internal;

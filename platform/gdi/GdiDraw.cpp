@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/gdi/GdiInternal.h"
-#include "platform/windows/Screen.h"
+#include <vantir/platform/gdi/GdiInternal.h>
+#include <vantir/platform/windows/Screen.h>
 
 using namespace platform_internal;
 using namespace gdi_internal;

@@ -4,7 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/gdi/GdiObjects.h"
+#include <vantir/platform/gdi/GdiObjects.h>
 
 namespace gdi_internal {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gdi/WinGdi.h"
-#include "platform/pixels/Palette.h"
-#include "platform/pixels/Pixels.h"
-#include "platform/windows/WindowInternal.h"
+#include <vantir/platform/gdi/WinGdi.h>
+#include <vantir/platform/pixels/Palette.h>
+#include <vantir/platform/pixels/Pixels.h>
+#include <vantir/platform/windows/WindowInternal.h>
 
 // GDI objects.
 struct HGDIOBJ__ {

@@ -20,10 +20,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/gdi/FontFaces.h"
-#include "platform/gdi/Fonts.h"
-#include "platform/gdi/GdiInternal.h"
-#include "platform/gdi/GdiObjects.h"
+#include <vantir/platform/gdi/FontFaces.h>
+#include <vantir/platform/gdi/Fonts.h>
+#include <vantir/platform/gdi/GdiInternal.h>
+#include <vantir/platform/gdi/GdiObjects.h>
 
 using namespace platform_internal;
 

@@ -3,9 +3,9 @@
 // below it needs none of its contexts.
 #include <strings.h>
 
-#include "platform/gdi/GdiObjects.h"
-#include "platform/windows/WindowHost.h"
-#include "platform/windows/WindowSystem.h"
+#include <vantir/platform/gdi/GdiObjects.h>
+#include <vantir/platform/windows/WindowHost.h>
+#include <vantir/platform/windows/WindowSystem.h>
 
 using platform_internal::IsLiveWindow;
 using window_system::IsChild;

@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/base/Colors.h"
-#include "platform/base/WinTypes.h"
-#include "platform/pixels/PixelView.h"
-#include "platform/windows/WinUser.h"
+#include <vantir/platform/base/Colors.h>
+#include <vantir/platform/base/WinTypes.h>
+#include <vantir/platform/pixels/PixelView.h>
+#include <vantir/platform/windows/WinUser.h>
 
 using HBITMAP = HGDIOBJ;
 using HBRUSH = HGDIOBJ;

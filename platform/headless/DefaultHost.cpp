@@ -1,6 +1,6 @@
 // Which host serves: the installed one, or until then the headless host. Kept with the
 // headless host so that the host interface below knows no host of its own.
-#include "platform/headless/HeadlessHost.h"
+#include <vantir/platform/headless/HeadlessHost.h>
 
 namespace {
 THost* installed = nullptr;

@@ -1,6 +1,6 @@
-#include "platform/headless/HeadlessAudio.h"
+#include <vantir/platform/headless/HeadlessAudio.h>
 
-#include "platform/headless/HeadlessHost.h"
+#include <vantir/platform/headless/HeadlessHost.h>
 
 THeadlessAudio::THeadlessAudio(dsound::TSoundMixer& mixer, int rate, int channels,
                                THeadlessAudio** registration)

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/dsound/AudioOutput.h"
-#include "platform/dsound/Mixer.h"
+#include <vantir/platform/dsound/AudioOutput.h>
+#include <vantir/platform/dsound/Mixer.h>
 
 class THeadlessAudio : public TAudioOutput {
  public:

@@ -1,12 +1,12 @@
-#include "platform/headless/HeadlessHost.h"
+#include <vantir/platform/headless/HeadlessHost.h>
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/windows/Keyboard.h"
-#include "platform/windows/WindowHost.h"
-#include "platform/windows/WindowInternal.h"
-#include "platform/dinput/Mouse.h"
+#include <vantir/platform/windows/Keyboard.h>
+#include <vantir/platform/windows/WindowHost.h>
+#include <vantir/platform/windows/WindowInternal.h>
+#include <vantir/platform/dinput/Mouse.h>
 
 void THeadlessHost::KeyDown(HWND window, BYTE vk, BYTE scan) {
   Post([window, vk, scan] {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/windows/Host.h"
-#include "platform/headless/HeadlessJoysticks.h"
+#include <vantir/platform/windows/Host.h>
+#include <vantir/platform/headless/HeadlessJoysticks.h>
 
 class THeadlessAudio;
 

@@ -1,4 +1,4 @@
-#include "platform/headless/HeadlessJoysticks.h"
+#include <vantir/platform/headless/HeadlessJoysticks.h>
 
 #include <algorithm>
 #include <stdexcept>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dinput/Joysticks.h"
+#include <vantir/platform/dinput/Joysticks.h>
 
 class THeadlessJoysticks : public TJoystickProvider {
  public:

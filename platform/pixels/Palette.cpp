@@ -1,4 +1,4 @@
-#include "platform/pixels/Palette.h"
+#include <vantir/platform/pixels/Palette.h>
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/pixels/PixelView.h"
+#include <vantir/platform/pixels/PixelView.h>
 
 class TPalette {
  public:

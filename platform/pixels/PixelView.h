@@ -5,8 +5,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "platform/base/Colors.h"
-#include "platform/base/WinTypes.h"
+#include <vantir/platform/base/Colors.h>
+#include <vantir/platform/base/WinTypes.h>
 
 // Blue, green, red, reserved: the colour-table entry.
 struct RGBQUAD {

@@ -1,4 +1,4 @@
-#include "platform/pixels/Pixels.h"
+#include <vantir/platform/pixels/Pixels.h>
 
 #include <algorithm>
 #include <array>

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/pixels/PixelView.h"
-#include "platform/pixels/RawPixels.h"
+#include <vantir/platform/pixels/PixelView.h>
+#include <vantir/platform/pixels/RawPixels.h>
 
 // A view's layout (and colour table) resolved for fast encoding and decoding. Colours
 // are COLORREF (0x00BBGGRR).

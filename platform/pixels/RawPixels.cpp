@@ -1,8 +1,8 @@
-#include "platform/pixels/RawPixels.h"
+#include <vantir/platform/pixels/RawPixels.h>
 
 #include <cstring>
 
-#include "platform/pixels/Pixels.h"
+#include <vantir/platform/pixels/Pixels.h>
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/pixels/PixelView.h"
+#include <vantir/platform/pixels/PixelView.h>
 
 // Raw values in Low..High (inclusive) match the key.
 struct TKeyRange {

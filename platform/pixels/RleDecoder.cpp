@@ -1,4 +1,4 @@
-#include "platform/pixels/RleDecoder.h"
+#include <vantir/platform/pixels/RleDecoder.h>
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/pixels/RowFills.h"
+#include <vantir/platform/pixels/RowFills.h>
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/qt/QtHost.h"
+#include <vantir/platform/qt/QtHost.h>
 
 #include <QAbstractNativeEventFilter>
 #include <QAbstractTextDocumentLayout>
@@ -40,17 +40,17 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/base/CodePage.h"
-#include "platform/gdi/Fonts.h"
-#include "platform/windows/KeyTable.h"
-#include "platform/windows/Keyboard.h"
-#include "platform/pixels/Pixels.h"
-#include "platform/windows/Screen.h"
-#include "platform/base/SystemClock.h"
-#include "platform/windows/WindowHost.h"
-#include "platform/dinput/Mouse.h"
-#include "platform/qt/QtMessages.h"
-#include "platform/qt/XShmPresenter.h"
+#include <vantir/platform/base/CodePage.h>
+#include <vantir/platform/gdi/Fonts.h>
+#include <vantir/platform/windows/KeyTable.h>
+#include <vantir/platform/windows/Keyboard.h>
+#include <vantir/platform/pixels/Pixels.h>
+#include <vantir/platform/windows/Screen.h>
+#include <vantir/platform/base/SystemClock.h>
+#include <vantir/platform/windows/WindowHost.h>
+#include <vantir/platform/dinput/Mouse.h>
+#include <vantir/platform/qt/QtMessages.h>
+#include <vantir/platform/qt/XShmPresenter.h>
 
 namespace {
 

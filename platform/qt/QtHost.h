@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/windows/Host.h"
+#include <vantir/platform/windows/Host.h>
 
 class TQtHost : public THost {
  public:

@@ -1,4 +1,4 @@
-#include "platform/qt/QtMessages.h"
+#include <vantir/platform/qt/QtMessages.h>
 
 #include <QString>
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "platform/qt/XShmPresenter.h"
+#include <vantir/platform/qt/XShmPresenter.h>
 
 #include <QGuiApplication>
 #include <sys/mman.h>

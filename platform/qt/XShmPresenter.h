@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/pixels/Pixels.h"
+#include <vantir/platform/pixels/Pixels.h>
 
 class TXShmPresenter {
  public:

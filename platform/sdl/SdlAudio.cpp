@@ -1,9 +1,9 @@
-#include "platform/sdl/SdlAudio.h"
+#include <vantir/platform/sdl/SdlAudio.h>
 
 #include <SDL.h>
 #include <dlfcn.h>
 
-#include "platform/sdl/SdlSubsystem.h"
+#include <vantir/platform/sdl/SdlSubsystem.h>
 
 namespace {
 

@@ -7,8 +7,8 @@
 // ("disk" writes the output to SDL_DISKAUDIOFILE).
 #include <memory>
 
-#include "platform/dsound/AudioOutput.h"
-#include "platform/dsound/Mixer.h"
+#include <vantir/platform/dsound/AudioOutput.h>
+#include <vantir/platform/dsound/Mixer.h>
 
 // nullptr when no audio device can be opened.
 std::unique_ptr<TAudioOutput> OpenSdlAudioOutput(dsound::TSoundMixer& mixer);

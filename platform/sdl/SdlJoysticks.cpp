@@ -1,12 +1,12 @@
-#include "platform/sdl/SdlJoysticks.h"
+#include <vantir/platform/sdl/SdlJoysticks.h>
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/dinput/Joysticks.h"
-#include "platform/sdl/SdlSubsystem.h"
+#include <vantir/platform/dinput/Joysticks.h>
+#include <vantir/platform/sdl/SdlSubsystem.h>
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/dsound/AudioOutput.h"
-#include "platform/dsound/Mixer.h"
-#include "platform/web/WebBridge.h"
-#include "platform/web/WebAudio.h"
-#include "platform/web/WebHost.h"
+#include <vantir/platform/dsound/AudioOutput.h>
+#include <vantir/platform/dsound/Mixer.h>
+#include <vantir/platform/web/WebBridge.h>
+#include <vantir/platform/web/WebAudio.h>
+#include <vantir/platform/web/WebHost.h>
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "platform/web/WebGamepads.h"
+#include <vantir/platform/web/WebGamepads.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/dinput/Joysticks.h"
-#include "platform/web/WebBridge.h"
+#include <vantir/platform/dinput/Joysticks.h>
+#include <vantir/platform/web/WebBridge.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/web/WebHost.h"
+#include <vantir/platform/web/WebHost.h>
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -9,14 +9,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/dinput/Mouse.h"
-#include "platform/gdi/Fonts.h"
-#include "platform/pixels/Pixels.h"
-#include "platform/web/WebAudio.h"
-#include "platform/web/WebBridge.h"
-#include "platform/windows/KeyTable.h"
-#include "platform/windows/Keyboard.h"
-#include "platform/windows/WindowHost.h"
+#include <vantir/platform/dinput/Mouse.h>
+#include <vantir/platform/gdi/Fonts.h>
+#include <vantir/platform/pixels/Pixels.h>
+#include <vantir/platform/web/WebAudio.h>
+#include <vantir/platform/web/WebBridge.h>
+#include <vantir/platform/windows/KeyTable.h>
+#include <vantir/platform/windows/Keyboard.h>
+#include <vantir/platform/windows/WindowHost.h>
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/windows/Host.h"
+#include <vantir/platform/windows/Host.h>
 
 class TWebHost : public THost {
  public:

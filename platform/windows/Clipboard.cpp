@@ -1,4 +1,4 @@
-#include "platform/windows/Clipboard.h"
+#include <vantir/platform/windows/Clipboard.h>
 
 #include <map>
 

@@ -1,8 +1,8 @@
 #pragma once
 // The clipboard of this process: one block per format, owned by the clipboard once
 // set, replaced on EmptyClipboard. It must be open to be changed or read.
-#include "platform/base/WinBase.h"
-#include "platform/windows/WinUser.h"
+#include <vantir/platform/base/WinBase.h>
+#include <vantir/platform/windows/WinUser.h>
 
 constexpr UINT CF_TEXT = 1;
 constexpr UINT CF_BITMAP = 2;

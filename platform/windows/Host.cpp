@@ -1,4 +1,4 @@
-#include "platform/windows/Host.h"
+#include <vantir/platform/windows/Host.h>
 
 int THost::MessageBox(HWND, const std::string&, const std::string&, UINT type) {
   // Without anyone to ask, the first button answers.

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/pixels/PixelView.h"
-#include "platform/pixels/Pixels.h"
-#include "platform/windows/WinUser.h"
+#include <vantir/platform/pixels/PixelView.h>
+#include <vantir/platform/pixels/Pixels.h>
+#include <vantir/platform/windows/WinUser.h>
 
 class TAudioOutput;
 namespace dsound {

@@ -1,10 +1,10 @@
-#include "platform/windows/KeyTable.h"
+#include <vantir/platform/windows/KeyTable.h>
 
 #include <array>
 #include <iterator>
 
-#include "platform/windows/Keyboard.h"
-#include "platform/windows/WinUser.h"
+#include <vantir/platform/windows/Keyboard.h>
+#include <vantir/platform/windows/WinUser.h>
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/base/WinTypes.h"
+#include <vantir/platform/base/WinTypes.h>
 
 struct TKeyRow {
   const char* code;  // position name

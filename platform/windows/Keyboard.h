@@ -5,7 +5,7 @@
 // (GetKeyboardState).
 #include <array>
 
-#include "platform/base/WinTypes.h"
+#include <vantir/platform/base/WinTypes.h>
 
 void GetScanCodeState(std::array<BYTE, 256>& state);
 // The scan-code index of a key as above.

@@ -1,6 +1,6 @@
-#include "platform/windows/MMSystem.h"
+#include <vantir/platform/windows/MMSystem.h>
 
-#include "platform/windows/Host.h"
+#include <vantir/platform/windows/Host.h>
 
 DWORD timeGetTime() { return Host().TickCount(); }
 

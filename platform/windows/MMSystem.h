@@ -1,6 +1,6 @@
 #pragma once
 // The multimedia calls: the millisecond tick.
-#include "platform/base/WinTypes.h"
+#include <vantir/platform/base/WinTypes.h>
 
 // A 32-bit millisecond tick from the host's clock; wraps around.
 DWORD timeGetTime();

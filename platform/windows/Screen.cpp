@@ -1,10 +1,10 @@
-#include "platform/windows/Screen.h"
+#include <vantir/platform/windows/Screen.h>
 
 #include <algorithm>
 
-#include "platform/pixels/Palette.h"
-#include "platform/windows/WindowHost.h"
-#include "platform/windows/WindowInternal.h"
+#include <vantir/platform/pixels/Palette.h>
+#include <vantir/platform/windows/WindowHost.h>
+#include <vantir/platform/windows/WindowInternal.h>
 
 using namespace platform_internal;
 

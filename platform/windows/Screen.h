@@ -14,8 +14,8 @@
 // display's edges still take pixels: they show once the window is moved into view.
 #include <vector>
 
-#include "platform/windows/Host.h"
-#include "platform/pixels/PixelView.h"
+#include <vantir/platform/windows/Host.h>
+#include <vantir/platform/pixels/PixelView.h>
 
 // Bit count and masks of the display; window buffers use it. 32-bit 8-8-8 on today's
 // desktops; the headless host lets a test choose 8, 16 or 24 bits.

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/base/WinTypes.h"
+#include <vantir/platform/base/WinTypes.h>
 
 struct HWND__;
 using HWND = HWND__*;

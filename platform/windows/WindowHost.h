@@ -3,8 +3,8 @@
 // read what they show. User-interface thread only.
 #include <string>
 
-#include "platform/pixels/PixelView.h"
-#include "platform/windows/WinUser.h"
+#include <vantir/platform/pixels/PixelView.h>
+#include <vantir/platform/windows/WinUser.h>
 
 // A key went down or up in the native window (or one of its children). The keyboard
 // state (GetKeyboardState and the scan-code state of platform/windows/Keyboard.h) changes at

@@ -8,12 +8,12 @@
 #include <deque>
 #include <unordered_set>
 
-#include "platform/windows/Host.h"
-#include "platform/windows/Keyboard.h"
-#include "platform/windows/Screen.h"
-#include "platform/windows/WindowHost.h"
-#include "platform/windows/WindowInternal.h"
-#include "platform/windows/WindowSystem.h"
+#include <vantir/platform/windows/Host.h>
+#include <vantir/platform/windows/Keyboard.h>
+#include <vantir/platform/windows/Screen.h>
+#include <vantir/platform/windows/WindowHost.h>
+#include <vantir/platform/windows/WindowInternal.h>
+#include <vantir/platform/windows/WindowSystem.h>
 
 using namespace platform_internal;
 using namespace window_system;

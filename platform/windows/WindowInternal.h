@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pixels/Pixels.h"
-#include "platform/windows/WinUser.h"
+#include <vantir/platform/pixels/Pixels.h>
+#include <vantir/platform/windows/WinUser.h>
 
 struct HWND__ {
   std::string className;

@@ -1,10 +1,10 @@
 // The window system's messages: send, post, the queue, waiting and dispatch.
 #include <algorithm>
 
-#include "platform/windows/Host.h"
-#include "platform/windows/WindowHost.h"
-#include "platform/windows/WindowInternal.h"
-#include "platform/windows/WindowSystem.h"
+#include <vantir/platform/windows/Host.h>
+#include <vantir/platform/windows/WindowHost.h>
+#include <vantir/platform/windows/WindowInternal.h>
+#include <vantir/platform/windows/WindowSystem.h>
 
 using namespace platform_internal;
 using namespace window_system;

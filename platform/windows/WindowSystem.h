@@ -8,8 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/windows/Host.h"
-#include "platform/windows/WindowInternal.h"
+#include <vantir/platform/windows/Host.h>
+#include <vantir/platform/windows/WindowInternal.h>
 
 namespace window_system {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "DIBFixture.h"
-#include "bitmaps/DIB.h"
-#include "framework/Canvas.h"
-#include "framework/SysUtils.h"
+#include <vantir/bitmaps/DIB.h>
+#include <vantir/framework/Canvas.h>
+#include <vantir/framework/SysUtils.h>
 
 namespace {
 

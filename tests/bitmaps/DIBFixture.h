@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "bitmaps/DIB.h"
-#include "framework/Canvas.h"
-#include "framework/Streams.h"
+#include <vantir/bitmaps/DIB.h>
+#include <vantir/framework/Canvas.h>
+#include <vantir/framework/Streams.h>
 
 using Bytes = std::vector<uint8_t>;
 

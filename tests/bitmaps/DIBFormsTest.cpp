@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "DIBFixture.h"
-#include "bitmaps/DIB.h"
-#include "framework/SysUtils.h"
-#include "platform/windows/Clipboard.h"
+#include <vantir/bitmaps/DIB.h>
+#include <vantir/framework/SysUtils.h>
+#include <vantir/platform/windows/Clipboard.h>
 
 namespace {
 

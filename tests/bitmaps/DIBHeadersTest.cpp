@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "DIBFixture.h"
-#include "bitmaps/DIB.h"
-#include "framework/SysUtils.h"
+#include <vantir/bitmaps/DIB.h>
+#include <vantir/framework/SysUtils.h>
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "DIBFixture.h"
-#include "bitmaps/DIB.h"
-#include "framework/SysUtils.h"
+#include <vantir/bitmaps/DIB.h>
+#include <vantir/framework/SysUtils.h>
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "DIBFixture.h"
-#include "bitmaps/DIB.h"
+#include <vantir/bitmaps/DIB.h>
 
 namespace {
 

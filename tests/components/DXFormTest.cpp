@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "components/DXForm.h"
+#include <vantir/components/DXForm.h>
 
 namespace {
 

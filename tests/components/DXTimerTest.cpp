@@ -3,12 +3,12 @@
 #include <stdexcept>
 #include <vector>
 
-#include "components/DXTimer.h"
-#include "framework/Forms.h"
-#include "framework/StoredForms.h"
-#include "platform/windows/Host.h"
-#include "framework/ClassBuilder.h"
-#include "platform/headless/HeadlessHost.h"
+#include <vantir/components/DXTimer.h>
+#include <vantir/framework/Forms.h>
+#include <vantir/framework/StoredForms.h>
+#include <vantir/platform/windows/Host.h>
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/platform/headless/HeadlessHost.h>
 
 namespace {
 

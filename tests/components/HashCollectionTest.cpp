@@ -5,10 +5,10 @@
 
 #include <strings.h>
 
-#include "components/DXClass.h"
-#include "framework/ClassBuilder.h"
-#include "framework/StoredForms.h"
-#include "framework/SysUtils.h"
+#include <vantir/components/DXClass.h>
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/StoredForms.h>
+#include <vantir/framework/SysUtils.h>
 
 namespace {
 

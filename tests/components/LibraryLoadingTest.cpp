@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "components/DXClass.h"
-#include "framework/SysUtils.h"
+#include <vantir/components/DXClass.h>
+#include <vantir/framework/SysUtils.h>
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "components/ControlSubClass.h"
-#include "framework/Forms.h"
+#include <vantir/components/ControlSubClass.h>
+#include <vantir/framework/Forms.h>
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "display/DXDraws.h"
+#include <vantir/display/DXDraws.h>
 #include "tests/support/CountingNew.h"
 
 namespace {

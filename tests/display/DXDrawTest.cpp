@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "components/DXConsts.h"
-#include "display/DXDraws.h"
-#include "framework/ClassBuilder.h"
-#include "framework/Forms.h"
-#include "framework/StoredForms.h"
-#include "platform/windows/Screen.h"
-#include "platform/windows/WinUser.h"
-#include "platform/windows/WindowHost.h"
-#include "platform/headless/HeadlessHost.h"
+#include <vantir/components/DXConsts.h>
+#include <vantir/display/DXDraws.h>
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Forms.h>
+#include <vantir/framework/StoredForms.h>
+#include <vantir/platform/windows/Screen.h>
+#include <vantir/platform/windows/WinUser.h>
+#include <vantir/platform/windows/WindowHost.h>
+#include <vantir/platform/headless/HeadlessHost.h>
 #include "tests/support/ScreenPixels.h"
 #include "tests/support/StoredGameForm.h"
 

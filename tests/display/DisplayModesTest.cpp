@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "display/DXDraws.h"
+#include <vantir/display/DXDraws.h>
 
 namespace {
 

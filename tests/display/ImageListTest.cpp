@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "components/DXConsts.h"
-#include "display/DXDraws.h"
-#include "framework/ClassBuilder.h"
-#include "framework/StoredForms.h"
+#include <vantir/components/DXConsts.h>
+#include <vantir/display/DXDraws.h>
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/StoredForms.h>
 #include "tests/support/RunningDisplay.h"
 
 namespace {

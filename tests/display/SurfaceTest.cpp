@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "bitmaps/DIB.h"
-#include "components/DXClass.h"
-#include "display/DXDraws.h"
-#include "framework/Graphics.h"
+#include <vantir/bitmaps/DIB.h>
+#include <vantir/components/DXClass.h>
+#include <vantir/display/DXDraws.h>
+#include <vantir/framework/Graphics.h>
 
 namespace {
 

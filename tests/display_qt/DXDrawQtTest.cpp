@@ -15,15 +15,15 @@
 #include <memory>
 #include <string>
 
-#include "components/DXForm.h"
-#include "display/DXDraws.h"
-#include "framework/ClassBuilder.h"
-#include "framework/Menus.h"
-#include "framework/StoredForms.h"
-#include "platform/base/SystemClock.h"
-#include "platform/windows/WinUser.h"
-#include "platform/windows/WindowHost.h"
-#include "platform/qt/QtHost.h"
+#include <vantir/components/DXForm.h>
+#include <vantir/display/DXDraws.h>
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Menus.h>
+#include <vantir/framework/StoredForms.h>
+#include <vantir/platform/base/SystemClock.h>
+#include <vantir/platform/windows/WinUser.h>
+#include <vantir/platform/windows/WindowHost.h>
+#include <vantir/platform/qt/QtHost.h>
 #include "tests/support/QtTestHost.h"
 #include "tests/support/StoredGameForm.h"
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/Forms.h"
-#include "platform/windows/Host.h"
-#include "platform/headless/HeadlessHost.h"
+#include <vantir/framework/Forms.h>
+#include <vantir/platform/windows/Host.h>
+#include <vantir/platform/headless/HeadlessHost.h>
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "framework/Canvas.h"
+#include <vantir/framework/Canvas.h>
 
 namespace {
 

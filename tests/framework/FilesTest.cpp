@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/Files.h"
-#include "framework/SysUtils.h"
+#include <vantir/framework/Files.h>
+#include <vantir/framework/SysUtils.h>
 
 namespace {
 

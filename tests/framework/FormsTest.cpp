@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "framework/ClassBuilder.h"
-#include "framework/Dialogs.h"
-#include "framework/Forms.h"
-#include "framework/Resources.h"
-#include "framework/StdCtrls.h"
-#include "platform/windows/Host.h"
-#include "platform/windows/WindowHost.h"
-#include "platform/headless/HeadlessHost.h"
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Dialogs.h>
+#include <vantir/framework/Forms.h>
+#include <vantir/framework/Resources.h>
+#include <vantir/framework/StdCtrls.h>
+#include <vantir/platform/windows/Host.h>
+#include <vantir/platform/windows/WindowHost.h>
+#include <vantir/platform/headless/HeadlessHost.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "framework/NumberText.h"
+#include <vantir/framework/NumberText.h>
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "framework/ClassBuilder.h"
-#include "framework/Classes.h"
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Classes.h>
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/DateTime.h"
-#include "framework/Random.h"
-#include "framework/SysUtils.h"
+#include <vantir/framework/DateTime.h>
+#include <vantir/framework/Random.h>
+#include <vantir/framework/SysUtils.h>
 
 namespace {
 

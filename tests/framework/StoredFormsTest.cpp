@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/ClassBuilder.h"
-#include "framework/Classes.h"
-#include "framework/Resources.h"
-#include "framework/StoredForms.h"
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Classes.h>
+#include <vantir/framework/Resources.h>
+#include <vantir/framework/StoredForms.h>
 
 namespace {
 

@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/Dialogs.h"
-#include "framework/Forms.h"
-#include "framework/StdCtrls.h"
-#include "platform/base/SystemClock.h"
-#include "platform/windows/WindowHost.h"
-#include "platform/qt/QtHost.h"
+#include <vantir/framework/Dialogs.h>
+#include <vantir/framework/Forms.h>
+#include <vantir/framework/StdCtrls.h>
+#include <vantir/platform/base/SystemClock.h>
+#include <vantir/platform/windows/WindowHost.h>
+#include <vantir/platform/qt/QtHost.h>
 #include "tests/support/QtTestHost.h"
 
 namespace {

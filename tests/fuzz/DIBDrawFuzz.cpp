@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "bitmaps/DIB.h"
+#include <vantir/bitmaps/DIB.h>
 #include "tests/fuzz/DIBForms.h"
-#include "framework/Canvas.h"
-#include "framework/Graphics.h"
-#include "framework/SysUtils.h"
+#include <vantir/framework/Canvas.h>
+#include <vantir/framework/Graphics.h>
+#include <vantir/framework/SysUtils.h>
 
 namespace {
 

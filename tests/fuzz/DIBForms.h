@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "bitmaps/DIB.h"
-#include "framework/Graphics.h"
-#include "framework/Streams.h"
+#include <vantir/bitmaps/DIB.h>
+#include <vantir/framework/Graphics.h>
+#include <vantir/framework/Streams.h>
 
 inline constexpr int kDIBForms = 3;
 

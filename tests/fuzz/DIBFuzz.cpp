@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "bitmaps/DIB.h"
+#include <vantir/bitmaps/DIB.h>
 #include "tests/fuzz/DIBForms.h"
-#include "framework/SysUtils.h"
+#include <vantir/framework/SysUtils.h>
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "framework/DateTime.h"
-#include "framework/SysUtils.h"
+#include <vantir/framework/DateTime.h>
+#include <vantir/framework/SysUtils.h>
 #include "game/Ranking.h"
 
 namespace {

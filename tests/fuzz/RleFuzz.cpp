@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/pixels/RleDecoder.h"
+#include <vantir/platform/pixels/RleDecoder.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;

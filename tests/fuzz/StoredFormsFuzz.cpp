@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "framework/Component.h"
-#include "framework/StoredForms.h"
-#include "framework/SysUtils.h"
+#include <vantir/framework/Component.h>
+#include <vantir/framework/StoredForms.h>
+#include <vantir/framework/SysUtils.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

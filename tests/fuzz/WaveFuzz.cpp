@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/DirectX.h"
-#include "sound/Wave.h"
+#include <vantir/platform/DirectX.h>
+#include <vantir/sound/Wave.h>
 
 namespace {
 

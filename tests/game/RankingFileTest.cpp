@@ -12,15 +12,15 @@
 #include <thread>
 #include <vector>
 
-#include "framework/DateTime.h"
-#include "framework/Dialogs.h"
-#include "framework/FileReplacement.h"
-#include "framework/Forms.h"
+#include <vantir/framework/DateTime.h>
+#include <vantir/framework/Dialogs.h>
+#include <vantir/framework/FileReplacement.h>
+#include <vantir/framework/Forms.h>
 #include "game/Ranking.h"
 #include "game/rank.h"
-#include "platform/base/CodePage.h"
-#include "platform/windows/Host.h"
-#include "platform/headless/HeadlessHost.h"
+#include <vantir/platform/base/CodePage.h>
+#include <vantir/platform/windows/Host.h>
+#include <vantir/platform/headless/HeadlessHost.h>
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "game/Ranking.h"
-#include "platform/base/CodePage.h"
+#include <vantir/platform/base/CodePage.h>
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "framework/Forms.h"
-#include "framework/StdCtrls.h"
+#include <vantir/framework/Forms.h>
+#include <vantir/framework/StdCtrls.h>
 #include "game/Main.h"
 #include "game/PlayRunner.h"
-#include "platform/windows/WinUser.h"
-#include "platform/windows/WindowHost.h"
-#include "platform/ddraw/DDraw.h"
-#include "platform/headless/HeadlessHost.h"
+#include <vantir/platform/windows/WinUser.h>
+#include <vantir/platform/windows/WindowHost.h>
+#include <vantir/platform/ddraw/DDraw.h>
+#include <vantir/platform/headless/HeadlessHost.h>
 
 namespace {
 

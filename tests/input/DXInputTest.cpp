@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "components/DXConsts.h"
+#include <vantir/components/DXConsts.h>
 #include "tests/input/InputFixture.h"
 
 namespace {

@@ -3,11 +3,11 @@
 // keys and joysticks are scripted through the host.
 #include <gtest/gtest.h>
 
-#include "components/LibraryLoading.h"
-#include "framework/Forms.h"
-#include "input/DXInput.h"
-#include "platform/windows/WindowHost.h"
-#include "platform/headless/HeadlessHost.h"
+#include <vantir/components/LibraryLoading.h>
+#include <vantir/framework/Forms.h>
+#include <vantir/input/DXInput.h>
+#include <vantir/platform/windows/WindowHost.h>
+#include <vantir/platform/headless/HeadlessHost.h>
 
 class InputTest : public ::testing::Test {
  protected:

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "framework/SysUtils.h"
+#include <vantir/framework/SysUtils.h>
 #include "tests/input/InputFixture.h"
 
 namespace {

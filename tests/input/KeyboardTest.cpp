@@ -4,9 +4,9 @@
 #include <sstream>
 #include <string>
 
-#include "framework/Consts.h"
-#include "framework/StoredForms.h"
-#include "platform/windows/Keyboard.h"
+#include <vantir/framework/Consts.h>
+#include <vantir/framework/StoredForms.h>
+#include <vantir/platform/windows/Keyboard.h>
 #include "tests/input/InputFixture.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "framework/Forms.h"
-#include "input/DXInput.h"
-#include "platform/qt/QtHost.h"
+#include <vantir/framework/Forms.h>
+#include <vantir/input/DXInput.h>
+#include <vantir/platform/qt/QtHost.h>
 #include "tests/support/QtTestHost.h"
 
 namespace {

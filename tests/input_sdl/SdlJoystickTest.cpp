@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "platform/sdl/SdlJoysticks.h"
+#include <vantir/platform/sdl/SdlJoysticks.h>
 #include "tests/input/InputFixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/base/CodePage.h"
-#include "platform/base/Cp932Table.h"
+#include <vantir/platform/base/CodePage.h>
+#include <vantir/platform/base/Cp932Table.h>
 
 namespace {
 

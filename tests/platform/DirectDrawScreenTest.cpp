@@ -6,10 +6,10 @@
 #include <functional>
 #include <utility>
 
-#include "platform/DirectX.h"
-#include "platform/windows/Screen.h"
-#include "platform/windows/WindowHost.h"
-#include "platform/headless/HeadlessHost.h"
+#include <vantir/platform/DirectX.h>
+#include <vantir/platform/windows/Screen.h>
+#include <vantir/platform/windows/WindowHost.h>
+#include <vantir/platform/headless/HeadlessHost.h>
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/DirectX.h"
-#include "platform/windows/Host.h"
-#include "platform/base/Library.h"
+#include <vantir/platform/DirectX.h>
+#include <vantir/platform/windows/Host.h>
+#include <vantir/platform/base/Library.h>
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/Library.h"
-#include "platform/dinput/DInput.h"
-#include "platform/dinput/MMJoystick.h"
-#include "platform/dinput/Mouse.h"
+#include <vantir/platform/base/Library.h>
+#include <vantir/platform/dinput/DInput.h>
+#include <vantir/platform/dinput/MMJoystick.h>
+#include <vantir/platform/dinput/Mouse.h>
 #include "tests/platform/HeadlessFixture.h"
 
 namespace {

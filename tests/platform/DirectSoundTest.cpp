@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/DirectX.h"
-#include "platform/base/Library.h"
-#include "platform/headless/HeadlessHost.h"
+#include <vantir/platform/DirectX.h>
+#include <vantir/platform/base/Library.h>
+#include <vantir/platform/headless/HeadlessHost.h>
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "platform/gdi/FontFaces.h"
+#include <vantir/platform/gdi/FontFaces.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "platform/gdi/Fonts.h"
+#include <vantir/platform/gdi/Fonts.h>
 
 namespace {
 

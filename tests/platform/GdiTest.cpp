@@ -4,9 +4,9 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/pixels/Pixels.h"
-#include "platform/windows/Screen.h"
-#include "platform/gdi/WinGdi.h"
+#include <vantir/platform/pixels/Pixels.h>
+#include <vantir/platform/windows/Screen.h>
+#include <vantir/platform/gdi/WinGdi.h>
 #include "tests/platform/HeadlessFixture.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/windows/WinUser.h"
-#include "platform/windows/WindowHost.h"
-#include "platform/headless/HeadlessHost.h"
+#include <vantir/platform/windows/WinUser.h>
+#include <vantir/platform/windows/WindowHost.h>
+#include <vantir/platform/headless/HeadlessHost.h>
 
 class HeadlessTest : public ::testing::Test {
  protected:

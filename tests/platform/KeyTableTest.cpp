@@ -3,9 +3,9 @@
 #include <set>
 #include <string>
 
-#include "platform/windows/KeyTable.h"
-#include "platform/windows/Keyboard.h"
-#include "platform/windows/WinUser.h"
+#include <vantir/platform/windows/KeyTable.h>
+#include <vantir/platform/windows/Keyboard.h>
+#include <vantir/platform/windows/WinUser.h>
 
 namespace {
 

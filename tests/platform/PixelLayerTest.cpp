@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/pixels/Palette.h"
-#include "platform/pixels/PixelView.h"
-#include "platform/pixels/Pixels.h"
+#include <vantir/platform/pixels/Palette.h>
+#include <vantir/platform/pixels/PixelView.h>
+#include <vantir/platform/pixels/Pixels.h>
 
 namespace {
 

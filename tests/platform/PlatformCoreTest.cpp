@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/base/CodePage.h"
-#include "platform/base/Colors.h"
-#include "platform/windows/Host.h"
-#include "platform/base/Library.h"
-#include "platform/windows/MMSystem.h"
-#include "platform/headless/HeadlessHost.h"
+#include <vantir/platform/base/CodePage.h>
+#include <vantir/platform/base/Colors.h>
+#include <vantir/platform/windows/Host.h>
+#include <vantir/platform/base/Library.h>
+#include <vantir/platform/windows/MMSystem.h>
+#include <vantir/platform/headless/HeadlessHost.h>
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gdi/WinGdi.h"
-#include "platform/pixels/RleDecoder.h"
+#include <vantir/platform/gdi/WinGdi.h>
+#include <vantir/platform/pixels/RleDecoder.h>
 #include "tests/platform/HeadlessFixture.h"
 
 namespace {

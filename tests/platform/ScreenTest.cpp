@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/gdi/WinGdi.h"
-#include "platform/pixels/Pixels.h"
-#include "platform/windows/Screen.h"
+#include <vantir/platform/gdi/WinGdi.h>
+#include <vantir/platform/pixels/Pixels.h>
+#include <vantir/platform/windows/Screen.h>
 #include "tests/platform/HeadlessFixture.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <tuple>
 #include <utility>
 
-#include "platform/gdi/Fonts.h"
-#include "platform/pixels/Pixels.h"
-#include "platform/gdi/WinGdi.h"
+#include <vantir/platform/gdi/Fonts.h>
+#include <vantir/platform/pixels/Pixels.h>
+#include <vantir/platform/gdi/WinGdi.h>
 #include "tests/platform/HeadlessFixture.h"
 
 namespace {

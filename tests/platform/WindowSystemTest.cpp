@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/gdi/WinGdi.h"
-#include "platform/windows/Keyboard.h"
+#include <vantir/platform/gdi/WinGdi.h>
+#include <vantir/platform/windows/Keyboard.h>
 #include "tests/platform/HeadlessFixture.h"
 
 namespace {

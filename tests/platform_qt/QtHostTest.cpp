@@ -24,11 +24,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/windows/Keyboard.h"
-#include "platform/base/SystemClock.h"
-#include "platform/gdi/WinGdi.h"
-#include "platform/windows/WindowHost.h"
-#include "platform/qt/QtHost.h"
+#include <vantir/platform/windows/Keyboard.h>
+#include <vantir/platform/base/SystemClock.h>
+#include <vantir/platform/gdi/WinGdi.h>
+#include <vantir/platform/windows/WindowHost.h>
+#include <vantir/platform/qt/QtHost.h>
 #include "tests/support/QtTestHost.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "SoundFixture.h"
-#include "components/DXClass.h"
-#include "components/DXConsts.h"
-#include "framework/ClassBuilder.h"
-#include "framework/StoredForms.h"
-#include "platform/base/Library.h"
+#include <vantir/components/DXClass.h>
+#include <vantir/components/DXConsts.h>
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/StoredForms.h>
+#include <vantir/platform/base/Library.h>
 
 namespace {
 

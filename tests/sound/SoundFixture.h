@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/Forms.h"
-#include "framework/Streams.h"
-#include "platform/headless/HeadlessHost.h"
-#include "sound/DXSounds.h"
-#include "sound/Wave.h"
+#include <vantir/framework/Forms.h>
+#include <vantir/framework/Streams.h>
+#include <vantir/platform/headless/HeadlessHost.h>
+#include <vantir/sound/DXSounds.h>
+#include <vantir/sound/Wave.h>
 
 inline std::vector<uint8_t> GameSoundFile() {
   std::ifstream in(std::string(VANTIR_SOURCE_DIR) + "/game/art/snd.wav", std::ios::binary);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "SoundFixture.h"
-#include "components/DXConsts.h"
-#include "framework/Consts.h"
+#include <vantir/components/DXConsts.h>
+#include <vantir/framework/Consts.h>
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/sdl/SdlAudio.h"
+#include <vantir/platform/sdl/SdlAudio.h>
 #include "tests/sound/SoundFixture.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "framework/ClassBuilder.h"
-#include "framework/StoredForms.h"
-#include "sprites/DXSprite.h"
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/StoredForms.h>
+#include <vantir/sprites/DXSprite.h>
 #include "tests/support/RunningDisplay.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // operator new.
 #include <gtest/gtest.h>
 
-#include "sprites/DXSprite.h"
+#include <vantir/sprites/DXSprite.h>
 #include "tests/support/RunningDisplay.h"
 #include "tests/support/CountingNew.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "sprites/DXSprite.h"
+#include <vantir/sprites/DXSprite.h>
 #include "tests/support/RunningDisplay.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "components/DXConsts.h"
-#include "display/DXDraws.h"
-#include "sprites/DXSprite.h"
+#include <vantir/components/DXConsts.h>
+#include <vantir/display/DXDraws.h>
+#include <vantir/sprites/DXSprite.h>
 
 namespace {
 

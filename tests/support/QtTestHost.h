@@ -9,10 +9,10 @@
 #include <memory>
 #include <utility>
 
-#include "platform/windows/Host.h"
-#include "platform/base/SystemClock.h"
-#include "platform/windows/WinUser.h"
-#include "platform/qt/QtHost.h"
+#include <vantir/platform/windows/Host.h>
+#include <vantir/platform/base/SystemClock.h>
+#include <vantir/platform/windows/WinUser.h>
+#include <vantir/platform/qt/QtHost.h>
 
 // The program's desktop host, or nullptr when there is no display.
 inline TQtHost*& QtTestHost() {

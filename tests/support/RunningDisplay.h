@@ -9,12 +9,12 @@
 #include <functional>
 #include <string>
 
-#include "bitmaps/DIB.h"
-#include "display/DXDraws.h"
-#include "framework/Forms.h"
-#include "framework/Graphics.h"
-#include "platform/windows/WindowHost.h"
-#include "platform/headless/HeadlessHost.h"
+#include <vantir/bitmaps/DIB.h>
+#include <vantir/display/DXDraws.h>
+#include <vantir/framework/Forms.h>
+#include <vantir/framework/Graphics.h>
+#include <vantir/platform/windows/WindowHost.h>
+#include <vantir/platform/headless/HeadlessHost.h>
 
 // The game's committed artwork.
 inline const std::filesystem::path kGameArt = std::filesystem::path(VANTIR_SOURCE_DIR) / "game" / "art";

@@ -2,7 +2,7 @@
 // What the screen shows at a point, composed from the program's windows.
 #include <cstdint>
 
-#include "platform/windows/Screen.h"
+#include <vantir/platform/windows/Screen.h>
 
 // Red, green, blue as 0xRRGGBB (the screen at 32 bits); 0 where no window of ours shows.
 inline uint32_t ScreenPixelAt(int x, int y) {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "framework/Forms.h"
-#include "framework/Random.h"
+#include <vantir/framework/Forms.h>
+#include <vantir/framework/Random.h>
 #include "game/GameState.h"
 #include "game/MainForm.h"
 #include "game/PlayHook.h"
 #include "game/rank.h"
-#include "platform/headless/HeadlessHost.h"
+#include <vantir/platform/headless/HeadlessHost.h>
 
 namespace {
 

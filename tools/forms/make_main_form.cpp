@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "bitmaps/DIB.h"
-#include "framework/Graphics.h"
-#include "framework/StoredForms.h"
-#include "framework/Streams.h"
+#include <vantir/bitmaps/DIB.h>
+#include <vantir/framework/Graphics.h>
+#include <vantir/framework/StoredForms.h>
+#include <vantir/framework/Streams.h>
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bitmaps/DIB.h"
+#include <vantir/bitmaps/DIB.h>
 
 namespace {
 

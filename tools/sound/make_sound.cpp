@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/Streams.h"
-#include "sound/Wave.h"
+#include <vantir/framework/Streams.h>
+#include <vantir/sound/Wave.h>
 
 namespace {
 
