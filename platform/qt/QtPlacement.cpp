@@ -1,0 +1,85 @@
+// Where top-level windows go and at what scale: kept inside the screen's available
+// area, shrunk where even scale 1 does not fit.
+#include <vantir/platform/qt/QtHostImpl.h>
+#include <vantir/platform/qt/QtControls.h>
+
+void TQtHost::TImpl::ApplyBounds(HWND w) {
+  RECT r;
+  if (!GetWindowRect(w, r)) return;
+  if (IsChildWindow(w)) {
+    const double s = ShrinkOf(w);
+    if (QWidget* widget = Widget(w)) {
+      widget->setGeometry(QRectF(r.left * s, r.top * s, RectWidth(r) * s, RectHeight(r) * s).toRect());
+      if (auto* memo = qobject_cast<QTextEdit*>(widget)) FitMemoScrollBars(memo);
+    }
+    return;
+  }
+  QWidget* top = Widget(w);
+  QWidget* client = Client(w);
+  if (!top || !client || SwitchPending(w)) return;
+  const double shrink = ShrinkToFit(w, top, RectWidth(r), RectHeight(r));
+  client->setFixedSize(QSizeF(RectWidth(r) * shrink, RectHeight(r) * shrink).toSize());
+  top->adjustSize();
+  top->move(InsideAvailableArea(w, top, QPoint(r.left, r.top)));
+  if (shrink != natives[w].shrink) {
+    natives[w].shrink = shrink;
+    for (HWND child : GetChildWindows(w)) ApplyBounds(child);
+    client->update();
+  }
+}
+
+double TQtHost::TImpl::ShrinkToFit(HWND w, QWidget* top, int width, int height) {
+  // The scale factor is whole and at least 1 (FittingScale); on a screen too small
+  // for the window even at 1 (a 640 x 480 screen and a 480-pixel play field under a
+  // menu bar), its client area is shown smaller rather than cut off.
+  QScreen* screen = top->screen() ? top->screen() : QGuiApplication::primaryScreen();
+  if (!screen || natives[w].fullScreen || width <= 0 || height <= 0) return 1.0;
+  const QSize area = screen->availableGeometry().size();
+  const int frameW = kBorderAllowance, frameH = kTitleAllowance;
+  const QMenuBar* bar = qobject_cast<QMainWindow*>(top) ? static_cast<QMainWindow*>(top)->menuBar() : nullptr;
+  const int menuH = bar && !bar->isHidden() ? bar->sizeHint().height() : 0;
+  const double fitW = static_cast<double>(area.width() - frameW) / width;
+  const double fitH = static_cast<double>(area.height() - frameH - menuH) / height;
+  return std::clamp(std::min(fitW, fitH), 0.25, 1.0);
+}
+
+QPoint TQtHost::TImpl::InsideAvailableArea(HWND w, QWidget* top, QPoint at) {
+  // A window at its designed place must not hang off the screen (a dialog placed for
+  // a larger screen, or a scaled one); where it is larger than the area, its top left
+  // shows.
+  QScreen* screen = top->screen() ? top->screen() : QGuiApplication::primaryScreen();
+  if (!screen || natives[w].fullScreen) return at;
+  const QRect area = screen->availableGeometry();
+  const QSize size = top->size() + QSize(kBorderAllowance, kTitleAllowance);
+  const int x = std::max(area.left(), std::min(at.x(), area.right() + 1 - size.width()));
+  const int y = std::max(area.top(), std::min(at.y(), area.bottom() + 1 - size.height()));
+  return QPoint(x, y);
+}
+
+
+namespace qt_host {
+
+// What a top-level window adds to its client area at most: a menu bar and a window
+// manager's title bar and borders, in the toolkit's pixels at scale 1.
+constexpr int kFrameAllowanceWidth = 16;
+constexpr int kFrameAllowanceHeight = 56;
+
+// The scale factor for a main window of that client size on the primary screen: the
+// current one when the window fits, else the largest whole factor below it that fits,
+// and 1 at least (ShrinkToFit shows a window smaller where even 1 is too large). 0
+// when there is nothing to judge.
+double FittingScale(int fitWidth, int fitHeight) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen || fitWidth <= 0 || fitHeight <= 0) return 0;
+  const double current = screen->devicePixelRatio();
+  const QSize area = screen->availableGeometry().size() * current;  // device pixels
+  const double needW = fitWidth + kFrameAllowanceWidth, needH = fitHeight + kFrameAllowanceHeight;
+  auto fits = [&](double scale) { return needW * scale <= area.width() && needH * scale <= area.height(); };
+  if (fits(current)) return current;
+  for (int whole = static_cast<int>(std::ceil(current)) - 1; whole > 1; --whole)
+    if (fits(whole)) return whole;
+  return std::min(current, 1.0);
+}
+
+
+}  // namespace qt_host
