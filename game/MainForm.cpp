@@ -35,6 +35,9 @@ VANTIR_DEFINE_CLASS(TMainForm, TDXForm, [](auto& c) {
   c.Field("N9", &TMainForm::N9);
   c.Field("N10", &TMainForm::N10);
   c.Field("N5", &TMainForm::N5);
+  c.Field("N11", &TMainForm::N11);
+  c.Field("N12", &TMainForm::N12);
+  c.Field("N13", &TMainForm::N13);
   c.Method("FormCreate", &TMainForm::FormCreate);
   c.Method("N2Click", &TMainForm::N2Click);
   c.Method("DXTimerTimer", &TMainForm::DXTimerTimer);
@@ -46,6 +49,8 @@ VANTIR_DEFINE_CLASS(TMainForm, TDXForm, [](auto& c) {
   c.Method("Exit1Click", &TMainForm::Exit1Click);
   c.Method("N10Click", &TMainForm::N10Click);
   c.Method("N5Click", &TMainForm::N5Click);
+  c.Method("N12Click", &TMainForm::N12Click);
+  c.Method("N13Click", &TMainForm::N13Click);
 })
 
 TMainForm* MainForm = nullptr;
@@ -65,6 +70,9 @@ TMainForm::~TMainForm() {
 void TMainForm::FormCreate(TObject*) {
   Randomize();
   DXTimer->SetInterval(16);
+  // No frames while another program has the keyboard: the input reads nothing then,
+  // and the game would play on to an end its player could not prevent.
+  DXTimer->SetActiveOnly(true);
   ImageList->Items()->BuildColorTable();
   DXDraw->ColorTable = ImageList->Items()->ColorTable;
   DXDraw->DefaultColorTable = ImageList->Items()->ColorTable;
@@ -102,6 +110,7 @@ void TMainForm::N2Click(TObject*) {
   ball->VelX = 0;
   ball->VelY = -5;
   DXTimer->SetEnabled(true);
+  ShowCaption();
 }
 
 void TMainForm::SpawnBlock() {
@@ -115,7 +124,9 @@ void TMainForm::GameOver() {
   Game.Playing = false;
   DXTimer->SetEnabled(false);
   DXDraw->SetCursor(crDefault);
-  if (!PlayHook || PlayHook->GameEnded(TallyOf(Game))) {
+  const bool enterHere = !PlayHook || PlayHook->GameEnded(TallyOf(Game));
+  // A game that played itself is not the player's result.
+  if (enterHere && !AutoPlay) {
     try {
       EnterResultIntoFile(Game.Ranking, Game.Score, Game.BlocksBroken, Game.MaxChain, Date(),
                           [](const std::string& caption, const std::string& prompt,
@@ -151,8 +162,10 @@ void TMainForm::SetCaptionNote(const std::string& note) {
   ShowCaption();
 }
 
+bool TMainForm::GamePaused() const { return Game.Playing && !DXTimer->Enabled(); }
+
 void TMainForm::ShowCaption() {
-  SetCaption(Application->Title() + captionNote_ + (inactive_ ? " [Pause]" : ""));
+  SetCaption(Application->Title() + captionNote_ + (inactive_ || GamePaused() ? " [Pause]" : ""));
 }
 
 void TMainForm::DXDrawFinalize(TObject*) { DXTimer->SetEnabled(false); }
@@ -160,10 +173,12 @@ void TMainForm::DXDrawFinalize(TObject*) { DXTimer->SetEnabled(false); }
 void TMainForm::N6Click(TObject*) {
   if (Game.Playing) DXTimer->SetEnabled(!DXTimer->Enabled());
   DXDraw->SetCursor(DXTimer->Enabled() ? crNone : crDefault);
+  ShowCaption();
 }
 
 void TMainForm::N3Click(TObject*) {
   DXTimer->SetEnabled(false);
+  ShowCaption();
   Application->Minimize();
 }
 
@@ -175,5 +190,6 @@ void TMainForm::N10Click(TObject* Sender) {
 
 void TMainForm::N5Click(TObject*) {
   DXTimer->SetEnabled(false);
+  ShowCaption();
   scoreform->ShowRanking(Game.Ranking);
 }

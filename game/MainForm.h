@@ -39,6 +39,9 @@ class TMainForm : public TDXForm {
   TMenuItem* N9 = nullptr;
   TMenuItem* N10 = nullptr;
   TMenuItem* N5 = nullptr;
+  TMenuItem* N11 = nullptr;
+  TMenuItem* N12 = nullptr;
+  TMenuItem* N13 = nullptr;
 
   void FormCreate(TObject* Sender);
   void N2Click(TObject* Sender);
@@ -51,6 +54,10 @@ class TMainForm : public TDXForm {
   void Exit1Click(TObject* Sender);
   void N10Click(TObject* Sender);
   void N5Click(TObject* Sender);
+  // The help menu: how to play, and the program's name, version and licence. Both
+  // pause a running game, as the ranking does.
+  void N12Click(TObject* Sender);
+  void N13Click(TObject* Sender);
 
   // Ends the running game: the result goes into the ranking and the ranking file.
   // Called by the sprite that ends it, inside the frame; a second call in the same
@@ -73,6 +80,9 @@ class TMainForm : public TDXForm {
 
  private:
   void ShowCaption();
+  // A game is running with its frames stopped (F2, F3, F4, a help window).
+  bool GamePaused() const;
+  void PauseForWindow();
   std::string captionNote_;
   bool inactive_ = false;  // the timer's deactivation notice came last
 

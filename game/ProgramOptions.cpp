@@ -1,6 +1,6 @@
 #include "game/ProgramOptions.h"
 
-const char* const kProgramVersion = "1.0";
+const char* const kProgramVersion = VANTIR_VERSION;
 
 TProgramOptions ParseProgramOptions(const std::vector<std::string>& args) {
   TProgramOptions o;
@@ -31,7 +31,8 @@ std::string ProgramUsage(const std::string& programName) {
          "\n"
          "Playing, in the game's window:\n"
          "  --gamepad        play with the first game controller as well as the keyboard\n"
-         "  --autoplay       start a game at once; the paddle follows the ball by itself\n"
+         "  --autoplay       start a game at once; the paddle follows the ball by itself;\n"
+         "                   games that play themselves enter nothing into the ranking\n"
          "  --seed N         start from random seed N instead of the clock's\n"
          "  Keys: F1 start, F2 pause, F3 minimise, Esc exit, 1 2 3 paddle speed,\n"
          "  F4 ranking; the cursor keys, H J K L or the keypad move the paddle.\n"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include <vantir/framework/StdCtrls.h>
 #include "game/Main.h"
 #include "game/PlayRunner.h"
+#include "game/ProgramOptions.h"
+#include "game/rank.h"
 #include <vantir/platform/windows/WinUser.h>
 #include <vantir/platform/windows/WindowHost.h>
 #include <vantir/platform/ddraw/DDraw.h>
@@ -152,7 +155,8 @@ TEST_F(GameTest, WindowIsMadeAsStored) {
     TShortCut shortCut;
   } items[] = {{form->N2, "開始", VK_F1},   {form->N6, "一時停止", VK_F2}, {form->N3, "最小化", VK_F3},
                {form->Exit1, "終了", VK_ESCAPE}, {form->N8, "高速", '3'},  {form->N9, "中速", '2'},
-               {form->N10, "低速", '1'}, {form->N5, "ランキング", VK_F4}};
+               {form->N10, "低速", '1'}, {form->N5, "ランキング", VK_F4}, {form->N11, "ヘルプ", 0},
+               {form->N12, "遊び方", 0}, {form->N13, "バージョン情報", 0}};
   for (const auto& i : items) {
     EXPECT_EQ(i.item->Caption(), i.caption);
     EXPECT_EQ(i.item->ShortCut(), i.shortCut) << i.caption;
@@ -160,6 +164,12 @@ TEST_F(GameTest, WindowIsMadeAsStored) {
   EXPECT_EQ(form->N8->Tag, 500);
   EXPECT_EQ(form->N9->Tag, 300);
   EXPECT_EQ(form->N10->Tag, 100);
+  // The help menu comes last, after ランキング.
+  TMenuItem* bar = form->MainMenu->Items();
+  ASSERT_EQ(bar->Count(), 4);
+  EXPECT_EQ(bar->Items(3), form->N11);
+  EXPECT_EQ(form->N11->Count(), 2);
+  EXPECT_TRUE(form->N12->OnClick && form->N13->OnClick);
 }
 
 TEST_F(GameTest, StartPlacesPaddleAndBallAndRunsTheTimer) {
@@ -265,6 +275,92 @@ TEST_F(GameTest, PauseOnlyTogglesTheTimerDuringAGame) {
   EXPECT_EQ(form->DXDraw->Cursor(), crNone);
   form->N3Click(form->N3);
   EXPECT_FALSE(form->DXTimer->Enabled()) << "minimising pauses";
+}
+
+// Another program in front: the input reads nothing, so no frame may run; the first
+// frame after coming back counts its lag from that moment.
+TEST_F(GameTest, NoFramesRunWhileAnotherProgramHasTheKeyboard) {
+  std::vector<int32_t> lags;
+  const TDXTimerEvent frame = form->DXTimer->OnTimer;
+  form->DXTimer->OnTimer = [&](TObject* sender, int32_t lag) {
+    lags.push_back(lag);
+    frame(sender, lag);
+  };
+  host.OnWait = [this] { host.Post([] {}); };  // the loop never waits for good
+  auto run = [this](int turns) {
+    for (int i = 0; i < turns; ++i) {
+      host.Advance(4);
+      Application->HandleMessage();
+    }
+  };
+  form->N2Click(form->N2);
+  run(100);
+  ASSERT_FALSE(lags.empty()) << "the game runs while the window is in front";
+
+  host.Activate(nullptr);
+  Pump();
+  EXPECT_EQ(form->Caption(), "Vantir [Pause]");
+  const double ballY = Ball()->PosY;
+  const int32_t spawn = Game.SpawnTimer;
+  lags.clear();
+  host.Advance(5000);
+  run(500);
+  EXPECT_TRUE(lags.empty()) << lags.size() << " frames ran in the background";
+  EXPECT_EQ(Ball()->PosY, ballY);
+  EXPECT_EQ(Game.SpawnTimer, spawn);
+  EXPECT_TRUE(Game.Playing);
+
+  host.Activate(form->Handle());
+  Pump();
+  EXPECT_EQ(form->Caption(), "Vantir");
+  host.Advance(40);
+  Application->HandleMessage();
+  ASSERT_FALSE(lags.empty()) << "frames resume";
+  EXPECT_EQ(lags[0], 2) << "40 ms since coming back, not the time away";
+  EXPECT_NE(Ball()->PosY, ballY);
+  form->DXTimer->OnTimer = frame;
+}
+
+// A running game whose frames are stopped says so, whatever stopped them.
+TEST_F(GameTest, PausedGameSaysSoInTheCaption) {
+  host.OnWait = [this] {
+    TForm& top = *Application->Forms(Application->FormCount() - 1);
+    if (top.Modal()) host.PressKey(top.Handle(), VK_ESCAPE);
+  };
+  Application->CreateForm(scoreform);
+  struct Case {
+    const char* what;
+    std::function<void()> pause;
+  } cases[] = {{"F2", [&] { host.PressKey(form->Handle(), VK_F2); }},
+               {"F3", [&] { form->N3Click(form->N3); }},
+               {"F4", [&] { form->N5Click(form->N5); }},
+               {"遊び方", [&] { form->N12Click(form->N12); }},
+               {"バージョン情報", [&] { form->N13Click(form->N13); }}};
+  for (const auto& c : cases) {
+    host.Activate(form->Handle());
+    form->N2Click(form->N2);
+    Pump();
+    EXPECT_EQ(form->Caption(), "Vantir") << c.what;
+    c.pause();
+    Pump();
+    EXPECT_FALSE(form->DXTimer->Enabled()) << c.what;
+    EXPECT_EQ(form->Caption(), "Vantir [Pause]") << c.what;
+    host.Minimize(form->Handle(), false);  // back from F3
+    host.Activate(form->Handle());
+    Pump();
+    EXPECT_EQ(form->Caption(), "Vantir [Pause]") << c.what << ": in front again, still paused";
+    host.PressKey(form->Handle(), VK_F2);
+    Pump();
+    EXPECT_TRUE(form->DXTimer->Enabled()) << c.what;
+    EXPECT_EQ(form->Caption(), "Vantir") << c.what << ": F2 resumes";
+  }
+  // No game: F2 and the help windows leave the caption alone.
+  Game.Playing = false;
+  form->N6Click(form->N6);
+  form->N12Click(form->N12);
+  EXPECT_EQ(form->Caption(), "Vantir");
+  delete scoreform;
+  scoreform = nullptr;
 }
 
 TEST_F(GameTest, CaptionFollowsTheTimersActivation) {
@@ -484,6 +580,54 @@ TEST_F(GameTest, ResultOutsideTheTopTenIsNotAskedForButSaved) {
 }
 
 
+
+// --autoplay: the game played itself, so the player's ranking is neither asked nor
+// written.
+TEST_F(GameTest, AGameThatPlaysItselfEntersNothing) {
+  AnswerPrompts("x");
+  form->AutoPlay = true;
+  form->N2Click(form->N2);
+  Game.Score = 6000;
+  Ball()->PosY = 481;
+  Ball()->VelY = 0;
+  Frame();
+  EXPECT_FALSE(Game.Playing);
+  EXPECT_EQ(prompts, 0);
+  EXPECT_EQ(Game.Ranking[1].Points, 5000);
+  EXPECT_FALSE(std::filesystem::exists("Vantir.rnk"));
+  EXPECT_TRUE(form->DXTimer->Enabled()) << "the game-over screen runs on";
+}
+
+// ヘルプ: 遊び方 lists the rules and keys in a window of their own, which Esc closes;
+// バージョン情報 names the program, its version and licence.
+TEST_F(GameTest, HelpMenuShowsTheRulesAndTheVersion) {
+  std::string shown, caption;
+  host.OnWait = [&] {
+    TForm& top = *Application->Forms(Application->FormCount() - 1);
+    if (!top.Modal()) return;
+    caption = top.Caption();
+    for (int i = 0; i < top.ControlCount(); ++i)
+      if (auto* memo = dynamic_cast<TMemo*>(top.Controls(i))) shown = memo->Lines()->Text();
+    host.PressKey(top.Handle(), VK_ESCAPE);
+  };
+  const int forms = Application->FormCount();
+  host.ChooseMenuItem(form->Handle(), form->N12->Command());
+  Pump();
+  EXPECT_EQ(caption, "遊び方");
+  EXPECT_NE(shown.find("ゲームオーバー"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("連鎖"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("F2　一時停止"), std::string::npos) << shown;
+  EXPECT_EQ(Application->FormCount(), forms) << "the window is gone once closed";
+
+  host.ChooseMenuItem(form->Handle(), form->N13->Command());
+  Pump();
+  ASSERT_EQ(host.MessageBoxes().size(), 1u);
+  EXPECT_EQ(host.MessageBoxes()[0].caption, "バージョン情報");
+  const std::string about = host.MessageBoxes()[0].text;
+  EXPECT_NE(about.find("Vantir"), std::string::npos) << about;
+  EXPECT_NE(about.find(std::string("バージョン ") + kProgramVersion), std::string::npos) << about;
+  EXPECT_NE(about.find("zlib ライセンス"), std::string::npos) << about;
+}
 
 // A ranking file that cannot be written: the player is told which file and that the
 // ranking was not saved, and the game ends as usual with its Game Over screen.
