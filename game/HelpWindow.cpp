@@ -12,7 +12,7 @@ namespace {
 
 // Wide enough for the longest line of the rules; the rest scrolls.
 constexpr int kTextWidth = 440;
-constexpr int kTextHeight = 360;
+constexpr int kTextHeight = 330;
 constexpr int kMargin = 8;
 constexpr int kButtonWidth = 90;
 constexpr int kButtonHeight = 25;
