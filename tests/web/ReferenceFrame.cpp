@@ -1,5 +1,6 @@
-// The desktop's side of the page's frame test: plays the game that --seed N
-// --autoplay gives, on the headless host, and writes the last frame presented before
+// The desktop's side of the page's frame test: plays the game that --seed N gives
+// with no keys (F1, then the paddle left where it starts), on the headless host, and
+// writes the last frame presented before
 // the frame in which the game ended (what the page shows while it asks for a name)
 // as a PPM file, with the number of frames played before it.
 //
@@ -84,7 +85,6 @@ int main(int argc, char** argv) {
     Capture(MainForm, shown);
     shownFrames = frames;
   };
-  MainForm->AutoPlay = true;
   MainForm->N2Click(MainForm);
   Application->Run();
   MainForm->PlayHook = nullptr;

@@ -13,8 +13,9 @@ if (!pageFolder || !referenceTool) {
   console.error('usage: node page_test.js BUILD/WEB WEB_REFERENCE_FRAME');
   process.exit(2);
 }
-// A game (--seed 2 --autoplay) that ends in about 1700 frames with a score that
-// enters the default ranking, so it asks for a name.
+// A game (--seed 2, F1 and no keys after it) that ends in about 1700 frames with a
+// score that enters the default ranking, so it asks for a name. (A game that plays
+// itself, --autoplay, enters nothing.)
 const kSeed = 2;
 // The heads-up line that counts frames per second, which a real clock makes differ
 // from the headless host's virtual one: left out of the comparison.
@@ -54,7 +55,7 @@ async function open(client, query = '') {
 test('the page shows the menu bar in Japanese and a 320 x 480 canvas', async (client) => {
   await open(client);
   const titles = await evaluate(client, '[...document.querySelectorAll(".vw-menu-title")].map(t => t.textContent)');
-  assert(JSON.stringify(titles) === JSON.stringify(['ゲーム', '設定', 'ランキング']), `menu bar ${titles}`);
+  assert(JSON.stringify(titles) === JSON.stringify(['ゲーム', '設定', 'ランキング', 'ヘルプ']), `menu bar ${titles}`);
   const size = await evaluate(client, `[${mainCanvas}.width, ${mainCanvas}.height]`);
   assert(size[0] === 320 && size[1] === 480, `canvas ${size}`);
   // The game menu with its stored shortcuts.
@@ -109,7 +110,8 @@ test('after a key the audio runs and the mixer\'s output holds the bounce', asyn
 });
 
 test('a game that places asks for the name, takes it typed, and keeps it after a reload; its frame is the desktop\'s', async (client) => {
-  await open(client, `?--seed=${kSeed}&--autoplay`);
+  await open(client, `?--seed=${kSeed}`);
+  await press(client, KEYS.F1);
   await waitFor(client, '!!document.querySelector("input.vw-control") && document.querySelector("input.vw-control").offsetParent !== null',
                 'the name prompt', 60000);
   // The frame on the canvas is the one the headless host drew before the game ended.
