@@ -204,10 +204,11 @@ def waits_for_the_lock_and_goes_on(source):
 
 def a_failure_names_what_and_what_to_run(source):
     cases = [
-        ({"FAKE_LOCKED": 1000, "VANTIR_LOCK_POLL": "0.1", "VANTIR_LOCK_WAIT": 1}, "a lock never freed"),
-        ({"FAKE_UNKNOWN": "libsdl2-dev"}, "a package the archive does not have"),
+        ({"FAKE_LOCKED": 1000, "VANTIR_LOCK_POLL": "0.1", "VANTIR_LOCK_WAIT": 1}, "a lock never freed",
+         "still holds the lock"),
+        ({"FAKE_UNKNOWN": "libsdl2-dev"}, "a package the archive does not have", "Unable to locate package"),
     ]
-    for env, what in cases:
+    for env, what, reason in cases:
         m = Machine(source)
         try:
             result = m.run("tools/install-deps", **env)
@@ -217,6 +218,7 @@ def a_failure_names_what_and_what_to_run(source):
                    f"{what}: the message names what could not be installed: {err!r}")
             expect("sudo apt-get install " in err and "run this command again" in err,
                    f"{what}: ... and what to run: {err!r}")
+            expect(reason in err, f"{what}: ... and why: {err!r}")
             print(f"ok: {what}: the failure names the packages and what to run")
         finally:
             m.close()
