@@ -89,9 +89,21 @@ void RemoveStaleReplacements(const std::string& target) {
   ::closedir(dir);
 }
 
+namespace {
+TFolderLockProvider* folderLockProvider = nullptr;
+}  // namespace
+
+void SetFolderLockProvider(TFolderLockProvider* provider) { folderLockProvider = provider; }
+
 TFolderLock::TFolderLock(const std::string& fileName) {
   std::string target;
   if (ResolveFileLinks(fileName, target) != 0) target = fileName;
+  if (folderLockProvider) {
+    provided_ = true;
+    folder_ = DirectoryPart(target);
+    held_ = folderLockProvider->Acquire(folder_);
+    return;
+  }
   fd_ = ::open(DirectoryPart(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) return;
   int result;
@@ -101,6 +113,10 @@ TFolderLock::TFolderLock(const std::string& fileName) {
 }
 
 TFolderLock::~TFolderLock() {
+  if (provided_) {
+    if (folderLockProvider) folderLockProvider->Release(folder_);
+    return;
+  }
   // Closing the directory releases the lock.
   if (fd_ >= 0) ::close(fd_);
 }

@@ -46,4 +46,19 @@ class TFolderLock {
  private:
   int fd_ = -1;
   bool held_ = false;
+  bool provided_ = false;  // taken from the provider, for folder_
+  std::string folder_;
 };
+
+// Where the programs that share a folder are not told apart by the file system (the
+// page's tabs share the browser's storage, which has no locks of its own), the
+// program supplies the folder lock. Acquire blocks until it is held and the folder
+// shows what the others saved; false when it could not be had (the program goes on
+// as it would alone). Not owned; nullptr goes back to the file system's locks.
+class TFolderLockProvider {
+ public:
+  virtual ~TFolderLockProvider() = default;
+  virtual bool Acquire(const std::string& folder) = 0;
+  virtual void Release(const std::string& folder) = 0;
+};
+void SetFolderLockProvider(TFolderLockProvider* provider);

@@ -145,7 +145,12 @@ void TMainForm::GameOver() {
   DXTimer->SetEnabled(true);
 }
 
-void TMainForm::EnableGamepad() { DXInput->Joystick()->SetEnabled(true); }
+void TMainForm::EnableGamepad() {
+  // Enabled already, it is opened anew: the pad it finds may be one just connected.
+  TJoystick* joystick = DXInput->Joystick();
+  if (joystick->Enabled()) joystick->SetEnabled(false);
+  joystick->SetEnabled(true);
+}
 
 void TMainForm::DXTimerActivate(TObject*) {
   inactive_ = false;

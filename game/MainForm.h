@@ -66,6 +66,7 @@ class TMainForm : public TDXForm {
   void GameOver();
 
   // --gamepad: the joystick the form configures (stored disabled) plays as well.
+  // Called again (a pad was connected), it looks for the joystick anew.
   void EnableGamepad();
   // --autoplay: the paddle follows the ball through the input states a key gives.
   bool AutoPlay = false;
@@ -85,6 +86,7 @@ class TMainForm : public TDXForm {
   void PauseForWindow();
   std::string captionNote_;
   bool inactive_ = false;  // the timer's deactivation notice came last
+  bool gameOverShown_ = false;  // the Game Over screen is drawn and presented
 
   void StartPlayHook();        // MainFormPlay.cpp
   void TakeFrameInputFromHook();

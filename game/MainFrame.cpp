@@ -35,6 +35,7 @@ void TMainForm::DXTimerTimer(TObject*, int32_t) {
 
   TDirectDrawSurface* back = DXDraw->BackSurface();
   if (Game.Playing) {
+    gameOverShown_ = false;
     {
       TFrameCanvas canvas(back);
       DXSpriteEngine->MoveAll(16);
@@ -49,6 +50,9 @@ void TMainForm::DXTimerTimer(TObject*, int32_t) {
       SpawnBlock();
     }
   } else {
+    // Nothing moves on the Game Over screen: it is drawn once, not every frame.
+    if (gameOverShown_) return;
+    gameOverShown_ = true;
     TFrameCanvas canvas(back);
     DXSpriteEngine->RemoveDead();
     back->ClearSurface(0);

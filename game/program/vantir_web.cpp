@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <vantir/framework/FileReplacement.h>
 #include <vantir/framework/Forms.h>
 #include <vantir/framework/Random.h>
 #include "game/MainForm.h"
@@ -17,34 +18,74 @@
 #include <vantir/platform/web/WebHost.h>
 #include <vantir/platform/windows/Host.h>
 
+namespace {
+
+const char* const kPageUsage =
+    "The page takes its arguments in its address, as in index.html?--seed=42&--autoplay:\n"
+    "  --seed=N     start from random seed N (0 to 4294967295) instead of the clock's\n"
+    "  --autoplay   start a game at once; the paddle follows the ball by itself\n"
+    "  --gamepad    accepted for the desktop's sake: the page always plays with a pad\n"
+    "               once one of its buttons is pressed\n"
+    "  --help       show this text\n"
+    "Keys: F1 start, F2 pause, F3 minimise, Esc exit, 1 2 3 paddle speed, F4 ranking;\n"
+    "the cursor keys, H J K L or the keypad move the paddle.";
+
+const char* const kNoStorage =
+    "このブラウザーではランキングを保存できません。ランキングはこのページを閉じるまでの間だけ保たれます。";
+
+// The ranking file is read, changed and saved by one tab at a time.
+class TBrowserStorageLock final : public TFolderLockProvider {
+ public:
+  bool Acquire(const std::string&) override { return LockBrowserStorage(); }
+  void Release(const std::string&) override { UnlockBrowserStorage(); }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const std::string name = "vantir";
   std::vector<std::string> args(argv + 1, argv + argc);
   TPlayOptions play = TakePlayOptions(args);
   const TProgramOptions options = ParseProgramOptions(args);
-  std::string error = options.Error;
+  std::string error = !play.Error.empty() ? play.Error : options.Error;
   if (error.empty() && (play.Headless || !play.KeysFile.empty() || !play.RecordFile.empty() ||
-                        !play.ReplayFile.empty() || !play.RankingFile.empty()))
+                        !play.ReplayFile.empty() || !play.RankingFile.empty() || play.NameGiven ||
+                        play.Frames || play.Games != 1))
     error = "the page plays in its window, with no files of its own: only --seed, --autoplay and --gamepad apply";
   TWebHost host;
   SetHost(&host);
-  if (!error.empty()) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
-    host.ProgramEnded(2);
+  if (!error.empty() || options.Help || options.Version) {
+    if (!error.empty()) std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+    const int status = error.empty() ? 0 : 2;
+    host.ProgramEnded(status, !error.empty() ? error
+                              : options.Help ? kPageUsage
+                                             : name + " " + kProgramVersion);
     SetHost(nullptr);
-    return 2;
+    return status;
   }
-  if (!MountBrowserStorage("/vantir"))
+  if (!MountBrowserStorage("/vantir")) {
     std::fprintf(stderr, "%s: the browser keeps no storage for this page; the ranking lasts until it closes\n",
                  name.c_str());
+    host.Notice(kNoStorage);
+  }
+  TBrowserStorageLock storageLock;
+  SetFolderLockProvider(&storageLock);
 
   Application->Initialize();
   Application->SetTitle("Vantir");
   Application->CreateForm(MainForm);
   Application->CreateForm(scoreform);
-  // The page's pads; they outlive the forms that read them.
+  // A page that cannot be seen is not played: the frames wait while the page is
+  // inactive (hidden, or without the keyboard), as the caption's " [Pause]" says.
+  MainForm->DXTimer->SetActiveOnly(true);
+  // The page's pads, with or without --gamepad: a browser shows a pad only once the
+  // player presses one of its buttons, so a pad the page sees is one meant to play.
+  // They outlive the forms that read them.
   TWebGamepads pads;
-  if (options.Gamepad) MainForm->EnableGamepad();
+  pads.OnChange = [] {
+    if (MainForm) MainForm->EnableGamepad();
+  };
+  MainForm->EnableGamepad();
   if (play.Seed) RandSeed = *play.Seed;
   if (options.AutoPlay) {
     MainForm->AutoPlay = true;
@@ -54,6 +95,7 @@ int main(int argc, char** argv) {
 
   delete Application;
   Application = nullptr;
+  SetFolderLockProvider(nullptr);
   host.ProgramEnded(0);
   SetHost(nullptr);
   return 0;

@@ -22,7 +22,8 @@ void vh_set_bounds(int32_t hwnd, int32_t x, int32_t y, int32_t width, int32_t he
 void vh_set_visible(int32_t hwnd, int32_t visible, int32_t minimized);
 void vh_set_text(int32_t hwnd, const char* utf8);
 void vh_set_state(int32_t hwnd, int32_t enabled, int32_t readOnly, int32_t maxLength, int32_t isDefault);
-void vh_set_font(int32_t hwnd, int32_t pixelSize, int32_t bold, int32_t italic);
+// family: the face the font resolved to (UTF-8).
+void vh_set_font(int32_t hwnd, const char* family, int32_t pixelSize, int32_t bold, int32_t italic);
 void vh_set_colors(int32_t hwnd, int32_t text, int32_t background);
 void vh_set_menu(int32_t hwnd, const char* json);
 void vh_set_cursor(int32_t hwnd, const char* css);
@@ -57,11 +58,19 @@ int32_t vh_pad_slots();
 int32_t vh_pad_read(int32_t slot, int32_t* axes, int32_t* buttons, int32_t* povs, int32_t* counts,
                     char* name, int32_t nameCapacity);
 
-// The program has ended with status: the page says so.
-void vh_ended(int32_t status);
+// The program has ended with status: the page says so, with message (UTF-8, may be
+// empty) when there is more to say (what was wrong, or the help).
+void vh_ended(int32_t status, const char* message);
+// A word for the player shown above the game until closed.
+void vh_notice(const char* text);
 
-// async: mounts IndexedDB at directory and loads it; false when the browser refuses.
+// async: mounts IndexedDB at directory and loads it; false when the browser gives no
+// storage (the directory is then only in memory) or its storage failed.
 int32_t vh_mount_storage(const char* directory);
+// async: takes the storage's lock, shared with the page's other tabs, and loads what
+// the storage holds now; false when it could not be loaded.
+int32_t vh_lock_storage();
+void vh_unlock_storage();
 }
 
 // Event kinds of vh_next_event (fields[0]).
@@ -78,6 +87,7 @@ enum TWebEventKind : int32_t {
   kWebActivate = 10,    // hwnd (0: the page lost the focus)
   kWebClose = 11,       // hwnd
   kWebRestore = 12,     // hwnd: the user brought a minimised window back
+  kWebPadsChanged = 13, // a gamepad was connected or pulled out
 };
 
 // Window kinds of vh_create_window.

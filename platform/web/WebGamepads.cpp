@@ -75,5 +75,20 @@ struct TWebGamepads::TImpl final : TJoystickProvider {
   }
 };
 
-TWebGamepads::TWebGamepads() : impl_(std::make_unique<TImpl>()) { AddJoystickProvider(impl_.get()); }
-TWebGamepads::~TWebGamepads() { RemoveJoystickProvider(impl_.get()); }
+namespace {
+TWebGamepads* registeredPads = nullptr;
+}  // namespace
+
+TWebGamepads::TWebGamepads() : impl_(std::make_unique<TImpl>()) {
+  AddJoystickProvider(impl_.get());
+  registeredPads = this;
+}
+
+TWebGamepads::~TWebGamepads() {
+  RemoveJoystickProvider(impl_.get());
+  if (registeredPads == this) registeredPads = nullptr;
+}
+
+void WebGamepadsChanged() {
+  if (registeredPads && registeredPads->OnChange) registeredPads->OnChange();
+}

@@ -1,6 +1,9 @@
 #pragma once
 // The browser's gamepads (Gamepad API) as joysticks of the platform: DirectInput and
 // joyGetPosEx see them as they see the desktop's pads. Registered while it exists.
+// A browser shows a pad only once a button of it is pressed, so pads appear at any
+// time: OnChange is called (from the program's event processing) when one comes or goes.
+#include <functional>
 #include <memory>
 
 class TWebGamepads {
@@ -10,8 +13,14 @@ class TWebGamepads {
   TWebGamepads(const TWebGamepads&) = delete;
   TWebGamepads& operator=(const TWebGamepads&) = delete;
 
+  std::function<void()> OnChange;
+
   struct TImpl;
 
  private:
   std::unique_ptr<TImpl> impl_;
 };
+
+// The page saw a pad come or go: tells the registered pads' OnChange (the web host
+// calls it).
+void WebGamepadsChanged();

@@ -14,6 +14,7 @@
 #include <vantir/platform/pixels/Pixels.h>
 #include <vantir/platform/web/WebAudio.h>
 #include <vantir/platform/web/WebBridge.h>
+#include <vantir/platform/web/WebGamepads.h>
 #include <vantir/platform/windows/KeyTable.h>
 #include <vantir/platform/windows/Keyboard.h>
 #include <vantir/platform/windows/WindowHost.h>
@@ -114,7 +115,7 @@ struct TWebHost::TImpl {
     if (!IsChildWindow(w)) return;
     TResolvedFont font;
     if (!ResolveFont(GetWindowFont(w), font)) return;
-    vh_set_font(Id(w), std::max(1, font.pixelSize), font.bold, font.italic);
+    vh_set_font(Id(w), font.family.c_str(), std::max(1, font.pixelSize), font.bold, font.italic);
   }
   void ApplyColors(HWND w) {
     if (!IsChildWindow(w) || KindOf(w) == kWebCanvas) return;
@@ -211,6 +212,7 @@ struct TWebHost::TImpl {
       case kWebRestore:
         if (IsWindow(w) && IsIconic(w)) HostMinimized(w, false);
         return;
+      case kWebPadsChanged: WebGamepadsChanged(); return;
       default: return;
     }
   }
@@ -366,7 +368,9 @@ void TWebHost::SetCursorVisible(bool visible) { vh_set_cursor_visible(visible); 
 int TWebHost::ScreenWidth() { return vh_screen_width(); }
 int TWebHost::ScreenHeight() { return vh_screen_height(); }
 
-void TWebHost::ProgramEnded(int status) { vh_ended(status); }
+void TWebHost::ProgramEnded(int status, const std::string& message) { vh_ended(status, message.c_str()); }
+
+void TWebHost::Notice(const std::string& text) { vh_notice(text.c_str()); }
 
 bool MountBrowserStorage(const char* directory) {
   // The page's process starts with a umask of 0777, which would leave every file the
@@ -376,3 +380,6 @@ bool MountBrowserStorage(const char* directory) {
   ::mkdir(directory, 0755);
   return ::chdir(directory) == 0 && stored;
 }
+
+bool LockBrowserStorage() { return vh_lock_storage() != 0; }
+void UnlockBrowserStorage() { vh_unlock_storage(); }

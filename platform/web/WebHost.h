@@ -14,6 +14,7 @@
 // in the middle of its work.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <vantir/platform/windows/Host.h>
 
@@ -46,8 +47,11 @@ class TWebHost : public THost {
   int ScreenWidth() override;
   int ScreenHeight() override;
 
-  // The program has ended (status as main returns it): the page says so.
-  void ProgramEnded(int status);
+  // The program has ended (status as main returns it): the page says so, with the
+  // message when there is more to say (what was wrong with its arguments, the help).
+  void ProgramEnded(int status, const std::string& message = {});
+  // A word for the player, shown above the game until it is closed.
+  void Notice(const std::string& text);
 
   struct TImpl;
 
@@ -56,7 +60,13 @@ class TWebHost : public THost {
 };
 
 // The page's files: mounts the browser's storage (IndexedDB) at directory, loads what
-// it holds and makes it the current directory. A file closed with fsync (as saves do)
-// is written through to the storage before the call returns. False when the browser
-// gives no storage (the directory is then only in memory).
+// it holds and makes it the current directory. A file synced with fsync (as saves do)
+// is written through to the storage before the call returns, and fsync fails (EIO)
+// when the storage refuses it. False when the browser gives no storage (the directory
+// is then only in memory) or it could not be read.
 bool MountBrowserStorage(const char* directory);
+// The storage is shared by the page's tabs: a tab that reads, changes and saves a
+// file does so holding this lock (a Web Lock), which also loads what the storage
+// holds now, saved by the other tabs. False when the storage could not be read.
+bool LockBrowserStorage();
+void UnlockBrowserStorage();

@@ -9,16 +9,19 @@ const path = require('path');
 const CDP = require('chrome-remote-interface');
 
 const TYPES = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-               '.data': 'application/octet-stream'};
+               '.data': 'application/octet-stream', '.png': 'image/png', '.css': 'text/css'};
 
 // Serves folder on 127.0.0.1 (port 0: any free one); resolves to {server, port, bytes}.
-function serve(folder, port = 0) {
+// options.missing: names answered with 404 as if absent; options.headers: sent with
+// every file.
+function serve(folder, port = 0, options = {}) {
   folder = path.resolve(folder);
   const served = {bytes: 0};
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     const file = path.join(folder, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(path.resolve(folder)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const hidden = (options.missing || []).includes(path.basename(file));
+    if (hidden || !file.startsWith(path.resolve(folder)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404);
       res.end('not found');
       return;
@@ -26,7 +29,7 @@ function serve(folder, port = 0) {
     const body = fs.readFileSync(file);
     served.bytes += body.length;
     res.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-                        'Content-Length': body.length, 'Cache-Control': 'no-cache'});
+                        'Content-Length': body.length, 'Cache-Control': 'no-cache', ...(options.headers || {})});
     res.end(body);
   });
   return new Promise((resolve, reject) => {
@@ -68,7 +71,7 @@ async function launch(extraArgs = []) {
       try { fs.rmSync(profile, {recursive: true, force: true}); break; } catch (e) { await new Promise((r) => setTimeout(r, 100)); }
     }
   };
-  return {client, close, pid: chromium.pid};
+  return {client, close, pid: chromium.pid, port};
 }
 
 // The page's value of expression (awaited when it is a promise).
@@ -94,6 +97,10 @@ const KEYS = {
   F1: {code: 'F1', key: 'F1', windowsVirtualKeyCode: 0x70},
   F2: {code: 'F2', key: 'F2', windowsVirtualKeyCode: 0x71},
   F4: {code: 'F4', key: 'F4', windowsVirtualKeyCode: 0x73},
+  F5: {code: 'F5', key: 'F5', windowsVirtualKeyCode: 0x74},
+  F11: {code: 'F11', key: 'F11', windowsVirtualKeyCode: 0x7A},
+  F12: {code: 'F12', key: 'F12', windowsVirtualKeyCode: 0x7B},
+  Backspace: {code: 'Backspace', key: 'Backspace', windowsVirtualKeyCode: 0x08},
   Escape: {code: 'Escape', key: 'Escape', windowsVirtualKeyCode: 0x1B},
   Enter: {code: 'Enter', key: 'Enter', windowsVirtualKeyCode: 0x0D, text: '\r'},
   ArrowLeft: {code: 'ArrowLeft', key: 'ArrowLeft', windowsVirtualKeyCode: 0x25},

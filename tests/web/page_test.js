@@ -164,6 +164,10 @@ async function centre(client, selector) {
 
 function assert(ok, message) { if (!ok) throw new Error(message); }
 
+// The cases of what surrounds the game on the page are in files of their own.
+for (const cases of ['./pad_cases', './play_cases', './storage_cases', './page_cases'])
+  require(cases)({test, open, canvas, paddleX, sleep, assert, kSeed, base: () => base, pageFolder});
+
 (async () => {
   const {server, port} = await serve(pageFolder);
   base = `http://127.0.0.1:${port}`;
@@ -175,7 +179,7 @@ function assert(ok, message) { if (!ok) throw new Error(message); }
     for (const c of cases) {
       if (only && !c.name.includes(only)) continue;
       try {
-        await c.body(browser.client);
+        await c.body(browser.client, browser);
         console.log(`ok - ${c.name}`);
         ++passed;
       } catch (e) {

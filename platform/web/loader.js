@@ -1,0 +1,138 @@
+// Starts the game's page: the program's arguments from the address, its files fetched
+// with the progress shown, and a clear word on the page when something fails. A file
+// of its own rather than a script in the page, so that a Content-Security-Policy
+// without 'unsafe-inline' lets it run.
+'use strict';
+(function() {
+  var status = document.getElementById('vantir-status');
+  var failed = false;
+  function say(text) {
+    status.textContent = text;
+  }
+  // Says why the page cannot go on, with a way on: lead (a line), details (kept as
+  // written) and a link (caption, address).
+  function stop(lead, details, caption, href) {
+    failed = true;
+    status.textContent = '';
+    var p = document.createElement('p');
+    p.textContent = lead;
+    status.appendChild(p);
+    if (details) {
+      var pre = document.createElement('pre');
+      pre.textContent = details;
+      status.appendChild(pre);
+    }
+    var a = document.createElement('a');
+    a.textContent = caption;
+    a.href = href;
+    status.appendChild(a);
+  }
+  var here = location.pathname;
+  function notLoaded(file, why) {
+    if (failed) return;
+    stop(file + ' を読み込めませんでした。', why || '', 'もう一度', location.href);
+  }
+
+  // Arguments: ?--seed=42&--autoplay gives "--seed 42 --autoplay". Parameters that do
+  // not start with "--" are not ours (a link's tracking, say) and are left alone.
+  var args = [];
+  new URLSearchParams(location.search).forEach(function(value, key) {
+    if (key.lastIndexOf('--', 0) !== 0) return;
+    args.push(key);
+    if (value) args.push(value);
+  });
+
+  // Progress over the two large files: bytes received of the bytes announced.
+  var progress = {'index.wasm': [0, 0], 'index.data': [0, 0]};
+  function showProgress() {
+    if (failed) return;
+    var loaded = 0, total = 0;
+    for (var f in progress) { loaded += progress[f][0]; total += progress[f][1]; }
+    var kb = Math.round(loaded / 1024) + ' kB';
+    say(total ? '読み込み中… ' + Math.min(100, Math.floor(100 * loaded / total)) + ' % (' + kb + ')' : '読み込み中… ' + kb);
+  }
+  // The file's bytes, counted as they arrive.
+  function fetchCounted(file) {
+    return fetch(file).then(function(response) {
+      if (!response.ok) throw new Error('HTTP ' + response.status);
+      // A compressed answer announces its compressed size: only bytes are counted then.
+      var total = response.headers.get('Content-Encoding') ? 0 : Number(response.headers.get('Content-Length')) || 0;
+      progress[file][1] = total;
+      if (!response.body) return response.arrayBuffer();
+      var reader = response.body.getReader(), chunks = [], loaded = 0;
+      function next() {
+        return reader.read().then(function(chunk) {
+          if (chunk.done) {
+            var bytes = new Uint8Array(loaded), at = 0;
+            chunks.forEach(function(c) { bytes.set(c, at); at += c.length; });
+            return bytes.buffer;
+          }
+          chunks.push(chunk.value);
+          loaded += chunk.value.length;
+          progress[file][0] = loaded;
+          showProgress();
+          return next();
+        });
+      }
+      return next();
+    });
+  }
+  var wasm = fetchCounted('index.wasm');
+  wasm.catch(function(e) { notLoaded('index.wasm', e.message); });
+
+  // The runtime's fetch of index.data reports its progress through setStatus and its
+  // failure as an error thrown on the page.
+  window.addEventListener('error', function(e) {
+    var target = e.target;
+    if (target && target.tagName === 'SCRIPT') return notLoaded(target.getAttribute('src'));
+    if (e.message && /index\.data/.test(e.message)) notLoaded('index.data', e.message);
+  }, true);
+
+  window.Module = {
+    arguments: args,
+    print: function(text) { console.log(text); },
+    printErr: function(text) { console.error(text); },
+    setStatus: function(text) {
+      var m = /\((\d+)\/(\d+)\)/.exec(text || '');
+      if (!m) return;
+      progress['index.data'] = [Number(m[1]), Number(m[2])];
+      showProgress();
+    },
+    instantiateWasm: function(imports, receive) {
+      wasm.then(function(bytes) { return WebAssembly.instantiate(bytes, imports); })
+        .then(function(result) { receive(result.instance, result.module); },
+              function(e) { if (!failed) stop('index.wasm を読み込めませんでした。', String(e), 'もう一度', location.href); });
+      return {};
+    },
+    onRuntimeInitialized: function() { if (!failed) say(''); },
+    onAbort: function(what) {
+      if (!failed) stop('Vantir を開始できませんでした。', String(what || ''), 'もう一度', location.href);
+    },
+  };
+
+  document.addEventListener('vantir-ended', function(e) {
+    var d = e.detail;
+    if (d.status === 0 && !d.message) {
+      stop('Vantir は終了しました。', '', 'もう一度', location.href);
+    } else if (d.status === 0) {
+      stop('', d.message, '開始', here);  // what the page takes (--help)
+    } else {
+      // The arguments were wrong: the way on is the page without them.
+      stop('Vantir を開始できませんでした。', d.message, '引数なしで開始', here);
+    }
+  });
+  // A word the program has for the player, once, above the game.
+  document.addEventListener('vantir-notice', function(e) {
+    var note = document.createElement('div');
+    note.className = 'vantir-notice';
+    note.setAttribute('role', 'status');
+    note.textContent = e.detail;
+    var close = document.createElement('button');
+    close.type = 'button';
+    close.textContent = '×';
+    close.title = '閉じる';
+    close.onclick = function() { note.hidden = true; };
+    note.appendChild(close);
+    document.body.appendChild(note);
+  });
+})();

@@ -1,0 +1,67 @@
+// Gamepads on the page, with a pad injected in place of the browser's: the page
+// starts with one connected, picks up one connected later, with or without
+// --gamepad, and the d-pad steers as the stick does.
+'use strict';
+const {evaluate, waitFor, press, KEYS} = require('./browser');
+
+// navigator.getGamepads() answers with the test's pads; window.vantirTestPad(connect)
+// makes a standard-layout pad in slot 0, telling the page as a browser does once the
+// pad's first button is pressed (or not, for a pad there before the page loaded).
+const kFakePads = `(() => {
+  const pads = [null, null, null, null];
+  Object.defineProperty(Navigator.prototype, 'getGamepads', {value: () => pads.slice(), configurable: true});
+  window.vantirTestPad = (announce) => {
+    const pad = {id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard', timestamp: 1,
+                 axes: [0, 0, 0, 0], buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}))};
+    pads[0] = pad;
+    if (announce) {
+      const e = new Event('gamepadconnected');
+      Object.defineProperty(e, 'gamepad', {value: pad});
+      window.dispatchEvent(e);
+    }
+    return true;
+  };
+  if (location.search.includes('--gamepad')) window.vantirTestPad(false);
+})()`;
+
+module.exports = function register({test, open, canvas, paddleX, sleep, assert}) {
+  async function withFakePads(client, body) {
+    const {identifier} = await client.Page.addScriptToEvaluateOnNewDocument({source: kFakePads});
+    try {
+      await body();
+    } finally {
+      await client.Page.removeScriptToEvaluateOnNewDocument({identifier});
+    }
+  }
+  // Starts a game, holds `hold` (a JavaScript statement on the test's pad) for a moment
+  // and returns how far the paddle went (positive: right).
+  async function steer(client, hold, release) {
+    const idle = await evaluate(client, 'window.vantirHost.stats.presents');
+    await press(client, KEYS.F1);
+    await waitFor(client, `window.vantirHost.stats.presents > ${idle} + 5`, 'the game to start', 10000);
+    const start = paddleX(await canvas(client));
+    await evaluate(client, `(() => { const p = navigator.getGamepads()[0]; ${hold}; return true; })()`);
+    await sleep(400);
+    await evaluate(client, `(() => { const p = navigator.getGamepads()[0]; ${release}; return true; })()`);
+    return paddleX(await canvas(client)) - start;
+  }
+
+  test('with --gamepad and a pad connected before the page loads, the page plays and the d-pad steers', async (client) => {
+    await withFakePads(client, async () => {
+      await open(client, '?--gamepad');
+      const moved = await steer(client, 'p.buttons[15].pressed = true; p.buttons[15].value = 1',
+                                'p.buttons[15].pressed = false; p.buttons[15].value = 0');
+      assert(moved > 20, `the d-pad's right moved the paddle by ${moved}`);
+    });
+  });
+
+  test('without --gamepad, a pad connected after the page loaded steers with its stick', async (client) => {
+    await withFakePads(client, async () => {
+      await open(client);
+      await evaluate(client, 'window.vantirTestPad(true)');
+      await sleep(200);
+      const moved = await steer(client, 'p.axes[0] = -1', 'p.axes[0] = 0');
+      assert(moved < -20, `the stick's left moved the paddle by ${moved}`);
+    });
+  });
+};

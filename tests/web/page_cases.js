@@ -1,0 +1,106 @@
+// The page around the game: its address's arguments, its loading (progress, missing
+// files, the favicon, a Content-Security-Policy without 'unsafe-inline'), the
+// browser's own keys, and what index.js carries.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const {serve, evaluate, waitFor, press, KEYS} = require('./browser');
+
+const kStatus = '((document.getElementById("vantir-status") || {}).textContent || "")';
+
+module.exports = function register({test, open, sleep, assert, base, pageFolder}) {
+  async function status(client, url) {
+    await client.Page.navigate({url});
+    return waitFor(client, `${kStatus}.length > 0 && !/読み込み中/.test(${kStatus}) && ${kStatus}`, `a word on ${url}`, 30000);
+  }
+
+  test('bad address arguments say what was wrong; --help shows what the page takes', async (client) => {
+    const cases = [
+      ['?--seed=abc', /--seed.*'abc'/],
+      ['?--seed=', /--seed needs a value/],
+      ['?--seed=-1', /--seed.*'-1'/],
+      ['?--seed=4294967296', /--seed.*'4294967296'/],
+      ['?--speed=3', /unknown option '--speed'/],
+      ['?--help', /--seed=N[\s\S]*--autoplay[\s\S]*--gamepad/],
+    ];
+    for (const [query, expected] of cases) {
+      const text = await status(client, `${base()}/${query}`);
+      assert(expected.test(text), `${query}: ${text}`);
+      if (query !== '?--help') assert(/開始できませんでした/.test(text), `${query}: ${text}`);
+      // The way on is the page without the arguments that failed.
+      const again = await evaluate(client, 'document.querySelector("#vantir-status a") && document.querySelector("#vantir-status a").href');
+      assert(again === `${base()}/`, `${query}: the way on leads to ${again}`);
+    }
+  });
+
+  test('parameters that are not the page\'s are ignored', async (client) => {
+    await open(client, '?utm_source=news&--seed=7&fbclid=abc123');
+    assert(!(await evaluate(client, kStatus)), 'the page says something');
+  });
+
+  test('loading shows its progress; a missing file is named', async (client) => {
+    await client.Network.enable();
+    // About 2 Mbit/s: the progress must be seen.
+    await client.Network.emulateNetworkConditions({offline: false, latency: 20, downloadThroughput: 250000, uploadThroughput: 250000});
+    try {
+      await client.Page.navigate({url: `${base()}/`});
+      const seen = new Set();
+      for (let i = 0; i < 600 && !(await evaluate(client, 'window.vantirHost && window.vantirHost.stats.firstFrame > 0')); ++i) {
+        seen.add(await evaluate(client, kStatus));
+        await sleep(100);
+      }
+      const progress = [...seen].filter((t) => /\d+ ?%/.test(t));
+      assert(progress.length >= 3, `progress shown: ${JSON.stringify([...seen])}`);
+    } finally {
+      await client.Network.emulateNetworkConditions({offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+    }
+    for (const missing of ['index.wasm', 'index.data', 'index.js']) {
+      const {server, port} = await serve(pageFolder, 0, {missing: [missing]});
+      try {
+        const text = await status(client, `http://127.0.0.1:${port}/`);
+        assert(text.includes(missing) && /読み込めませんでした/.test(text), `${missing} missing: ${text}`);
+      } finally {
+        server.close();
+      }
+    }
+  });
+
+  test('the page loads with no request failing and runs under a policy without \'unsafe-inline\' scripts', async (client) => {
+    const policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'";
+    const {server, port} = await serve(pageFolder, 0, {headers: {'Content-Security-Policy': policy}});
+    const failed = [];
+    const onResponse = ({response}) => { if (response.status >= 400) failed.push(`${response.status} ${response.url}`); };
+    client.on('Network.responseReceived', onResponse);
+    const {identifier} = await client.Page.addScriptToEvaluateOnNewDocument({source:
+      'window.vantirViolations = []; document.addEventListener("securitypolicyviolation", (e) => vantirViolations.push(e.violatedDirective + " " + e.blockedURI));'});
+    try {
+      await client.Network.enable();
+      await client.Page.navigate({url: `http://127.0.0.1:${port}/?--seed=3`});
+      await waitFor(client, 'window.vantirHost && window.vantirHost.stats.firstFrame > 0', 'the first frame under the policy');
+      await sleep(500);  // the favicon is asked for after the load
+      const violations = await evaluate(client, 'window.vantirViolations');
+      assert(violations.length === 0, `the policy blocked: ${violations.join(', ')}`);
+      assert(failed.length === 0, `failed requests: ${failed.join(', ')}`);
+      assert(await evaluate(client, '!!document.querySelector("link[rel~=icon]")'), 'no icon named');
+    } finally {
+      client.removeListener('Network.responseReceived', onResponse);
+      await client.Page.removeScriptToEvaluateOnNewDocument({identifier});
+      server.close();
+    }
+    const script = fs.readFileSync(path.join(pageFolder, 'index.js'), 'latin1');
+    const root = path.resolve(__dirname, '..', '..');
+    assert(!script.includes(root), `index.js names the build folder ${root}`);
+  });
+
+  test('the browser\'s own keys go through; the game\'s stay with it', async (client) => {
+    await open(client);
+    // After the page's own handlers: whether they kept the browser from acting. The key
+    // is then held back here, so the browser does not reload or open its tools.
+    await evaluate(client, 'window.vantirPrevented = {}, window.addEventListener("keydown", (e) => { ' +
+                           'vantirPrevented[e.key] = e.defaultPrevented; e.preventDefault(); }), true');
+    for (const k of [KEYS.F5, KEYS.F11, KEYS.F12, KEYS.Backspace, KEYS.F1]) await press(client, k);
+    const prevented = await evaluate(client, 'window.vantirPrevented');
+    assert(JSON.stringify(prevented) === JSON.stringify({F5: false, F11: false, F12: false, Backspace: false, F1: true}),
+           `kept from the browser: ${JSON.stringify(prevented)}`);
+  });
+};

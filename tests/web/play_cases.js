@@ -1,0 +1,82 @@
+// Playing as the page shows it: a hidden page pauses the game and its sound, the
+// tab is named after the main window, the name prompt takes code page 932 bytes and
+// leaves an input method's Enter alone, the Game Over screen rests, and the ranking
+// lists its rows in a fixed-pitch face.
+'use strict';
+const {evaluate, waitFor, press, KEYS} = require('./browser');
+const {storeLowRanking} = require('./page_fixtures');
+
+const kPrompt = 'document.querySelector("input.vw-control")';
+const kPromptShown = `(() => { const i = ${kPrompt}; return !!i && i.offsetParent !== null; })()`;
+const kPresents = 'window.vantirHost.stats.presents';
+const kMainCaption = '[...document.querySelectorAll(".vw-window")].find(w => w.querySelector(".vw-menubar").style.display !== "none").querySelector(".vw-title").textContent';
+
+module.exports = function register({test, open, sleep, assert, kSeed, base}) {
+  async function presentsIn(client, ms) {
+    const before = await evaluate(client, kPresents);
+    await sleep(ms);
+    return (await evaluate(client, kPresents)) - before;
+  }
+
+  test('a hidden page pauses the game and its sound, and the tab shows the caption', async (client) => {
+    await open(client, `?--seed=${kSeed}&--autoplay`);
+    await press(client, KEYS.ArrowLeft);  // allows sound
+    assert(await evaluate(client, `document.title === ${kMainCaption} && document.title === "Vantir"`),
+           `tab "${await evaluate(client, 'document.title')}"`);
+    assert(await presentsIn(client, 500) > 10, 'the game does not run');
+    // Another tab in the same window hides this one.
+    const {targetId} = await client.Target.createTarget({url: 'about:blank'});
+    try {
+      await waitFor(client, 'document.visibilityState === "hidden"', 'the page to be hidden', 5000);
+      await sleep(300);
+      const hiddenFrames = await presentsIn(client, 1000);
+      assert(hiddenFrames <= 1, `${hiddenFrames} frames while hidden`);
+      assert(await evaluate(client, 'window.vantirHost.audio.ctx.state') !== 'running', 'the sound plays on');
+      assert(await evaluate(client, 'document.title') === 'Vantir [Pause]', `tab "${await evaluate(client, 'document.title')}"`);
+    } finally {
+      await client.Target.closeTarget({targetId});
+    }
+    await client.Target.activateTarget({targetId: (await client.Target.getTargetInfo()).targetInfo.targetId});
+    await waitFor(client, 'document.visibilityState === "visible"', 'the page to be seen again', 5000);
+    await waitFor(client, `${kPresents} > 0 && document.title === "Vantir"`, 'the caption without [Pause]', 5000);
+    assert(await presentsIn(client, 500) > 10, 'the game did not go on');
+  });
+
+  test('the name prompt counts code page 932 bytes, keeps an input method\'s Enter, and Game Over rests', async (client) => {
+    await storeLowRanking(client, base());
+    await open(client, `?--seed=${kSeed}&--autoplay`);
+    await waitFor(client, kPromptShown, 'the name prompt', 90000);
+    await waitFor(client, `document.activeElement === ${kPrompt}`, 'the prompt to take the keys', 5000);
+    // 11 two-byte characters: the ranking keeps 20 bytes.
+    await client.Input.insertText({text: 'あ'.repeat(11)});
+    const typed = await evaluate(client, `${kPrompt}.value`);
+    assert(typed === 'あ'.repeat(10), `the box holds "${typed}"`);
+    // A conversion committed with Enter: the Enter is the input method's.
+    await evaluate(client, `${kPrompt}.select(), true`);
+    await client.Input.imeSetComposition({text: 'か', selectionStart: 1, selectionEnd: 1});
+    await client.Input.dispatchKeyEvent({type: 'rawKeyDown', code: 'Enter', key: 'Enter', windowsVirtualKeyCode: 0x0D});
+    await client.Input.insertText({text: 'か'});
+    await client.Input.dispatchKeyEvent({type: 'keyUp', code: 'Enter', key: 'Enter', windowsVirtualKeyCode: 0x0D});
+    await sleep(500);
+    assert(await evaluate(client, kPromptShown), 'the conversion\'s Enter closed the prompt');
+    assert(await evaluate(client, `${kPrompt}.value`) === 'か', `the box holds "${await evaluate(client, `${kPrompt}.value`)}"`);
+    await press(client, KEYS.Enter);
+    await waitFor(client, `!${kPromptShown}`, 'the prompt to close', 5000);
+    await sleep(500);
+    const frames = await presentsIn(client, 1000);
+    assert(frames <= 2, `${frames} frames of an unchanging Game Over screen in a second`);
+
+    // The ranking's rows, "か" among them, are equally wide in the memo's face.
+    await press(client, KEYS.F4);
+    const widths = await waitFor(client, `(() => {
+      const memo = [...document.querySelectorAll("textarea.vw-control")].find(m => m.offsetParent !== null);
+      if (!memo || !memo.value.includes("か")) return null;
+      const style = getComputedStyle(memo);
+      const ctx = document.createElement("canvas").getContext("2d");
+      ctx.font = style.fontSize + " " + style.fontFamily;
+      return memo.value.split("\\n").filter(l => /位:/.test(l)).map(l => ctx.measureText(l).width);
+    })()`, 'the ranking', 10000);
+    assert(widths.length === 10 && Math.max(...widths) - Math.min(...widths) < 1, `row widths ${widths.map(Math.round)}`);
+    await press(client, KEYS.Escape);
+  });
+};
