@@ -69,7 +69,7 @@ TMainForm::~TMainForm() {
 
 void TMainForm::FormCreate(TObject*) {
   Randomize();
-  DXTimer->SetInterval(16);
+  DXTimer->SetInterval(kFrameInterval);
   // No frames while another program has the keyboard: the input reads nothing then,
   // and the game would play on to an end its player could not prevent.
   DXTimer->SetActiveOnly(true);
@@ -102,6 +102,7 @@ void TMainForm::N2Click(TObject*) {
   TSpriteEngine* root = DXSpriteEngine->SpriteTree();
   root->ClearSprites();
   Game.ResetForNewGame();
+  DXTimer->SetInterval(kFrameInterval);
   if (PlayHook) StartPlayHook();
   DXDraw->SetCursor(crNone);
   TPictureCollection* pictures = ImageList->Items();

@@ -14,6 +14,10 @@
 #include <vantir/sound/DXSounds.h>
 #include <vantir/sprites/DXSprite.h>
 
+// Milliseconds between frames: while playing, and while the Game Over screen rests.
+constexpr int32_t kFrameInterval = 16;
+constexpr int32_t kRestingFrameInterval = 250;
+
 class TMainForm : public TDXForm {
   VANTIR_CLASS(TMainForm)
  public:

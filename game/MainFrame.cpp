@@ -50,9 +50,11 @@ void TMainForm::DXTimerTimer(TObject*, int32_t) {
       SpawnBlock();
     }
   } else {
-    // Nothing moves on the Game Over screen: it is drawn once, not every frame.
+    // Nothing moves on the Game Over screen: it is drawn once, and the frames come
+    // slowly until the next game (the timer runs on, as the game-over screen's has).
     if (gameOverShown_) return;
     gameOverShown_ = true;
+    DXTimer->SetInterval(kRestingFrameInterval);
     TFrameCanvas canvas(back);
     DXSpriteEngine->RemoveDead();
     back->ClearSurface(0);

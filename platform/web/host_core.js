@@ -15,7 +15,7 @@ mergeInto(LibraryManager.library, {
     zTop: 10,
     dialogOpen: false,
     stats: {presents: 0, firstFrame: 0, runs: [], runStart: 0, presentedInRun: false,
-            audioFrames: 0, audioPeak: 0},
+            audioFrames: 0, audioPeak: 0, sleeps: 0},  // sleeps: times the program gave way
     installers: [],   // what each part of the host sets up on the page, once
 
     desktop: function() { return document.getElementById('vantir-desktop') || document.body; },
@@ -114,6 +114,7 @@ mergeInto(LibraryManager.library, {
         return;
       }
       VH.runEnds();
+      VH.stats.sleeps++;
       var timer = 0;
       VH.waker = function() {
         if (timer) clearTimeout(timer);
@@ -133,6 +134,7 @@ mergeInto(LibraryManager.library, {
     VH.install();
     return Asyncify.handleSleep(function(wakeUp) {
       VH.runEnds();
+      VH.stats.sleeps++;
       VH.yieldWake = function() { VH.runStarts(); wakeUp(); };
       VH.channel.port2.postMessage(0);
     });

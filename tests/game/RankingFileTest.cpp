@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -194,6 +195,45 @@ TEST_F(RankingFileTest, EnteringWaitsForTheFoldersLock) {
   TRankingTable saved;
   LoadRanking(saved, 0, file_);
   EXPECT_EQ(saved[1].Points, 9000);
+}
+
+// Where the program supplies the folder's lock (the page's tabs share the browser's
+// storage), entering a result takes it around each reading and around the save, and
+// what another saved while the name was asked is kept.
+TEST_F(RankingFileTest, EnteringTakesTheProvidedFolderLock) {
+  struct TProvider final : TFolderLockProvider {
+    std::vector<std::string> calls;
+    std::function<void()> otherSaves;
+    bool Acquire(const std::string& folder) override {
+      calls.push_back("acquire " + folder);
+      if (calls.size() == 3) otherSaves();  // before the result is saved
+      return true;
+    }
+    void Release(const std::string& folder) override { calls.push_back("release " + folder); }
+  } provider;
+  struct TProvided {
+    explicit TProvided(TFolderLockProvider* p) { SetFolderLockProvider(p); }
+    ~TProvided() { SetFolderLockProvider(nullptr); }
+  };
+  TRankingTable t;
+  FillDefaultRanking(t, kToday);
+  SaveRanking(t, file_);
+  provider.otherSaves = [&] {
+    TRankingTable other = t;
+    StoreRankingName(other[PlaceResult(other, 8000, 2, 2, kToday)], "Other");
+    SaveRanking(other, file_);
+  };
+  {
+    TProvided provided(&provider);
+    EnterResultIntoFile(t, 9000, 1, 1, kToday, [](auto&, auto&, auto&) { return std::string("Mine"); }, file_);
+  }
+  const std::string folder = fs::canonical(dir_).string();
+  EXPECT_EQ(provider.calls, (std::vector<std::string>{"acquire " + folder, "release " + folder,
+                                                      "acquire " + folder, "release " + folder}));
+  TRankingTable saved;
+  LoadRanking(saved, 0, file_);
+  EXPECT_EQ(saved[1].NameSjis(), "Mine");
+  EXPECT_EQ(saved[2].NameSjis(), "Other");
 }
 
 class RankingWindowTest : public ::testing::Test {

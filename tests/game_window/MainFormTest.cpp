@@ -246,6 +246,19 @@ TEST_F(GameTest, HeadsUpTextAndGameOverScreenAreDrawn) {
   EXPECT_GT(CountColour(RECT{40, 120, 200, 200}, RGB(255, 255, 255)), 50) << "the results";
 }
 
+// The Game Over screen does not change: its frames come slowly, with the timer still
+// running, and a new game plays at the full rate again.
+TEST_F(GameTest, GameOverScreenRestsUntilTheNextGame) {
+  form->N2Click(form->N2);
+  Frame();
+  Game.Playing = false;
+  Frame();
+  EXPECT_TRUE(form->DXTimer->Enabled());
+  EXPECT_EQ(form->DXTimer->Interval(), kRestingFrameInterval);
+  form->N2Click(form->N2);
+  EXPECT_EQ(form->DXTimer->Interval(), kFrameInterval);
+}
+
 TEST_F(GameTest, SpeedItemTakesEffectOnTheNextFrameAndOutlivesTheGame) {
   form->N2Click(form->N2);
   Hold(VK_LEFT);

@@ -63,8 +63,10 @@ module.exports = function register({test, open, sleep, assert, kSeed, base}) {
     await press(client, KEYS.Enter);
     await waitFor(client, `!${kPromptShown}`, 'the prompt to close', 5000);
     await sleep(500);
-    const frames = await presentsIn(client, 1000);
-    assert(frames <= 2, `${frames} frames of an unchanging Game Over screen in a second`);
+    const sleeps = await evaluate(client, 'window.vantirHost.stats.sleeps');
+    await sleep(1000);
+    const woken = (await evaluate(client, 'window.vantirHost.stats.sleeps')) - sleeps;
+    assert(woken <= 10, `the unchanging Game Over screen woke the program ${woken} times in a second`);
 
     // The ranking's rows, "か" among them, are equally wide in the memo's face.
     await press(client, KEYS.F4);
