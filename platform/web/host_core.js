@@ -15,7 +15,7 @@ mergeInto(LibraryManager.library, {
     zTop: 10,
     dialogOpen: false,
     stats: {presents: 0, firstFrame: 0, runs: [], runStart: 0, presentedInRun: false,
-            audioFrames: 0, audioPeak: 0, sleeps: 0},  // sleeps: times the program gave way
+            audioFrames: 0, audioPeak: 0, waits: 0},  // waits: for an event or a frame's time
     installers: [],   // what each part of the host sets up on the page, once
 
     desktop: function() { return document.getElementById('vantir-desktop') || document.body; },
@@ -114,7 +114,7 @@ mergeInto(LibraryManager.library, {
         return;
       }
       VH.runEnds();
-      VH.stats.sleeps++;
+      VH.stats.waits++;
       var timer = 0;
       VH.waker = function() {
         if (timer) clearTimeout(timer);
@@ -134,7 +134,6 @@ mergeInto(LibraryManager.library, {
     VH.install();
     return Asyncify.handleSleep(function(wakeUp) {
       VH.runEnds();
-      VH.stats.sleeps++;
       VH.yieldWake = function() { VH.runStarts(); wakeUp(); };
       VH.channel.port2.postMessage(0);
     });

@@ -9,7 +9,7 @@ const path = require('path');
 const CDP = require('chrome-remote-interface');
 
 const TYPES = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-               '.data': 'application/octet-stream', '.png': 'image/png', '.css': 'text/css'};
+               '.data': 'application/octet-stream', '.png': 'image/png', '.svg': 'image/svg+xml', '.css': 'text/css'};
 
 // Serves folder on 127.0.0.1 (port 0: any free one); resolves to {server, port, bytes}.
 // options.missing: names answered with 404 as if absent; options.headers: sent with

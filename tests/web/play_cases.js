@@ -63,10 +63,11 @@ module.exports = function register({test, open, sleep, assert, kSeed, base}) {
     await press(client, KEYS.Enter);
     await waitFor(client, `!${kPromptShown}`, 'the prompt to close', 5000);
     await sleep(500);
-    const sleeps = await evaluate(client, 'window.vantirHost.stats.sleeps');
+    // The program waits once for each frame's time.
+    const waits = await evaluate(client, 'window.vantirHost.stats.waits');
     await sleep(1000);
-    const woken = (await evaluate(client, 'window.vantirHost.stats.sleeps')) - sleeps;
-    assert(woken <= 10, `the unchanging Game Over screen woke the program ${woken} times in a second`);
+    const frames = (await evaluate(client, 'window.vantirHost.stats.waits')) - waits;
+    assert(frames <= 10, `the unchanging Game Over screen took ${frames} frames in a second`);
 
     // The ranking's rows, "か" among them, are equally wide in the memo's face.
     await press(client, KEYS.F4);
