@@ -23,7 +23,8 @@ namespace {
 const char* const kPageUsage =
     "The page takes its arguments in its address, as in index.html?--seed=42&--autoplay:\n"
     "  --seed=N     start from random seed N (0 to 4294967295) instead of the clock's\n"
-    "  --autoplay   start a game at once; the paddle follows the ball by itself\n"
+    "  --autoplay   start a game at once; the paddle follows the ball by itself;\n"
+    "               games that play themselves enter nothing into the ranking\n"
     "  --gamepad    accepted for the desktop's sake: the page always plays with a pad\n"
     "               once one of its buttons is pressed\n"
     "  --help       show this text\n"
@@ -75,9 +76,6 @@ int main(int argc, char** argv) {
   Application->SetTitle("Vantir");
   Application->CreateForm(MainForm);
   Application->CreateForm(scoreform);
-  // A page that cannot be seen is not played: the frames wait while the page is
-  // inactive (hidden, or without the keyboard), as the caption's " [Pause]" says.
-  MainForm->DXTimer->SetActiveOnly(true);
   // The page's pads, with or without --gamepad: a browser shows a pad only once the
   // player presses one of its buttons, so a pad the page sees is one meant to play.
   // They outlive the forms that read them.

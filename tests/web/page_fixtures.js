@@ -1,6 +1,6 @@
 // What the page's cases start from.
 'use strict';
-const {evaluate} = require('./browser');
+const {evaluate, press, KEYS} = require('./browser');
 
 // A stored ranking of ten rows of 10 points down to 1, as the page keeps Vantir.rnk in
 // IndexedDB, so that every game of the cases places (and asks for a name), also two
@@ -30,4 +30,11 @@ async function storeLowRanking(client, base) {
   })`);
 }
 
-module.exports = {storeLowRanking};
+// A game that places: seed kSeed started with F1 and no keys after it (a game that
+// plays itself enters nothing).
+async function startPlacingGame(client, open, seed) {
+  await open(client, `?--seed=${seed}`);
+  await press(client, KEYS.F1);
+}
+
+module.exports = {storeLowRanking, startPlacingGame};

@@ -4,7 +4,7 @@
 // lists its rows in a fixed-pitch face.
 'use strict';
 const {evaluate, waitFor, press, KEYS} = require('./browser');
-const {storeLowRanking} = require('./page_fixtures');
+const {storeLowRanking, startPlacingGame} = require('./page_fixtures');
 
 const kPrompt = 'document.querySelector("input.vw-control")';
 const kPromptShown = `(() => { const i = ${kPrompt}; return !!i && i.offsetParent !== null; })()`;
@@ -44,7 +44,7 @@ module.exports = function register({test, open, sleep, assert, kSeed, base}) {
 
   test('the name prompt counts code page 932 bytes, keeps an input method\'s Enter, and Game Over rests', async (client) => {
     await storeLowRanking(client, base());
-    await open(client, `?--seed=${kSeed}&--autoplay`);
+    await startPlacingGame(client, open, kSeed);
     await waitFor(client, kPromptShown, 'the name prompt', 90000);
     await waitFor(client, `document.activeElement === ${kPrompt}`, 'the prompt to take the keys', 5000);
     // 11 two-byte characters: the ranking keeps 20 bytes.

@@ -4,14 +4,14 @@
 'use strict';
 const CDP = require('chrome-remote-interface');
 const {evaluate, waitFor, press, KEYS} = require('./browser');
-const {storeLowRanking} = require('./page_fixtures');
+const {storeLowRanking, startPlacingGame} = require('./page_fixtures');
 
 const kPromptShown = '(() => { const i = document.querySelector("input.vw-control"); return !!i && i.offsetParent !== null; })()';
 const kMessage = '(() => { const d = document.querySelector("dialog.vw-message"); return d && d.open && d.textContent; })()';
 const kRankingText = '[...document.querySelectorAll(".vw-window")].filter(w => w.offsetParent !== null)' +
   '.map(w => [...w.querySelectorAll("textarea, div.vw-control")].map(e => e.value || e.textContent).join("\\n")).join("\\n")';
 
-// Waits for the autoplayed game's name prompt and answers it with name.
+// Waits for the placing game's name prompt and answers it with name.
 async function answerPrompt(client, name) {
   await waitFor(client, kPromptShown, 'the name prompt', 90000);
   await waitFor(client, 'document.activeElement === document.querySelector("input.vw-control")', 'the prompt to take the keys', 5000);
@@ -23,12 +23,13 @@ async function answerPrompt(client, name) {
 module.exports = function register({test, open, sleep, assert, kSeed, base}) {
   test('two tabs that each enter a result keep both in the stored ranking', async (client, browser) => {
     await storeLowRanking(client, base());
-    await open(client, `?--seed=${kSeed}&--autoplay`);
+    await startPlacingGame(client, open, kSeed);
     // The other tab in a window of its own, so that both are seen and play at once.
-    const {targetId} = await client.Target.createTarget({url: `${base()}/?--seed=${kSeed}&--autoplay`, newWindow: true});
+    const {targetId} = await client.Target.createTarget({url: 'about:blank', newWindow: true});
     const other = await CDP({port: browser.port, target: targetId});
     try {
-      await other.Runtime.enable();
+      await Promise.all([other.Page.enable(), other.Runtime.enable()]);
+      await startPlacingGame(other, open, kSeed);
       await answerPrompt(other, 'tab2');
       await sleep(300);
       // This tab read the ranking before the other saved; its save keeps the other's row.
@@ -47,7 +48,7 @@ module.exports = function register({test, open, sleep, assert, kSeed, base}) {
 
   test('a save the browser refuses is reported as the desktop reports it', async (client) => {
     await storeLowRanking(client, base());
-    await open(client, `?--seed=${kSeed}&--autoplay`);
+    await startPlacingGame(client, open, kSeed);
     await evaluate(client, 'IDBDatabase.prototype.transaction = function() { ' +
                            'throw new DOMException("the storage is full", "QuotaExceededError"); }, true');
     await answerPrompt(client, 'lost');
@@ -60,7 +61,7 @@ module.exports = function register({test, open, sleep, assert, kSeed, base}) {
     const {identifier} = await client.Page.addScriptToEvaluateOnNewDocument(
       {source: 'Object.defineProperty(window, "indexedDB", {value: undefined, configurable: true});'});
     try {
-      await open(client, `?--seed=${kSeed}&--autoplay`);
+      await startPlacingGame(client, open, kSeed);
       const notices = await evaluate(client, '[...document.querySelectorAll(".vantir-notice")].map(n => n.textContent)');
       assert(notices.length === 1 && /保存/.test(notices[0]), `notices: ${JSON.stringify(notices)}`);
       await answerPrompt(client, 'memory');
