@@ -308,11 +308,19 @@ TModalResult TForm::ShowModal() {
       disabled.push_back(f->Handle());
     }
   }
+  // The window the dialog was opened from takes the keys back when it closes, also
+  // where the program looked inactive meanwhile (a window manager that left the
+  // keyboard nowhere between the two windows).
+  const HWND opener = GetActiveWindow();
   auto restore = [&] {
     for (HWND h : disabled)
       if (IsWindow(h)) EnableWindow(h, TRUE);
     modal_ = false;
     if (visible_) Hide();
+    const HWND active = GetActiveWindow();
+    if (opener && opener != Handle() && IsWindowVisible(opener) && !IsIconic(opener) &&
+        (!active || active == Handle()))
+      SetActiveWindow(opener);
   };
   modal_ = true;
   ModalResult = mrNone;

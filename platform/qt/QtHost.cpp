@@ -59,20 +59,7 @@ TQtHost::TQtHost(int& argc, char** argv, int fitWidth, int fitHeight) : impl_(st
   impl_->nativeFilter = NewNativeDestroyFilter();
   qApp->installNativeEventFilter(impl_->nativeFilter.get());
   QObject::connect(qApp, &QGuiApplication::applicationStateChanged, impl_->filter,
-                   [](Qt::ApplicationState state) {
-                     if (!g_impl || state == Qt::ApplicationActive) return;
-                     if (!g_impl->switchSettles.hasExpired()) {
-                       // Judge once the switch has settled.
-                       QTimer::singleShot(g_impl->switchSettles.remainingTime() + 1,
-                                          g_impl->filter, [] {
-                                            if (QGuiApplication::applicationState() !=
-                                                Qt::ApplicationActive)
-                                              TImpl::ForegroundLost();
-                                          });
-                       return;
-                     }
-                     TImpl::ForegroundLost();
-                   });
+                   &TImpl::ApplicationStateChanged);
   impl_->WatchScreens();
   g_impl = impl_.get();
 }
@@ -255,9 +242,7 @@ void TQtHost::ActivateNativeWindow(HWND w) {
   QWidget* widget = impl_->Widget(w);
   if (!widget || !widget->isVisible()) return;
   if (widget->isActiveWindow()) return;
-  impl_->pendingActivation = w;
-  widget->raise();
-  widget->activateWindow();
+  impl_->RequestActivation(w, widget);
 }
 
 void TQtHost::FocusNativeWindow(HWND w) {

@@ -58,6 +58,8 @@ namespace qt_host {
 
 // How long a switch to or from full screen may take to show the window again.
 constexpr int kSwitchSettleMs = 1000;
+// How long the keyboard may take to pass between two of our windows.
+constexpr int kHandOverMs = 700;
 // Room kept for a window manager's borders and title bar: what they take is known
 // only once a window is framed, and not reliably while it changes state.
 constexpr int kBorderAllowance = 8;
@@ -106,9 +108,16 @@ struct TQtHost::TImpl {
   int delivered = 0;  // platform calls made from native events
   int handlerDepth = 0;
   HWND pendingActivation = nullptr;
-  // Switching a window to or from full screen hides and shows it again; the program
-  // may look inactive meanwhile without another program having the foreground.
+  // Switching a window to or from full screen hides and shows it again, and the
+  // keyboard passing from one of our windows to another (a dialog opening or closing)
+  // may rest nowhere for a moment: the program may look inactive meanwhile without
+  // another program having the foreground.
   QDeadlineTimer switchSettles;
+  void SettleFor(int ms);
+  // Asks the window system for the keyboard for a shown top-level window.
+  void RequestActivation(HWND w, QWidget* top);
+  static void ApplicationStateChanged(Qt::ApplicationState state);
+  static void JudgeInactive(bool mayReclaim);
   bool cursorHidden = false;
   std::unique_ptr<QApplication> ownApplication;
   // Pixels shown straight from their memory (made after, and gone before, the

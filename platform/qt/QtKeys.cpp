@@ -38,26 +38,66 @@ bool ScanCodeOfNative(quint32 native, BYTE& scan, bool& extended) {
   return native >= 8 && ScanCodeOfEvdev(native - 8, scan, extended);
 }
 
+// The platform's key for a Qt key event; false for keys it has none for. One mapping
+// for the key state and DirectInput: the native key gives the scan code, and the scan
+// code the virtual key.
+bool PlatformKeyOf(const QKeyEvent* key, BYTE& vk, BYTE& scan, bool& extended) {
+  vk = scan = 0;
+  extended = false;
+  const bool native = ScanCodeOfNative(key->nativeScanCode(), scan, extended);
+  if (native) vk = VirtualKeyOfScan(scan, extended);
+  if (!vk) {
+    vk = VirtualKeyOf(key->key());
+    if (!vk) return false;
+    if (!native) scan = ScanCodeOfVirtualKey(vk, extended);
+  }
+  return true;
+}
 
 class TEventFilter : public QObject {
  public:
   using QObject::QObject;
 
  private:
-  // A key held down as a window opens (the paddle's key as the name prompt appears)
-  // repeats into that window: its repeats are not typing there. Keys are followed
-  // from their first press to their release.
-  bool HeldFromAnotherWindow(QWidget* widget, const QKeyEvent* key) {
-    QWidget* window = widget->window();
-    if (!key->isAutoRepeat()) {
-      if (key->type() == QEvent::KeyPress) pressedIn_[key->key()] = window;
-      else pressedIn_.erase(key->key());
-      return false;
+  // The window a key went down in. A key held down as a window opens (the paddle's
+  // key as the name prompt appears) repeats into that window, and comes up there: its
+  // repeats and its release are not typing there. The X server repeats a held key as
+  // a release and a press at the same moment, which Qt does not always recognise as a
+  // repeat: such a pair continues the key held before.
+  QWidget* PressedIn(QWidget* window, const QKeyEvent* key) {
+    const ulong at = key->timestamp();
+    const auto found = held_.find(key->key());
+    const bool known = found != held_.end() && found->second.window;
+    if (key->type() == QEvent::KeyPress) {
+      if (!known || !(key->isAutoRepeat() || (found->second.released && found->second.releasedAt == at))) {
+        held_[key->key()] = THeldKey{window, 0, false};
+        return window;
+      }
+      found->second.released = false;
+      return found->second.window;
     }
-    const auto found = pressedIn_.find(key->key());
-    return key->type() == QEvent::KeyPress && found != pressedIn_.end() && found->second != window;
+    if (!known) return window;
+    found->second.released = true;
+    found->second.releasedAt = at;
+    return found->second.window;
   }
-  std::unordered_map<int, QPointer<QWidget>> pressedIn_;
+  struct THeldKey {
+    QPointer<QWidget> window;
+    ulong releasedAt;
+    bool released;
+  };
+  std::unordered_map<int, THeldKey> held_;
+
+  // Esc that closes a menu leaves the menu bar holding the keyboard, waiting for the
+  // arrows to pick another menu, with nothing on the screen to show it: the keys go
+  // back to the window, as they would after a second Esc.
+  static void LeaveMenuBar() {
+    if (QApplication::activePopupWidget()) return;
+    if (auto* bar = qobject_cast<QMenuBar*>(QApplication::focusWidget())) {
+      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(bar, &escape);
+    }
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -72,16 +112,28 @@ class TEventFilter : public QObject {
       return false;
     }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
-    if (watched->isWidgetType() && HeldFromAnotherWindow(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)))
-      return true;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool down = event->type() == QEvent::KeyPress;
+    BYTE scan = 0, vk = 0;
+    bool extended = false;
+    if (watched->isWidgetType()) {
+      QWidget* window = static_cast<QWidget*>(watched)->window();
+      if (PressedIn(window, key) != window) {
+        // Only the key state follows it; the window that has the keyboard now hears
+        // nothing of it.
+        if (PlatformKeyOf(key, vk, scan, extended)) Deliver([=] { HostKeyState(vk, scan, extended, down); });
+        return true;
+      }
+    }
     // Keys pressed in an open menu belong to it: Esc closes the menu, arrows and
     // Return move and choose. The program's window must not see them as its own;
     // releases still reach it, so that a key held as the menu opened comes up.
-    if (event->type() == QEvent::KeyPress &&
-        (QApplication::activePopupWidget() || qobject_cast<QMenu*>(watched) ||
-         qobject_cast<QMenuBar*>(watched)))
+    if (down && (QApplication::activePopupWidget() || qobject_cast<QMenu*>(watched) ||
+                 qobject_cast<QMenuBar*>(watched))) {
+      if (key->key() == Qt::Key_Escape && qobject_cast<QMenu*>(watched))
+        QTimer::singleShot(0, this, &TEventFilter::LeaveMenuBar);
       return false;
-    auto* key = static_cast<QKeyEvent*>(event);
+    }
     // Qt offers an unaccepted key to each parent in turn: pass it on once.
     if (g_impl->lastKey == event && g_impl->lastKeyTime == key->timestamp() &&
         g_impl->lastKeyCode == key->key() && g_impl->lastKeyType == event->type())
@@ -92,19 +144,8 @@ class TEventFilter : public QObject {
     g_impl->lastKeyTime = key->timestamp();
     g_impl->lastKeyCode = key->key();
     g_impl->lastKeyType = event->type();
-    const bool down = event->type() == QEvent::KeyPress;
     if (!down && key->isAutoRepeat()) return false;
-    BYTE scan = 0, vk = 0;
-    bool extended = false;
-    // One mapping for the key state and DirectInput: the native key gives the scan
-    // code, and the scan code the virtual key.
-    const bool native = ScanCodeOfNative(key->nativeScanCode(), scan, extended);
-    if (native) vk = VirtualKeyOfScan(scan, extended);
-    if (!vk) {
-      vk = VirtualKeyOf(key->key());
-      if (!vk) return false;
-      if (!native) scan = ScanCodeOfVirtualKey(vk, extended);
-    }
+    if (!PlatformKeyOf(key, vk, scan, extended)) return false;
     Deliver([=] { HostKeyEvent(hwnd, vk, scan, extended, down); });
     return false;
   }

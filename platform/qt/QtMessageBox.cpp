@@ -23,7 +23,17 @@ int TQtHost::MessageBox(HWND owner, const std::string& text, const std::string& 
     case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
   }
-  switch (box.exec()) {
+  impl_->SettleFor(kHandOverMs);
+  const int answer = box.exec();
+  // The window the box was opened from takes the keys back, whatever the window
+  // manager focuses as the box goes.
+  const HWND opener = owner ? impl_->TopLevelWindowOf(owner) : nullptr;
+  const HWND active = GetActiveWindow();
+  if (parent && parent->isVisible() && !IsIconic(opener) && (!active || active == opener)) {
+    if (!active) Deliver([opener] { HostActivate(opener); });
+    if (!parent->isActiveWindow()) impl_->RequestActivation(opener, parent);
+  }
+  switch (answer) {
     case QMessageBox::Ok: return IDOK;
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;

@@ -97,6 +97,8 @@ void TQtHost::TImpl::ApplyVisibility(HWND w) {
     return;
   }
   if (!visible) {
+    // The keyboard goes to another of our windows (the one a dialog was opened from).
+    if (widget->isActiveWindow() || GetActiveWindow() == w) SettleFor(kHandOverMs);
     widget->hide();
   } else if (IsIconic(w)) {
     widget->showMinimized();
@@ -118,9 +120,48 @@ void TQtHost::TImpl::TakeKeyboardIfActive(HWND w) {
   if (const HWND focus = GetFocus(); focus && focus != w && TopLevelWindowOf(focus) == w)
     if (QWidget* control = Client(focus)) control->setFocus(Qt::ActiveWindowFocusReason);
   if (top->isActiveWindow()) return;
+  RequestActivation(w, top);
+}
+
+void TQtHost::TImpl::RequestActivation(HWND w, QWidget* top) {
   pendingActivation = w;
+  SettleFor(kHandOverMs);
   top->raise();
   top->activateWindow();
+}
+
+void TQtHost::TImpl::SettleFor(int ms) {
+  if (switchSettles.remainingTime() < ms) switchSettles.setRemainingTime(ms);
+}
+
+void TQtHost::TImpl::ApplicationStateChanged(Qt::ApplicationState state) {
+  if (!g_impl || state == Qt::ApplicationActive) return;
+  if (g_impl->switchSettles.hasExpired()) {
+    ForegroundLost();
+    return;
+  }
+  // Judged once the switch or hand-over has settled.
+  QTimer::singleShot(g_impl->switchSettles.remainingTime() + 1, g_impl->filter, [] { JudgeInactive(true); });
+}
+
+void TQtHost::TImpl::JudgeInactive(bool mayReclaim) {
+  if (!g_impl || QGuiApplication::applicationState() == Qt::ApplicationActive) return;
+  if (!g_impl->switchSettles.hasExpired()) {
+    QTimer::singleShot(g_impl->switchSettles.remainingTime() + 1, g_impl->filter,
+                       [mayReclaim] { JudgeInactive(mayReclaim); });
+    return;
+  }
+  // The keyboard was lost while it passed between our windows (a window manager that
+  // focuses what lies under the pointer as one of them goes): the window the program
+  // holds active asks for it once more before the program counts as inactive.
+  const HWND active = GetActiveWindow();
+  QWidget* top = g_impl->Widget(active);
+  if (mayReclaim && top && top->isVisible() && !IsIconic(active)) {
+    g_impl->RequestActivation(active, top);
+    QTimer::singleShot(g_impl->switchSettles.remainingTime() + 1, g_impl->filter, [] { JudgeInactive(false); });
+    return;
+  }
+  ForegroundLost();
 }
 
 void TQtHost::TImpl::ForegroundLost() {
@@ -157,10 +198,7 @@ void TQtHost::TImpl::ApplyFullScreen(HWND w) {
   ApplyBounds(w);
   if (top->isVisible()) {
     top->raise();
-    if (GetActiveWindow() == w) {
-      pendingActivation = w;
-      top->activateWindow();
-    }
+    if (GetActiveWindow() == w) RequestActivation(w, top);
   }
 }
 

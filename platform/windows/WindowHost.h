@@ -13,6 +13,9 @@
 // set-1 code; extended keys (arrows, Insert, Delete, Home, End, Page Up/Down, right
 // Ctrl/Alt, keypad Enter and /) pass extended = true.
 void HostKeyEvent(HWND window, BYTE virtualKey, BYTE scanCode, bool extended, bool down);
+// Only the key state changes, with no message: a key that went down in one window and
+// is still followed after another took the keyboard.
+void HostKeyState(BYTE virtualKey, BYTE scanCode, bool extended, bool down);
 // The mouse moved over a window, or a button (message WM_LBUTTONDOWN, WM_LBUTTONUP,
 // WM_RBUTTONDOWN, WM_RBUTTONUP; WM_MOUSEMOVE for a move) changed there; x, y in its
 // client area. The button state (VK_LBUTTON, VK_RBUTTON) changes at once and the

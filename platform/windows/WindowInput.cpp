@@ -88,9 +88,8 @@ int MessageBoxA(HWND hwnd, const std::string& text, const std::string& caption, 
 
 // ---- the host's side ----
 
-void HostKeyEvent(HWND window, BYTE vk, BYTE scan, bool extended, bool down) {
+void HostKeyState(BYTE vk, BYTE scan, bool extended, bool down) {
   TWindowSystem& s = System();
-  const bool wasDown = (s.keys[vk] & 0x80) != 0;
   auto set = [&](BYTE key, bool isDown) {
     BYTE& k = s.keys[key];
     if (isDown && !(k & 0x80)) k ^= 1;  // the toggle flips on each press
@@ -103,7 +102,12 @@ void HostKeyEvent(HWND window, BYTE vk, BYTE scan, bool extended, bool down) {
   if (vk == 0xA4 || vk == 0xA5) set(VK_MENU, down || (s.keys[vk ^ 1] & 0x80));
   const BYTE index = ScanCodeIndex(scan, extended);
   if (index) s.scanKeys[index] = down ? 0x80 : 0;
+}
 
+void HostKeyEvent(HWND window, BYTE vk, BYTE scan, bool extended, bool down) {
+  TWindowSystem& s = System();
+  const bool wasDown = (s.keys[vk] & 0x80) != 0;
+  HostKeyState(vk, scan, extended, down);
   HWND target = s.focus && IsLiveWindow(s.focus) ? s.focus : nullptr;
   if (!target || (window && IsLiveWindow(window) && TopLevelOf(target) != TopLevelOf(window)))
     target = IsLiveWindow(window) ? window : s.active;
