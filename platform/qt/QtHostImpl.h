@@ -173,6 +173,7 @@ struct TQtHost::TImpl {
   QPoint InsideAvailableArea(HWND w, QWidget* top, QPoint at);
   void ApplyVisibility(HWND w);
   void TakeKeyboardIfActive(HWND w);
+  void KeepUsableIfNotMinimized(HWND w);
   void ApplyStyle(HWND w);
   void ApplyFullScreen(HWND w);
   static void ForegroundLost();

@@ -102,6 +102,7 @@ void TQtHost::TImpl::ApplyVisibility(HWND w) {
     widget->hide();
   } else if (IsIconic(w)) {
     widget->showMinimized();
+    KeepUsableIfNotMinimized(w);
   } else if (natives[w].fullScreen) {
     widget->showFullScreen();
   } else {
@@ -109,6 +110,20 @@ void TQtHost::TImpl::ApplyVisibility(HWND w) {
     else widget->show();
   }
   TakeKeyboardIfActive(w);
+}
+
+void TQtHost::TImpl::KeepUsableIfNotMinimized(HWND w) {
+  // Minimising is a request to the window manager, which may do something else with
+  // it, and without one nothing at all: a window still shown once the request had
+  // time to act was not minimised, and the program hears it restored, so that it is
+  // not left looking minimised (and paused) on the screen with no way back.
+  QTimer::singleShot(kSwitchSettleMs, filter, [w, widget = QPointer<QWidget>(Widget(w))] {
+    if (!g_impl || !widget || !IsWindow(w) || !IsIconic(w)) return;
+    const QWindow* window = widget->windowHandle();
+    if (!window || !window->isExposed()) return;
+    widget->showNormal();
+    Deliver([w] { HostMinimized(w, false); });
+  });
 }
 
 void TQtHost::TImpl::TakeKeyboardIfActive(HWND w) {
