@@ -123,6 +123,12 @@ int main(int argc, char** argv) {
 
   // The scale is chosen so that the 320 x 480 play field fits the screen.
   TQtHost host(argc, argv, 320, 480);  // takes the toolkit's own arguments out of argv
+  // A display of 256 colours or fewer cannot show the game's pictures.
+  if (const int depth = host.ScreenDepth(); depth > 0 && depth < 15) {
+    std::fprintf(stderr, "%s: the display shows %d bits per pixel; the game needs at least 15 (thousands of colours)\n",
+                 name.c_str(), depth);
+    return 1;
+  }
   SetHost(&host);
   SetWindowIcon(host);
   std::vector<std::string> args = Arguments(argc, argv);

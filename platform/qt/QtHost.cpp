@@ -16,6 +16,7 @@ TQtHost::TImpl* g_impl = nullptr;
 TQtHost::TQtHost(int& argc, char** argv, int fitWidth, int fitHeight) : impl_(std::make_unique<TImpl>()) {
   InstallQtMessageFilter();
   if (!QApplication::instance()) {
+    IgnoreUnusableScaleFactor(argc > 0 ? argv[0] : nullptr);
     // Pixels shown 1:1 need whole scale factors.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     // The toolkit fixes its scale factor as it starts, before it knows the screen to
@@ -257,6 +258,11 @@ void TQtHost::SetCursorVisible(bool visible) {
 }
 
 TPixelLayout TQtHost::ScreenFormat() { return TPixelLayout{}; }
+
+int TQtHost::ScreenDepth() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->depth() : 0;
+}
 
 int TQtHost::ScreenWidth() { return impl_->ScreenSize().width(); }
 int TQtHost::ScreenHeight() { return impl_->ScreenSize().height(); }

@@ -53,6 +53,8 @@ class TQtHost : public THost {
   std::unique_ptr<TAudioOutput> OpenAudioOutput(dsound::TSoundMixer& mixer) override;
 
   TPixelLayout ScreenFormat() override;
+  // Bits per pixel of the primary screen as the X server keeps it (0 when unknown).
+  int ScreenDepth() const;
   int ScreenWidth() override;
   int ScreenHeight() override;
 

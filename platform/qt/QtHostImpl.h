@@ -87,6 +87,10 @@ inline std::string FromQtText(const QString& s, bool multiLine) {
 
 // The scale factor for a main window of that client size (QtPlacement.cpp).
 double FittingScale(int fitWidth, int fitHeight);
+// A QT_SCALE_FACTOR the toolkit cannot scale by (not a number, not above zero, not
+// finite) is taken out of the environment, with one warning on stderr naming the
+// program.
+void IgnoreUnusableScaleFactor(const char* program);
 
 }  // namespace qt_host
 

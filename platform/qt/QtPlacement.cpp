@@ -3,6 +3,9 @@
 #include <vantir/platform/qt/QtHostImpl.h>
 #include <vantir/platform/qt/QtControls.h>
 
+#include <cstdio>
+#include <filesystem>
+
 void TQtHost::TImpl::ApplyBounds(HWND w) {
   RECT r;
   if (!GetWindowRect(w, r)) return;
@@ -72,6 +75,7 @@ double FittingScale(int fitWidth, int fitHeight) {
   QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen || fitWidth <= 0 || fitHeight <= 0) return 0;
   const double current = screen->devicePixelRatio();
+  if (!std::isfinite(current) || current <= 0) return 0;
   const QSize area = screen->availableGeometry().size() * current;  // device pixels
   const double needW = fitWidth + kFrameAllowanceWidth, needH = fitHeight + kFrameAllowanceHeight;
   auto fits = [&](double scale) { return needW * scale <= area.width() && needH * scale <= area.height(); };
@@ -81,5 +85,17 @@ double FittingScale(int fitWidth, int fitHeight) {
   return std::min(current, 1.0);
 }
 
+
+void IgnoreUnusableScaleFactor(const char* program) {
+  const QByteArray given = qgetenv("QT_SCALE_FACTOR");
+  if (given.isEmpty()) return;
+  bool number = false;
+  const double factor = given.toDouble(&number);
+  if (number && std::isfinite(factor) && factor > 0) return;
+  const std::string name = program ? std::filesystem::path(program).filename().string() : "vantir";
+  std::fprintf(stderr, "%s: QT_SCALE_FACTOR=%s is not a number above zero; it is ignored\n", name.c_str(),
+               given.constData());
+  qunsetenv("QT_SCALE_FACTOR");
+}
 
 }  // namespace qt_host
