@@ -151,8 +151,11 @@ void TQtHost::CreateNativeWindow(HWND w) {
       if (top->windowHandle() && owner->windowHandle())
         top->windowHandle()->setTransientParent(owner->windowHandle());
     }
-    auto* client = new TPixelWidget(w, top);
-    top->setCentralWidget(client);
+    QWidget* stage = NewStageWidget(w);
+    top->setCentralWidget(stage);
+    auto* client = new TPixelWidget(w, stage);
+    native.stage = stage;
+    native.resizable = !owner && (style & WS_MINIMIZEBOX);
     top->menuBar()->setVisible(false);
     top->setAttribute(Qt::WA_DeleteOnClose, false);
     native.widget = top;

@@ -101,8 +101,17 @@ struct TQtHost::TImpl {
     QPointer<QWidget> widget;  // the top-level window or the child widget
     QPointer<QWidget> client;  // where the client pixels / children go
     bool fullScreen = false;   // shown frameless over the whole screen
-    // A top-level window too large for the screen even at scale 1 shows its client
-    // area shrunk by this much (children and their pixels with it).
+    // A top-level window's area under its menu bar, in which the client area shows
+    // scaled to fit, keeping its shape, and centred.
+    QPointer<QWidget> stage;
+    // A main window (one with a minimise button) may be resized by the user and put
+    // full screen with F11; the program's window keeps its size.
+    bool resizable = false;
+    bool userFullScreen = false;
+    QRect normalGeometry;  // where it was before the user made it full screen
+    // The scale the client area shows at (children and their pixels with it): below 1
+    // where the screen is too small for it at 1, and whatever fits the stage once the
+    // user resized the window or made it full screen.
     double shrink = 1.0;
     Qt::WindowFlags normalFlags;
   };
@@ -173,6 +182,9 @@ struct TQtHost::TImpl {
   }
 
   void ApplyBounds(HWND w);
+  void PlaceClient(HWND w);
+  // F11 on a resizable window: full screen and back. False for other windows.
+  bool ToggleUserFullScreen(HWND w);
   double ShrinkToFit(HWND w, QWidget* top, int width, int height);
   QPoint InsideAvailableArea(HWND w, QWidget* top, QPoint at);
   void ApplyVisibility(HWND w);

@@ -88,6 +88,19 @@ class TEventFilter : public QObject {
   };
   std::unordered_map<int, THeldKey> held_;
 
+  // F11 puts a resizable window full screen and back, as the desktop's games do; the
+  // program does not see the key. A held F11 switches once (the X server repeats it as
+  // a release and a press at the same moment).
+  bool UserFullScreenKey(QObject* watched, const QKeyEvent* key) {
+    const HWND top = g_impl->TopLevelWindowOf(g_impl->WindowOf(watched));
+    const auto found = g_impl->natives.find(top);
+    if (found == g_impl->natives.end() || !found->second.resizable || found->second.fullScreen) return false;
+    if (key->type() == QEvent::KeyRelease) lastF11Release_ = key->timestamp();
+    else if (!key->isAutoRepeat() && key->timestamp() != lastF11Release_) g_impl->ToggleUserFullScreen(top);
+    return true;
+  }
+  ulong lastF11Release_ = 0;
+
   // Esc that closes a menu leaves the menu bar holding the keyboard, waiting for the
   // arrows to pick another menu, with nothing on the screen to show it: the keys go
   // back to the window, as they would after a second Esc.
@@ -116,6 +129,7 @@ class TEventFilter : public QObject {
     const bool down = event->type() == QEvent::KeyPress;
     BYTE scan = 0, vk = 0;
     bool extended = false;
+    if (key->key() == Qt::Key_F11 && UserFullScreenKey(watched, key)) return true;
     if (watched->isWidgetType()) {
       QWidget* window = static_cast<QWidget*>(watched)->window();
       if (PressedIn(window, key) != window) {

@@ -68,10 +68,11 @@ class TPixelWidget : public QWidget {
     QImage image = Wrap(view);
     if (image.isNull()) return;
     QPainter painter(this);
-    // The buffer is in device-independent pixels; a whole-factor ratio keeps it crisp,
-    // and a screen too small for the window at 1 gets it smoothly shrunk.
+    // The buffer is in device-independent pixels; a whole factor keeps it sharp, any
+    // other (a screen too small for the window at 1, a window made larger by the user)
+    // scales it smoothly.
     const double shrink = g_impl ? g_impl->ShrinkOf(hwnd_) : 1.0;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, shrink != 1.0);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, shrink != std::floor(shrink));
     painter.drawImage(QRectF(0, 0, view.width * shrink, view.height * shrink), image);
   }
 

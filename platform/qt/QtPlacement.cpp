@@ -18,17 +18,74 @@ void TQtHost::TImpl::ApplyBounds(HWND w) {
     return;
   }
   QWidget* top = Widget(w);
-  QWidget* client = Client(w);
-  if (!top || !client || SwitchPending(w)) return;
+  TNative& native = natives[w];
+  QWidget* stage = native.stage;
+  if (!top || !stage || SwitchPending(w)) return;
   const double shrink = ShrinkToFit(w, top, RectWidth(r), RectHeight(r));
-  client->setFixedSize(QSizeF(RectWidth(r) * shrink, RectHeight(r) * shrink).toSize());
+  stage->setFixedSize(QSizeF(RectWidth(r) * shrink, RectHeight(r) * shrink).toSize());
   top->adjustSize();
-  top->move(InsideAvailableArea(w, top, QPoint(r.left, r.top)));
-  if (shrink != natives[w].shrink) {
-    natives[w].shrink = shrink;
+  if (native.resizable && !native.fullScreen) {
+    // From that size on the user may make it larger or smaller.
+    stage->setMinimumSize(QSize(std::max(1, RectWidth(r) / 4), std::max(1, RectHeight(r) / 4)));
+    stage->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+  if (!native.userFullScreen) top->move(InsideAvailableArea(w, top, QPoint(r.left, r.top)));
+  PlaceClient(w);
+}
+
+void TQtHost::TImpl::PlaceClient(HWND w) {
+  // The client area as large as the stage allows with its shape kept, centred; the
+  // pointer's positions are the client's own, so they follow.
+  RECT r;
+  auto found = natives.find(w);
+  if (found == natives.end() || !GetWindowRect(w, r) || RectWidth(r) <= 0 || RectHeight(r) <= 0) return;
+  TNative& native = found->second;
+  QWidget* stage = native.stage;
+  QWidget* client = native.client;
+  if (!stage || !client) return;
+  const QSize room = stage->size();
+  const double scale = std::min(static_cast<double>(room.width()) / RectWidth(r),
+                                static_cast<double>(room.height()) / RectHeight(r));
+  if (!(scale > 0)) return;
+  const QSize shown = QSizeF(RectWidth(r) * scale, RectHeight(r) * scale).toSize();
+  client->setGeometry(QRect(QPoint((room.width() - shown.width()) / 2, (room.height() - shown.height()) / 2), shown));
+  if (scale != native.shrink) {
+    native.shrink = scale;
     for (HWND child : GetChildWindows(w)) ApplyBounds(child);
     client->update();
   }
+}
+
+bool TQtHost::TImpl::ToggleUserFullScreen(HWND w) {
+  auto found = natives.find(w);
+  if (found == natives.end() || !found->second.resizable || found->second.fullScreen) return false;
+  TNative& native = found->second;
+  auto* top = qobject_cast<QMainWindow*>(native.widget.data());
+  if (!top || !top->isVisible() || IsIconic(w)) return false;
+  native.userFullScreen = !native.userFullScreen;
+  SettleFor(kSwitchSettleMs);
+  // Frameless and on top over the whole screen, so that it covers the screen also
+  // where no window manager does it. Changing the flags hides the window.
+  if (native.userFullScreen) {
+    native.normalFlags = top->windowFlags();
+    native.normalGeometry = top->geometry();
+    top->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  } else {
+    top->setWindowFlags(native.normalFlags);
+  }
+  // The menu's keys still work full screen; its bar would only take room.
+  top->menuBar()->setVisible(!native.userFullScreen && GetMenu(w) != nullptr);
+  QScreen* screen = top->screen() ? top->screen() : QGuiApplication::primaryScreen();
+  if (native.userFullScreen) {
+    if (screen) top->setGeometry(screen->geometry());
+    top->showFullScreen();
+  } else {
+    top->showNormal();
+    top->setGeometry(native.normalGeometry);
+  }
+  top->raise();
+  if (GetActiveWindow() == w) RequestActivation(w, top);
+  return true;
 }
 
 double TQtHost::TImpl::ShrinkToFit(HWND w, QWidget* top, int width, int height) {

@@ -78,7 +78,30 @@ class TNativeDestroyFilter : public QAbstractNativeEventFilter {
   }
 };
 
+// What lies around the client area once it no longer fills the window is black, as
+// around a game's field on a screen of another shape.
+class TStageWidget : public QWidget {
+ public:
+  explicit TStageWidget(HWND hwnd) : hwnd_(hwnd) {
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    if (g_impl && IsWindow(hwnd_)) g_impl->PlaceClient(hwnd_);
+  }
+
+ private:
+  HWND hwnd_;
+};
+
 }  // namespace
+
+QWidget* NewStageWidget(HWND hwnd) { return new TStageWidget(hwnd); }
 
 QMainWindow* NewTopLevelWidget(HWND hwnd, Qt::WindowFlags flags) {
   return new TTopLevelWidget(hwnd, nullptr, flags);
@@ -103,7 +126,7 @@ void TQtHost::TImpl::ApplyVisibility(HWND w) {
   } else if (IsIconic(w)) {
     widget->showMinimized();
     KeepUsableIfNotMinimized(w);
-  } else if (natives[w].fullScreen) {
+  } else if (natives[w].fullScreen || natives[w].userFullScreen) {
     widget->showFullScreen();
   } else {
     if (widget->windowState() & (Qt::WindowMinimized | Qt::WindowFullScreen)) widget->showNormal();
@@ -223,7 +246,7 @@ void TQtHost::TImpl::BuildMenu(HWND w) {
   QMenuBar* bar = top->menuBar();
   bar->clear();
   HMENU menu = GetMenu(w);
-  bar->setVisible(menu != nullptr && !natives[w].fullScreen);
+  bar->setVisible(menu != nullptr && !natives[w].fullScreen && !natives[w].userFullScreen);
   if (!menu) return;
   std::function<void(HMENU, QWidget*)> fill = [&](HMENU m, QWidget* into) {
     for (int i = 0; i < GetMenuItemCount(m); ++i) {

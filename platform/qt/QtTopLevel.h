@@ -10,3 +10,5 @@
 // A top-level window: the menu bar and the client area.
 QMainWindow* NewTopLevelWidget(HWND hwnd, Qt::WindowFlags flags);
 std::unique_ptr<QAbstractNativeEventFilter> NewNativeDestroyFilter();
+// The area under a top-level window's menu bar, holding its client area.
+QWidget* NewStageWidget(HWND hwnd);
