@@ -109,6 +109,10 @@ struct TQtHost::TImpl {
     bool resizable = false;
     bool userFullScreen = false;
     QRect normalGeometry;  // where it was before the user made it full screen
+    // How far a top-level window is shown from where the program put it, so as not to
+    // cover another of the program's windows; decided as it is first shown.
+    QPoint awayFromOthers;
+    bool placed = false;
     // The scale the client area shows at (children and their pixels with it): below 1
     // where the screen is too small for it at 1, and whatever fits the stage once the
     // user resized the window or made it full screen.
@@ -183,6 +187,7 @@ struct TQtHost::TImpl {
 
   void ApplyBounds(HWND w);
   void PlaceClient(HWND w);
+  void PlaceAwayFromOthersOnce(HWND w);
   // F11 on a resizable window: full screen and back. False for other windows.
   bool ToggleUserFullScreen(HWND w);
   double ShrinkToFit(HWND w, QWidget* top, int width, int height);

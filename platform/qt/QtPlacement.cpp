@@ -1,6 +1,7 @@
 // Where top-level windows go and at what scale: kept inside the screen's available
 // area, shrunk where even scale 1 does not fit.
 #include <vantir/platform/qt/QtHostImpl.h>
+#include <vantir/platform/qt/QtCascade.h>
 #include <vantir/platform/qt/QtControls.h>
 
 #include <cstdio>
@@ -29,8 +30,26 @@ void TQtHost::TImpl::ApplyBounds(HWND w) {
     stage->setMinimumSize(QSize(std::max(1, RectWidth(r) / 4), std::max(1, RectHeight(r) / 4)));
     stage->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   }
-  if (!native.userFullScreen) top->move(InsideAvailableArea(w, top, QPoint(r.left, r.top)));
+  if (!native.userFullScreen) {
+    const QPoint at = InsideAvailableArea(w, top, QPoint(r.left, r.top) + native.awayFromOthers);
+    top->move(at);
+    if (native.placed) MarkPlace(top, at);
+  }
   PlaceClient(w);
+}
+
+void TQtHost::TImpl::PlaceAwayFromOthersOnce(HWND w) {
+  auto found = natives.find(w);
+  if (found == natives.end() || found->second.placed || found->second.fullScreen || !found->second.widget) return;
+  TNative& native = found->second;
+  native.placed = true;
+  QWidget* top = native.widget;
+  QScreen* screen = top->screen() ? top->screen() : QGuiApplication::primaryScreen();
+  const QPoint at = top->pos();
+  const QPoint place = PlaceAwayFromOthers(top, at, screen ? screen->availableGeometry() : QRect());
+  native.awayFromOthers = place - at;
+  if (place != at) top->move(place);
+  MarkPlace(top, place);
 }
 
 void TQtHost::TImpl::PlaceClient(HWND w) {

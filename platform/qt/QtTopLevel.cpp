@@ -124,11 +124,13 @@ void TQtHost::TImpl::ApplyVisibility(HWND w) {
     if (widget->isActiveWindow() || GetActiveWindow() == w) SettleFor(kHandOverMs);
     widget->hide();
   } else if (IsIconic(w)) {
+    PlaceAwayFromOthersOnce(w);
     widget->showMinimized();
     KeepUsableIfNotMinimized(w);
   } else if (natives[w].fullScreen || natives[w].userFullScreen) {
     widget->showFullScreen();
   } else {
+    PlaceAwayFromOthersOnce(w);
     if (widget->windowState() & (Qt::WindowMinimized | Qt::WindowFullScreen)) widget->showNormal();
     else widget->show();
   }
