@@ -22,14 +22,14 @@ def wait_for(predicate, timeout, interval=0.05):
 
 
 class XSession:
-    def __init__(self, width=800, height=600, window_manager=True):
+    def __init__(self, width=800, height=600, window_manager=True, depth=24):
         self.dir = tempfile.mkdtemp(prefix="vantir_x_")
         read_fd, write_fd = os.pipe()
         # -noreset: a server resets when its last client leaves, and refuses connections
         # while it does; the program would then start in that gap now and then (after the
         # check below, or between two xdotool calls) and fail to reach the display.
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x{depth}", "-nolisten", "tcp",
              "-noreset"],
             pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
