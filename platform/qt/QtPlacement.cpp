@@ -23,8 +23,13 @@ void TQtHost::TImpl::ApplyBounds(HWND w) {
   QWidget* stage = native.stage;
   if (!top || !stage || SwitchPending(w)) return;
   const double shrink = ShrinkToFit(w, top, RectWidth(r), RectHeight(r));
-  stage->setFixedSize(QSizeF(RectWidth(r) * shrink, RectHeight(r) * shrink).toSize());
-  top->adjustSize();
+  const QSize stageSize = QSizeF(RectWidth(r) * shrink, RectHeight(r) * shrink).toSize();
+  stage->setFixedSize(stageSize);
+  // The window's size from the stage's, now (the size limits are let go of below, and
+  // the layout may not have heard of a menu bar shown meanwhile).
+  const auto* main = qobject_cast<QMainWindow*>(top);
+  const QMenuBar* bar = main ? main->menuBar() : nullptr;
+  top->resize(stageSize + QSize(0, bar && !bar->isHidden() ? bar->sizeHint().height() : 0));
   if (native.resizable && !native.fullScreen) {
     // From that size on the user may make it larger or smaller.
     stage->setMinimumSize(QSize(std::max(1, RectWidth(r) / 4), std::max(1, RectHeight(r) / 4)));

@@ -248,8 +248,15 @@ void TQtHost::TImpl::BuildMenu(HWND w) {
   QMenuBar* bar = top->menuBar();
   bar->clear();
   HMENU menu = GetMenu(w);
-  bar->setVisible(menu != nullptr && !natives[w].fullScreen && !natives[w].userFullScreen);
-  if (!menu) return;
+  const bool shown = menu != nullptr && !natives[w].fullScreen && !natives[w].userFullScreen;
+  // The window grows or shrinks by the bar, once it holds its items; the client area
+  // keeps its size.
+  const bool barChanged = shown != !bar->isHidden();
+  bar->setVisible(shown);
+  if (!menu) {
+    if (barChanged) ApplyBounds(w);
+    return;
+  }
   std::function<void(HMENU, QWidget*)> fill = [&](HMENU m, QWidget* into) {
     for (int i = 0; i < GetMenuItemCount(m); ++i) {
       const UINT state = GetMenuState(m, static_cast<UINT>(i), MF_BYPOSITION);
@@ -283,5 +290,6 @@ void TQtHost::TImpl::BuildMenu(HWND w) {
     }
   };
   fill(menu, bar);
+  if (barChanged) ApplyBounds(w);
 }
 

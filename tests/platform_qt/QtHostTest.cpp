@@ -435,3 +435,37 @@ TEST_F(QtHost, NativeKeyCodesGiveLayoutFreeKeysAndScanCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A main window made larger by the user shows its client area scaled by the largest
+// factor that fits, keeping its shape, centred; at a whole factor the pixels stay
+// sharp, and the pointer's positions reach the program in the client's own pixels.
+TEST_F(QtHost, AResizedMainWindowShowsItsClientScaledAndCentredAndThePointerFollows) {
+  std::vector<LPARAM> clicks;
+  HWND form = CreateWindowExA(0, "Form", "Vantir", WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 40, 40,
+                              200, 150, nullptr, nullptr, PaintForm);
+  HWND pane = CreateWindowExA(0, "Pane", "", WS_CHILD | WS_VISIBLE, 100, 40, 50, 50, form, nullptr,
+                              [&](HWND h, UINT m, WPARAM wp, LPARAM lp) {
+                                if (m == WM_LBUTTONDOWN) clicks.push_back(lp);
+                                return PaintPane(h, m, wp, lp);
+                              });
+  QWidget* top = Native(form);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+  top->resize(600, 300);  // room for 3 x 2: the height sets the factor
+  QWidget* client = Client(form);
+  EXPECT_TRUE(PumpUntil([&] { return client->geometry() == QRect(100, 0, 400, 300); })) << client->geometry().x();
+  EXPECT_EQ(Client(pane)->geometry(), QRect(200, 80, 100, 100));
+  RECT rect;
+  GetWindowRect(form, rect);
+  EXPECT_EQ(RectWidth(rect), 200) << "the program's window keeps its size";
+  EXPECT_TRUE(PumpUntil([&] { return ScreenColor(client, 2 * 30, 2 * 40) == QColor(255, 0, 0); }));
+  EXPECT_EQ(ScreenColor(client, 2 * 60 - 1, 2 * 70 - 1), QColor(255, 0, 0)) << "sharp to the square's edge";
+  EXPECT_EQ(ScreenColor(client, 2 * 60, 2 * 70), QColor(0, 0, 255));
+  EXPECT_EQ(ScreenColor(client, 2 * 110, 2 * 50), QColor(0, 255, 0));
+  QTest::mouseClick(Client(pane), Qt::LeftButton, {}, QPoint(14, 18));
+  EXPECT_TRUE(PumpUntil([&] { return !clicks.empty(); }));
+  EXPECT_EQ(clicks, (std::vector<LPARAM>{MAKELPARAM(7, 9)}));
+}
+
+}  // namespace
