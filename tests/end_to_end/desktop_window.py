@@ -85,14 +85,16 @@ def keys_back_after_dialogs(program, shots, wm):
         start, moved = paddle_moves_left(game)
         expect(moved, f"[{name}] after the prompt Left moves the paddle ({start} then {moved})")
 
-        x.key("F4")
+        # A new game first: the last one may end meanwhile and ask for a name.
+        x.key("F1", "F4")
         expect(x.find_window("ランキング", 10), "F4 opens the ranking window")
         time.sleep(0.5)
         x.key("Escape")
         expect(wait_for(lambda: not x.find_window("ランキング", 0.2), 5), "Esc closes the ranking window")
-        expect(wait_for(lambda: x.title(game.window) == "Vantir", 5),
-               f"[{name}] after the ranking the caption is Vantir, not {x.title(game.window)!r}")
+        # The ranking paused the game; F1 plays a new one.
         x.key("F1")
+        expect(wait_for(lambda: x.title(game.window) == "Vantir", 5),
+               f"[{name}] after the ranking and F1 the caption is Vantir, not {x.title(game.window)!r}")
         start, moved = paddle_moves_left(game)
         expect(moved, f"[{name}] after the ranking Left moves the paddle ({start} then {moved})")
     finally:
