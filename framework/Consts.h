@@ -58,11 +58,14 @@ inline constexpr const char* SInOutErrorIn = "%s (%s)";
 inline constexpr const char* SFileNotFound = "ファイルが見つかりません";
 inline constexpr const char* SPathNotFound = "パスが見つかりません";
 inline constexpr const char* SAccessDenied = "ファイルへのアクセスが拒否されました";
+inline constexpr const char* SReadOnlyFileSystem = "読み取り専用のファイルシステムです";
 inline constexpr const char* SDiskFull = "ディスクに空きがありません";
 inline constexpr const char* SEndOfFile = "ファイルの終わりを越えて読み込もうとしました";
 inline constexpr const char* SDiskWriteError = "ディスク書き込みエラー";
 inline constexpr const char* SFileNotAssigned = "ファイルが割り当てられていません";
 inline constexpr const char* SFileNotOpen = "ファイルが開かれていません";
+inline constexpr const char* SUntrustedLink = "共有フォルダにある他のユーザーのリンクはたどりません";
+inline constexpr const char* SIsAFolder = "フォルダです";
 inline constexpr const char* SInOutErrorCode = "入出力エラー %d (%s)";
 
 // Dates.

@@ -9,13 +9,21 @@
 // The directory a path names its file in ("." for a bare name).
 std::string DirectoryPart(const std::string& path);
 
-// The file a name finally stands for, following symbolic links (also dangling
-// ones: the target is where a new file would be made). Returns 0, or an errno
-// (ELOOP for a cycle).
+// Not an errno: a link that another user planted in a shared folder (sticky and
+// writable by everyone), which the kernel's protection for such folders would not
+// follow either.
+constexpr int kUntrustedLink = 104;
+
+// The file a name finally stands for, with every symbolic link in its path followed
+// (also dangling ones: the target is where a new file would be made). Returns 0, or
+// an errno (ELOOP for a cycle, EISDIR for a name ending in '/'), or kUntrustedLink:
+// in a sticky folder that everyone may write, a link is followed only when it
+// belongs to us or to the folder's owner.
 int ResolveFileLinks(const std::string& fileName, std::string& target);
 
 // 0 when the existing file st describes may be replaced by us, else an errno:
-// EACCES for anything but a regular file, or one we may not write. Even where
+// EISDIR for a folder, EACCES for anything else but a regular file, or one we may
+// not write. Even where
 // the process could override them (as the superuser), a file without any write
 // permission was made read-only on purpose and is left alone.
 int CheckReplaceable(const std::string& target, const struct stat& st);
@@ -32,9 +40,13 @@ void RemoveStaleReplacements(const std::string& target);
 // An advisory lock (flock) on the directory that holds a file, for programs that
 // read, change and replace that file in turn. A lock on the file itself would stay
 // with the old file once a save renames the new one over it; the directory stays,
-// and no lock file is left behind. Blocks until the lock is free. Where the file
-// system cannot lock a directory, nothing is held and the program goes on as it
-// would alone.
+// and no lock file is left behind. Blocks until the lock is free. Where the
+// directory cannot be locked (one we may write but not read, a file system without
+// flock), a lock file "<file>.lock" made exclusively beside the file serves instead,
+// holding its maker's process id and removed when released; one left by a process
+// that no longer runs, or older than a minute, is stale and taken over. Where
+// neither works (or a live one is not released within seconds), nothing is held:
+// Held() tells, and the program goes on as it would alone.
 class TFolderLock {
  public:
   explicit TFolderLock(const std::string& fileName);
@@ -45,6 +57,7 @@ class TFolderLock {
 
  private:
   int fd_ = -1;
+  std::string lockFile_;  // the lock file this lock made, when it holds one
   bool held_ = false;
   bool provided_ = false;  // taken from the provider, for folder_
   std::string folder_;

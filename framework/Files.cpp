@@ -131,14 +131,16 @@ void TTypedFile::Fail(int code) const {
     case ENOENT: text = SFileNotFound; break;
     case ENOTDIR: text = SPathNotFound; break;
     case EACCES:
-    case EPERM:
-    case EROFS: text = SAccessDenied; break;
+    case EPERM: text = SAccessDenied; break;
+    case EROFS: text = SReadOnlyFileSystem; break;
     case ENOSPC:
     case EDQUOT: text = SDiskFull; break;
     case kReadPastEnd: text = SEndOfFile; break;
     case kDiskWriteError: text = SDiskWriteError; break;
     case kNotAssigned: text = SFileNotAssigned; break;
     case kNotOpen: text = SFileNotOpen; break;
+    case kUntrustedLink: text = SUntrustedLink; break;
+    case EISDIR: text = SIsAFolder; break;
     default: break;
   }
   const std::string message = text ? std::string(text) : Format(SInOutErrorCode, code, std::strerror(code));
