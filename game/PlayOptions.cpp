@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "game/Ranking.h"
+
 namespace {
 
 bool ParseCount(const std::string& text, uint32_t& value) {
@@ -14,6 +16,21 @@ bool ParseCount(const std::string& text, uint32_t& value) {
   if (n > UINT32_MAX) return false;
   value = static_cast<uint32_t>(n);
   return true;
+}
+
+// A name as the ranking takes it from the command line: control characters (a line
+// break in the middle, say) become spaces, and a name of nothing but blanks is the
+// prompt's default, as a player who types none gets.
+std::string RankingNameOption(const std::string& text) {
+  std::string name;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if (c1) ++i;  // U+0080 to U+009F, the other control characters
+    name += c < 0x20 || c == 0x7F || c1 ? ' ' : text[i];
+  }
+  return name.find_first_not_of(' ') == std::string::npos ? kRankingDefaultName : name;
 }
 
 }  // namespace
@@ -53,13 +70,13 @@ TPlayOptions TakePlayOptions(std::vector<std::string>& args) {
       if (!ParseCount(v, n) || (a == "--frames" && n == 0))
         fail(a + " needs a number from " + (a == "--frames" ? "1" : "0") + " to 4294967295, not '" + v + "'");
       (a == "--frames" ? o.Frames : o.Games) = n;
+    } else if (a == "--name") {
+      o.Name = RankingNameOption(v);
+      o.NameGiven = true;
     } else if (v.empty()) {
       fail(a + " needs a non-empty value");
     } else if (a == "--keys") {
       o.KeysFile = v;
-    } else if (a == "--name") {
-      o.Name = v;
-      o.NameGiven = true;
     } else if (a == "--ranking") {
       o.RankingFile = v;
     } else if (a == "--record") {

@@ -12,7 +12,9 @@ struct TPlayOptions {
   uint32_t Frames = 0;               // --frames N: stop a game after N frames; 0 = no limit
   uint32_t Games = 1;                // --games N: games in a row; 0 = until stopped
   std::string KeysFile;              // --keys FILE
-  std::string Name = "匿名";         // --name NAME: the ranking's name for headless results
+  // --name NAME: the ranking's name for headless results; control characters become
+  // spaces, and a blank name is the default
+  std::string Name = "匿名";
   bool NameGiven = false;
   std::string RankingFile;           // --ranking FILE: the only ranking headless play writes
   std::string RecordFile;            // --record FILE

@@ -15,6 +15,9 @@ VANTIR_EXCEPTION(ESaveTargetError, Exception);
 // may replace (through symbolic links, as the saving does). `what` names the
 // contents ("the recording").
 void CheckSaveTarget(const std::string& what, const std::string& fileName);
+// Why CheckSaveTarget would refuse fileName ("its folder may not be written",
+// "Read-only file system"); empty when a save could go there now.
+std::string SaveTargetObstacle(const std::string& fileName);
 
 // The cause of a file's failure in the command line's words: the system's text for
 // its errno ("No space left on device"), or what the runtime's own codes mean.

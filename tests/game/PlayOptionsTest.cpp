@@ -77,3 +77,23 @@ TEST(PlayOptionsTest, BadValuesAndCombinationsAreRefused) {
 }
 
 }  // namespace
+
+// --name as the ranking stores it: control characters in the middle become spaces, and
+// an empty or blank name is the prompt's default.
+TEST(PlayOptionsName, ControlCharactersAndBlankNames) {
+  const struct {
+    std::string given;
+    std::string taken;
+  } cases[] = {
+      {"Ken\nji", "Ken ji"},  {"a\tb\x7f" "c", "a b c"}, {"x\xc2\x85y", "x y"},
+      {"   ", "匿名"},         {"", "匿名"},              {"\n\r", "匿名"},
+      {" 名前 ", " 名前 "},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"--headless", "--name", c.given};
+    TPlayOptions o = TakePlayOptions(args);
+    EXPECT_EQ(o.Error, "") << c.given;
+    EXPECT_EQ(o.Name, c.taken) << c.given;
+    EXPECT_TRUE(o.NameGiven);
+  }
+}
