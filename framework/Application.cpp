@@ -235,7 +235,16 @@ void TApplication::HandleException(TObject* Sender) {
 }
 
 void TApplication::ShowException(const Exception& E) {
-  MessageBox(E.Message, title_, MB_OK | MB_ICONERROR);
+  // A failure that comes back at once (in every frame, say) would show box after box
+  // with no way out: the second in a row offers to end the program.
+  const bool again = E.Message == lastError_;
+  lastError_ = E.Message;
+  if (!again) {
+    MessageBox(E.Message, title_, MB_OK | MB_ICONERROR);
+    return;
+  }
+  if (MessageBox(E.Message + "\n\n" + SErrorRepeatsEndProgram, title_, MB_YESNO | MB_ICONERROR) == IDYES)
+    Terminate();
 }
 
 int TApplication::MessageBox(const std::string& Text, const std::string& Caption, UINT Flags) {

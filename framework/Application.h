@@ -94,6 +94,8 @@ class TApplication : public TComponent {
   // Reports the exception being handled (call from a catch block): OnException when
   // assigned, else the standard error message. The program keeps running.
   void HandleException(TObject* Sender);
+  // The standard error message. The same message twice in a row asks whether to end
+  // the program (Terminate) instead.
   void ShowException(const Exception& E);
   int MessageBox(const std::string& Text, const std::string& Caption, UINT Flags);
 
@@ -112,6 +114,7 @@ class TApplication : public TComponent {
 
   HWND handle_ = nullptr;
   std::string title_;
+  std::string lastError_;  // the message ShowException showed last
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;
   bool active_ = false;

@@ -22,6 +22,9 @@ inline constexpr const char* SMsgDlgInformation = "情報";
 inline constexpr const char* SOKButton = "OK";
 inline constexpr const char* SCancelButton = "キャンセル";
 inline constexpr const char* SUnknownException = "不明な例外が発生しました";
+// Added below an error shown twice in a row: the same failure again and again would
+// otherwise leave the user no way out.
+inline constexpr const char* SErrorRepeatsEndProgram = "同じエラーが続けて起きました。プログラムを終了しますか?";
 inline constexpr const char* SIntfCastError = "インターフェイスはサポートされていません";
 
 // Stored forms.

@@ -2,6 +2,7 @@
 // The values one game runs on, shared by the main window and the three sprite
 // classes. There is one main window, so one set of them for the whole program.
 #include <cstdint>
+#include <string>
 
 #include "game/Ranking.h"
 
@@ -17,6 +18,9 @@ struct TGameState {
   int32_t MaxChain = 0;
   double FallSpeed = 0.0;  // pixels a block falls per frame
   TRankingTable Ranking;
+  // The file the ranking is kept in; empty keeps it nowhere (headless play without
+  // a ranking of its own never touches the player's).
+  std::string RankingFile = kRankingFileName;
 
   // The values of a fresh game; the paddle speed and the ranking stay as they are.
   void ResetForNewGame();

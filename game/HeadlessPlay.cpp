@@ -26,8 +26,9 @@ void Report(std::FILE* err, const std::string& message) {
 int Play(const TPlayOptions& options, bool autoPlay, TPlaySession& session, std::FILE* out,
          std::FILE* err) {
   int status = 0;
-  // Window creation reads the ranking in the current directory, which headless play
-  // does not use: a fault there is only told.
+  // Headless play keeps no ranking but the one --ranking names: the window's own
+  // (Vantir.rnk) is neither read nor written.
+  Game.RankingFile.clear();
   Application->OnException = [err](TObject*, Exception& e) { Report(err, e.Message); };
   Application->Initialize();
   Application->SetTitle("Vantir");
@@ -68,6 +69,7 @@ int Play(const TPlayOptions& options, bool autoPlay, TPlaySession& session, std:
                           status = 1;
                         }
                       }
+                      for (const std::string& note : session.TakeNotes()) Report(err, note);
                       // The result is out; what it could not keep ends the run.
                       if (const auto failures = session.TakeSaveFailures(); !failures.empty()) {
                         for (const std::string& failure : failures) Report(err, failure);
@@ -98,7 +100,9 @@ int RunHeadless(const TPlayOptions& options, bool autoPlay, std::FILE* out, std:
   // error ends the run like any other.
   THeadlessHost host;
   SetHost(&host);
+  const std::string rankingFile = Game.RankingFile;
   const int status = Play(options, autoPlay, *session, out, err);
+  Game.RankingFile = rankingFile;
   if (MainForm) MainForm->PlayHook = nullptr;
   delete Application;
   Application = nullptr;

@@ -2,8 +2,6 @@
 // itself is in MainFrame.cpp.
 #include "game/MainForm.h"
 
-#include <filesystem>
-
 #include <vantir/framework/ClassBuilder.h>
 #include <vantir/framework/DateTime.h>
 #include <vantir/framework/Dialogs.h>
@@ -78,7 +76,10 @@ void TMainForm::FormCreate(TObject*) {
   DXDraw->DefaultColorTable = ImageList->Items()->ColorTable;
   DXDraw->ApplyPalette();
   Game.PaddleSpeed = 300;
-  LoadRanking(Game.Ranking, Date());
+  if (Game.RankingFile.empty())
+    FillDefaultRanking(Game.Ranking, Date());
+  else
+    LoadRanking(Game.Ranking, Date(), Game.RankingFile);
 }
 
 namespace {
@@ -127,22 +128,7 @@ void TMainForm::GameOver() {
   DXDraw->SetCursor(crDefault);
   const bool enterHere = !PlayHook || PlayHook->GameEnded(TallyOf(Game));
   // A game that played itself is not the player's result.
-  if (enterHere && !AutoPlay) {
-    try {
-      EnterResultIntoFile(Game.Ranking, Game.Score, Game.BlocksBroken, Game.MaxChain, Date(),
-                          [](const std::string& caption, const std::string& prompt,
-                             const std::string& name) {
-                            // No longer than the ranking keeps it.
-                            return InputBox(caption, prompt, name, sizeof(RankingRow::NameBytes));
-                          });
-    } catch (const EInOutError& e) {
-      // The game ends as usual; the player learns where the result could not be kept.
-      std::error_code ignored;
-      const std::string file = std::filesystem::absolute(kRankingFileName, ignored).string();
-      Application->MessageBox(Format(kRankingNotSaved, file, e.Message), Application->Title(),
-                              MB_OK | MB_ICONERROR);
-    }
-  }
+  if (enterHere && !AutoPlay) EnterIntoRanking();
   DXTimer->SetEnabled(true);
 }
 

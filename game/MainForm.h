@@ -69,6 +69,11 @@ class TMainForm : public TDXForm {
   // already and does nothing, so a game is entered once.
   void GameOver();
 
+  // Tells the player, once and before a game is played, when the ranking file cannot
+  // be saved where it is kept (and why); the game plays on and keeps its results
+  // for this run only.
+  void CheckRankingKept();
+
   // --gamepad: the joystick the form configures (stored disabled) plays as well.
   // Called again (a pad was connected), it looks for the joystick anew.
   void EnableGamepad();
@@ -91,6 +96,10 @@ class TMainForm : public TDXForm {
   std::string captionNote_;
   bool inactive_ = false;  // the timer's deactivation notice came last
   bool gameOverShown_ = false;  // the Game Over screen is drawn and presented
+
+  void EnterIntoRanking();  // MainFormRanking.cpp
+  std::string rankingNotKept_;  // why, when the player was told it would not be
+  bool unlockedTold_ = false;
 
   void StartPlayHook();        // MainFormPlay.cpp
   void TakeFrameInputFromHook();

@@ -53,11 +53,16 @@ bool TPlaySession::GameEnded(const TGameTally& tally) {
       EnterResult(*Ranking, tally.Score, tally.BlocksBroken, tally.MaxChain, Today, answer);
     } else {
       // Other programs may share the file: the result goes into what it holds now.
+      bool unlocked = false;
       try {
         EnterResultIntoFile(*Ranking, tally.Score, tally.BlocksBroken, tally.MaxChain, Today, answer,
-                            options_.RankingFile);
+                            options_.RankingFile, &unlocked);
       } catch (const EInOutError& e) {
         saveFailures_.push_back(SaveFailure(kRankingSaved, options_.RankingFile, e));
+      }
+      if (unlocked && !unlockedTold_) {
+        unlockedTold_ = true;
+        notes_.push_back(Format(kRankingUnlockedLine, options_.RankingFile));
       }
     }
   }
@@ -84,6 +89,8 @@ TPlayResult TPlaySession::FinishGame(const TGameTally& tally) {
 }
 
 std::vector<std::string> TPlaySession::TakeSaveFailures() { return std::exchange(saveFailures_, {}); }
+
+std::vector<std::string> TPlaySession::TakeNotes() { return std::exchange(notes_, {}); }
 
 void TPlaySession::FinishUnwrittenGame(const TGameTally& tally) {
   if (open_ && !recordingWritten_) FinishGame(tally);

@@ -51,6 +51,9 @@ class TPlaySession : public TPlayHook {
   // into), a line for each naming the file; empty when everything was saved.
   // Taking them clears them.
   std::vector<std::string> TakeSaveFailures();
+  // What the player should know though nothing failed (a ranking saved without its
+  // folder's lock, told once a run); taking them clears them.
+  std::vector<std::string> TakeNotes();
   // Empty when the replayed game reached the recorded result; otherwise what
   // differs.
   std::string ReplayDifference(const TPlayResult& result) const;
@@ -67,6 +70,8 @@ class TPlaySession : public TPlayHook {
   uint32_t frame_ = 0;
   uint32_t endFrame_ = 0;
   std::vector<std::string> saveFailures_;
+  std::vector<std::string> notes_;
+  bool unlockedTold_ = false;
 };
 
 // The result as the headless program prints it: one JSON object on one line.

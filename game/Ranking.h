@@ -83,15 +83,32 @@ void SaveRanking(TRankingTable& table, const std::string& fileName = kRankingFil
 // (TFolderLock); the name is asked in between, without the lock, so that the other
 // copy never waits for a player. A file that cannot be read leaves the table as it
 // was. `table` ends as the file should now be; a failed save raises EInOutError.
-// Returns the result's row, 11 when it did not place.
+// Returns the result's row, 11 when it did not place. `unlocked`, when given, is set
+// when the folder could not be locked for the save: a copy saving at the same time
+// may then have lost its result or this one.
 int EnterResultIntoFile(TRankingTable& table, int32_t points, int32_t blocks, int32_t bestChain,
                         double today, const TAskName& askName,
-                        const std::string& fileName = kRankingFileName);
+                        const std::string& fileName = kRankingFileName, bool* unlocked = nullptr);
 
 // What the player is told when the ranking could not be saved: the file (%s) and
 // the error (%s).
 constexpr const char* kRankingNotSaved =
     "ランキングファイル %s に書き込めませんでした。\n%s\nこのゲームの結果はランキングに保存されていません。";
+
+// What the player is told before playing when the ranking file cannot be saved: the
+// file (%s) and why (%s).
+constexpr const char* kRankingNotKept =
+    "ランキングファイル %s に保存できません。\n%s\nゲームは遊べますが、結果はランキングに保存されません。";
+
+// What the player is told, once, when the ranking's folder could not be locked for a
+// save: the file (%s).
+constexpr const char* kRankingUnlocked =
+    "ランキングファイル %s のフォルダをロックできませんでした。\n"
+    "同時に遊んでいる他のゲームの結果が失われることがあります。";
+// The same for headless play, on its error output.
+constexpr const char* kRankingUnlockedLine =
+    "the folder of the ranking %s could not be locked: results of copies playing at the "
+    "same time may be lost";
 
 // The ranking window's lines (UTF-8): the header, then one per row, widths counted
 // in bytes of the Shift-JIS text.

@@ -53,7 +53,8 @@ void SaveRanking(TRankingTable& table, const std::string& fileName) {
 }
 
 int EnterResultIntoFile(TRankingTable& table, int32_t points, int32_t blocks, int32_t bestChain,
-                        double today, const TAskName& askName, const std::string& fileName) {
+                        double today, const TAskName& askName, const std::string& fileName,
+                        bool* unlocked) {
   {
     TFolderLock lock(fileName);
     ReadAgain(table, today, fileName);
@@ -66,6 +67,7 @@ int EnterResultIntoFile(TRankingTable& table, int32_t points, int32_t blocks, in
   if (place <= kRankedRows) name = askName(RankingPromptCaption(place), kRankingPrompt, kRankingDefaultName);
 
   TFolderLock lock(fileName);
+  if (unlocked && !lock.Held()) *unlocked = true;
   ReadAgain(table, today, fileName);
   const int row = EnterResult(table, points, blocks, bestChain, today,
                               [&](const std::string&, const std::string&, const std::string&) { return name; });

@@ -1,6 +1,8 @@
 #include <vantir/platform/headless/HeadlessHost.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include <vantir/platform/windows/Keyboard.h>
@@ -84,17 +86,37 @@ bool THeadlessHost::ProcessEvents(uint32_t timeoutMs) {
   // Only what was pending when processing began, as a desktop host would.
   std::deque<std::function<void()>> pending;
   pending.swap(events_);
+  ++progress_;
   for (auto& event : pending) event();
   return true;
 }
 
 int THeadlessHost::MessageBox(HWND owner, const std::string& text, const std::string& caption,
                               UINT type) {
-  boxes_.push_back(TMessageBoxRecord{owner, text, caption, type});
+  if (boxes_.size() < kMaxRecordedBoxes) boxes_.push_back(TMessageBoxRecord{owner, text, caption, type});
+  if ((type & 0xF0) == MB_ICONERROR) {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    std::fflush(stderr);
+  }
   if (!answers_.empty()) {
+    ++progress_;  // a scripted answer is the user's input
     const int answer = answers_.front();
     answers_.pop_front();
     return answer;
+  }
+  if ((type & 0xF0) == MB_ICONERROR) {
+    const bool same = text == lastError_ || text.rfind(lastError_ + "\n", 0) == 0;
+    if (errorShown_ && progress_ == progressAtError_ && same) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "%s: the same error again with no frame or input in between; ending: %s\n",
+                   caption.c_str(), lastError_.c_str());
+      std::fflush(stderr);
+      // Nothing the program would do next could end the repetition.
+      std::_Exit(1);
+    }
+    errorShown_ = true;
+    progressAtError_ = progress_;
+    lastError_ = text;
   }
   return THost::MessageBox(owner, text, caption, type);
 }

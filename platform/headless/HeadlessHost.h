@@ -56,6 +56,12 @@ class THeadlessHost : public THost {
   THeadlessJoysticks Joysticks;
 
   // Message boxes: answers are taken in order; without one the first button answers.
+  // Nobody reads a headless screen, so an error box's text goes to stderr as well. An
+  // error box that repeats the one before it (its text, or that text with more below)
+  // with no frame presented and no input between them, answered by nobody, means a
+  // program that fails over and over with no way out: the process ends with status 1,
+  // naming the error. The first kMaxRecordedBoxes boxes are recorded.
+  static constexpr size_t kMaxRecordedBoxes = 1000;
   struct TMessageBoxRecord {
     HWND owner;
     std::string text;
@@ -78,7 +84,10 @@ class THeadlessHost : public THost {
 
   // How often each window's pixels were presented.
   int PresentCount(HWND window) const;
-  void PresentWindow(HWND window, const RECT&) override { ++presents_[window]; }
+  void PresentWindow(HWND window, const RECT&) override {
+    ++presents_[window];
+    ++progress_;
+  }
   void DestroyNativeWindow(HWND window) override;
 
   // Sound: an output of the given format, or none at all (DirectSound then has no
@@ -99,6 +108,10 @@ class THeadlessHost : public THost {
   std::deque<std::function<void()>> events_;
   std::deque<int> answers_;
   std::vector<TMessageBoxRecord> boxes_;
+  uint64_t progress_ = 0;  // frames presented and input taken, for the error boxes
+  bool errorShown_ = false;
+  uint64_t progressAtError_ = 0;
+  std::string lastError_;
   bool cursorVisible_ = true;
   TPixelLayout format_;
   int width_ = 1280;

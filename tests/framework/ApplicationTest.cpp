@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <vantir/framework/Consts.h>
 #include <vantir/framework/Forms.h>
 #include <vantir/platform/windows/Host.h>
 #include <vantir/platform/headless/HeadlessHost.h>
@@ -172,6 +176,63 @@ TEST_F(ApplicationTest, ExceptionsInIdleAndMessagesAreReportedAndTheLoopGoesOn) 
   EXPECT_EQ(calls, 3);
   EXPECT_EQ(reported, (std::vector<std::string>{"書き込めません", "フォームが見つかりません"}));
   Application->UnhookMainWindow(this);
+}
+
+// Errors shown one after another: the same error twice in a row offers to end the
+// program; another error in between does not.
+TEST_F(ApplicationTest, ErrorBoxesTheSameErrorTwiceInARowOffersToEndTheProgram) {
+  Application->SetTitle("Vantir");
+  Application->ShowException(Exception("A failed"));
+  host_.AnswerMessageBox(IDNO);
+  Application->ShowException(Exception("A failed"));
+  Application->ShowException(Exception("B failed"));
+  Application->ShowException(Exception("A failed"));
+  host_.AnswerMessageBox(IDYES);
+  Application->ShowException(Exception("A failed"));
+  const auto& boxes = host_.MessageBoxes();
+  ASSERT_EQ(boxes.size(), 5u);
+  const std::string offer = std::string("A failed\n\n") + SErrorRepeatsEndProgram;
+  const std::vector<std::pair<std::string, UINT>> expected{
+      {"A failed", MB_OK}, {offer, MB_YESNO}, {"B failed", MB_OK}, {"A failed", MB_OK}, {offer, MB_YESNO}};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(boxes[i].text, expected[i].first) << i;
+    EXPECT_EQ(boxes[i].type & 0xF, expected[i].second) << i;
+    EXPECT_EQ(boxes[i].type & 0xF0, static_cast<UINT>(MB_ICONERROR)) << i;
+  }
+  // Only the last answer, yes, ends the program.
+  std::vector<UINT> posted;
+  MSG m;
+  while (PeekMessageA(m, nullptr, 0, 0, PM_REMOVE)) posted.push_back(m.message);
+  EXPECT_EQ(std::count(posted.begin(), posted.end(), static_cast<UINT>(WM_QUIT)), 1);
+}
+
+// Headless, nobody answers: an error's text goes to stderr as it is shown, and a
+// program that shows the same error again with no frame or input in between (an idle
+// step that fails every time) ends with status 1 naming it, rather than running on.
+TEST_F(ApplicationTest, ErrorBoxesRepeatingHeadlessWithNothingBetweenEndTheProgram) {
+  auto failEveryTime = [] {
+    Application->OnIdle = [](TObject*, bool& done) {
+      done = false;
+      throw EInOutError("Vantir.rnk に書き込めません", 5);
+    };
+    for (int i = 0; i < 100; ++i) Application->HandleMessage();
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(failEveryTime(), ::testing::ExitedWithCode(1),
+              "Vantir.rnk に書き込めません\n(.|\n)*ending: Vantir.rnk に書き込めません");
+
+  // A frame shown, or input taken, between two errors is progress: the program runs on.
+  HWND window = Application->Handle();
+  ::testing::internal::CaptureStderr();
+  host_.MessageBox(nullptr, "a frame failed", "Vantir", MB_OK | MB_ICONERROR);
+  host_.PresentWindow(window, RECT{0, 0, 1, 1});
+  host_.MessageBox(nullptr, "a frame failed", "Vantir", MB_OK | MB_ICONERROR);
+  host_.Post([] {});
+  Application->ProcessMessages();
+  host_.MessageBox(nullptr, "a frame failed\n\nmore", "Vantir", MB_YESNO | MB_ICONERROR);
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(host_.MessageBoxes().size(), 3u);
+  EXPECT_NE(told.find("Vantir: a frame failed\n"), std::string::npos) << told;
 }
 
 }  // namespace

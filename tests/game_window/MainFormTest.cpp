@@ -17,6 +17,7 @@
 #include "game/PlayRunner.h"
 #include "game/ProgramOptions.h"
 #include "game/rank.h"
+#include "tests/support/ChildProcess.h"
 #include <vantir/platform/windows/WinUser.h>
 #include <vantir/platform/windows/WindowHost.h>
 #include <vantir/platform/ddraw/DDraw.h>
@@ -660,6 +661,42 @@ TEST_F(GameTest, FailedSaveIsReportedAndTheGameEndsAsUsual) {
   EXPECT_GT(CountColour(RECT{10, 60, 200, 110}, RGB(255, 255, 0)), 50) << "Game Over in yellow";
   form->N2Click(form->N2);
   EXPECT_TRUE(Game.Playing) << "F1 plays on";
+}
+
+// On a read-only file system the ranking cannot be kept. A save that fails names that
+// cause, not denied access; once the program has checked the folder at its start and
+// told the player (with the cause, before a game), a game plays, its result is kept for
+// this run and nothing more is said.
+TEST_F(GameTest, ARankingThatCannotBeKeptIsToldOnceBeforePlayingWithItsCause) {
+  if (!test_support::CanChangeProcesses()) GTEST_SKIP() << test_support::kNeedsSuperuser;
+  const std::string seen = test_support::RunOverReadOnlyFolder(dir, [&] {
+    std::string wrong;
+    auto playToTheEnd = [&](int score) {
+      form->N2Click(form->N2);
+      Game.Score = score;
+      Ball()->PosY = 481;
+      Ball()->VelY = 0;
+      Frame();
+      if (Game.Playing) wrong += "the game did not end; ";
+    };
+    AnswerPrompts("Kenji");
+    playToTheEnd(6000);
+    const auto& boxes = host.MessageBoxes();
+    if (boxes.size() != 1 || boxes[0].text.find("読み取り専用のファイルシステムです") == std::string::npos)
+      wrong += "a failed save without its cause; ";
+
+    form->CheckRankingKept();
+    if (boxes.size() != 2 || boxes[1].text.find("Read-only file system") == std::string::npos ||
+        boxes[1].text.find((std::filesystem::current_path() / "Vantir.rnk").string()) == std::string::npos)
+      wrong += "not told at the start with the file and the cause; ";
+    playToTheEnd(7000);
+    if (boxes.size() != 2) wrong += "told again after the game: " + boxes.back().text + "; ";
+    if (Game.Ranking[1].Points != 7000 || Game.Ranking[1].NameSjis() != "Kenji")
+      wrong += "the result is not kept for this run; ";
+    if (prompts != 2) wrong += "the name was not asked; ";
+    return wrong;
+  });
+  EXPECT_EQ(seen, "");
 }
 
 // A replay watched in the window says so in the caption, also with " [Pause]" after

@@ -1,0 +1,52 @@
+// vantir --headless as the program runs it, in a child process (a run ends the
+// application object): what it leaves alone.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "game/HeadlessPlay.h"
+#include "tests/support/ChildProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace
+
+// Without --ranking, headless play neither reads nor writes the player's Vantir.rnk:
+// a damaged one in the folder is not reported and stays as it is.
+TEST(HeadlessPlay, WithoutARankingOfItsOwnVantirRnkIsNotTouched) {
+  const fs::path dir = fs::temp_directory_path() / ("vantir_headless_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string damaged(100, 'x');  // not the 480 bytes of a ranking
+  std::ofstream(dir / "Vantir.rnk", std::ios::binary) << damaged;
+  const std::string seen = test_support::TChildProcess([&] {
+                             if (::chdir(dir.c_str()) != 0) return std::string("cannot enter the folder");
+                             std::FILE* out = std::tmpfile();
+                             std::FILE* err = std::tmpfile();
+                             TPlayOptions options;
+                             options.Headless = true;
+                             options.Seed = 7;
+                             options.Frames = 30;
+                             const int status = RunHeadless(options, true, out, err);
+                             std::rewind(err);
+                             std::string told;
+                             for (int c; (c = std::fgetc(err)) != EOF;) told += static_cast<char>(c);
+                             return "status " + std::to_string(status) + "; " + told;
+                           })
+                               .Wait();
+  EXPECT_EQ(seen, "status 0; ");
+  EXPECT_EQ(Contents(dir / "Vantir.rnk"), damaged);
+  fs::remove_all(dir);
+}
