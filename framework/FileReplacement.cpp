@@ -172,25 +172,30 @@ void SleepMs(int ms) {
   }
 }
 
-// A lock file left by a copy that no longer runs (or that has held it far longer
-// than any save takes) is removed; true when it was. Only the file that was judged
-// is removed, not one that another copy has made in its place meanwhile.
-bool RemoveStaleLockFile(const std::string& lockFile) {
+enum class TLockFileState { Free, Held, Unusable };
+
+// What stands in the lock file's place. One left by a copy that no longer runs (or
+// held far longer than any save takes) is removed: Free. Only the file that was
+// judged is removed, not one that another copy has made in its place meanwhile.
+// Anything we did not make (a folder, a link, a file we may not read or remove) is
+// Unusable: waiting for it would be in vain.
+TLockFileState JudgeLockFile(const std::string& lockFile) {
   const int fd = ::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT;  // gone already: try again
+  if (fd < 0) return errno == ENOENT ? TLockFileState::Free : TLockFileState::Unusable;
   struct stat st;
   char text[32] = {};
   const bool judged = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::read(fd, text, sizeof text - 1) >= 0;
   ::close(fd);
-  if (!judged) return false;
+  if (!judged) return TLockFileState::Unusable;
   pid_t pid = 0;
   const auto [end, error] = std::from_chars(text, text + std::strlen(text), pid);
   const bool holderGone = error == std::errc() && end != text && pid > 0 && !ProcessRuns(pid);
-  if (!holderGone && ::time(nullptr) - st.st_mtime < kLockStaleAfter) return false;
+  if (!holderGone && ::time(nullptr) - st.st_mtime < kLockStaleAfter) return TLockFileState::Held;
   struct stat now;
-  if (::lstat(lockFile.c_str(), &now) != 0) return errno == ENOENT;
-  if (now.st_ino != st.st_ino || now.st_dev != st.st_dev) return true;  // a new one: judge it next
-  return ::unlink(lockFile.c_str()) == 0 || errno == ENOENT;
+  if (::lstat(lockFile.c_str(), &now) != 0) return errno == ENOENT ? TLockFileState::Free : TLockFileState::Unusable;
+  if (now.st_ino != st.st_ino || now.st_dev != st.st_dev) return TLockFileState::Held;  // judged next time
+  if (::unlink(lockFile.c_str()) == 0 || errno == ENOENT) return TLockFileState::Free;
+  return TLockFileState::Unusable;
 }
 
 }  // namespace
@@ -236,7 +241,9 @@ TFolderLock::TFolderLock(const std::string& fileName) {
       return;
     }
     if (errno != EEXIST) return;
-    if (RemoveStaleLockFile(lockFile)) continue;
+    const TLockFileState state = JudgeLockFile(lockFile);
+    if (state == TLockFileState::Unusable) return;
+    if (state == TLockFileState::Free) continue;
     SleepMs(kLockPollMs);
     waited += kLockPollMs;
   }

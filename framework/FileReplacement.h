@@ -45,8 +45,9 @@ void RemoveStaleReplacements(const std::string& target);
 // flock), a lock file "<file>.lock" made exclusively beside the file serves instead,
 // holding its maker's process id and removed when released; one left by a process
 // that no longer runs, or older than a minute, is stale and taken over. Where
-// neither works (or a live one is not released within seconds), nothing is held:
-// Held() tells, and the program goes on as it would alone.
+// neither works (something else in the lock file's place, or a live one not
+// released within seconds), nothing is held: Held() tells, and the program goes on
+// as it would alone.
 class TFolderLock {
  public:
   explicit TFolderLock(const std::string& fileName);

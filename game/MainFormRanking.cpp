@@ -51,6 +51,7 @@ void TMainForm::EnterIntoRanking() {
     // The game ends as usual; the player learns where the result could not be kept.
     Application->MessageBox(Format(kRankingNotSaved, AbsoluteName(Game.RankingFile), e.Message),
                             Application->Title(), MB_OK | MB_ICONERROR);
+    return;  // that says more than a missing lock
   }
   if (unlocked && !unlockedTold_) {
     unlockedTold_ = true;

@@ -53,16 +53,17 @@ bool TPlaySession::GameEnded(const TGameTally& tally) {
       EnterResult(*Ranking, tally.Score, tally.BlocksBroken, tally.MaxChain, Today, answer);
     } else {
       // Other programs may share the file: the result goes into what it holds now.
-      bool unlocked = false;
       try {
+        bool unlocked = false;
         EnterResultIntoFile(*Ranking, tally.Score, tally.BlocksBroken, tally.MaxChain, Today, answer,
                             options_.RankingFile, &unlocked);
+        // A failed save says more than a missing lock.
+        if (unlocked && !unlockedTold_) {
+          unlockedTold_ = true;
+          notes_.push_back(Format(kRankingUnlockedLine, options_.RankingFile));
+        }
       } catch (const EInOutError& e) {
         saveFailures_.push_back(SaveFailure(kRankingSaved, options_.RankingFile, e));
-      }
-      if (unlocked && !unlockedTold_) {
-        unlockedTold_ = true;
-        notes_.push_back(Format(kRankingUnlockedLine, options_.RankingFile));
       }
     }
   }

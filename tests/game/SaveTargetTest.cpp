@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "game/PlaySession.h"
 #include "game/Ranking.h"
 #include "game/SaveTarget.h"
 #include "tests/game/TempDirTest.h"
@@ -99,4 +100,40 @@ TEST_F(SaveTargetTest, AReadOnlyFileSystemIsNamedAsOne) {
                                                   return seen;
                                                 }),
             "Read-only file system|読み取り専用のファイルシステムです (" + File("Vantir.rnk") + ")");
+}
+
+// Where the folder cannot be locked (one the player may write but not read) and the
+// lock file cannot be made either (something else has its name), the results are
+// still saved, and the player is told once that results of copies playing at the same
+// time may be lost.
+TEST_F(SaveTargetTest, ARankingFolderThatCannotBeLockedIsToldOnce) {
+  if (!test_support::CanChangeProcesses()) GTEST_SKIP() << test_support::kNeedsSuperuser;
+  fs::create_directories(dir_ / "drop" / "r.rnk.lock");
+  fs::permissions(dir_ / "drop", fs::perms(0733));
+  const std::string ranking = File("drop/r.rnk");
+  const std::string seen = test_support::RunAs(test_support::kPlayerUid, [&] {
+    TPlayOptions o;
+    o.Headless = true;
+    o.RankingFile = ranking;
+    TRankingTable table;
+    FillDefaultRanking(table, 46000);
+    TPlaySession s(o);
+    s.Ranking = &table;
+    s.Today = 46000;
+    std::string told;
+    for (int32_t score : {9000, 8000}) {
+      uint32_t seed = 1;
+      s.GameStarted(seed);
+      s.GameEnded({score, 1, 50, 1});
+      s.FinishGame({score, 1, 50, 1});
+      for (const std::string& failure : s.TakeSaveFailures()) told += "failed: " + failure + "\n";
+      for (const std::string& note : s.TakeNotes()) told += note + "\n";
+    }
+    return told;
+  });
+  EXPECT_EQ(seen, Format(kRankingUnlockedLine, ranking) + "\n");
+  TRankingTable saved;
+  LoadRanking(saved, 46000, ranking);
+  EXPECT_EQ(saved[1].Points, 9000);
+  EXPECT_EQ(saved[2].Points, 8000);
 }
