@@ -158,8 +158,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<TSdlJoysticks> pads;
   if (options.Gamepad) pads = std::make_unique<TSdlJoysticks>();
 #endif
-  // A replay enters nothing; anything else is told now when its result cannot be kept.
-  if (!(session && session->Replaying())) MainForm->CheckRankingKept();
+  // A replay and a game that plays itself enter nothing; the player's own games are
+  // told now when their results cannot be kept.
+  if (!(session && session->Replaying()) && !options.AutoPlay) MainForm->CheckRankingKept();
   if (options.Gamepad) MainForm->EnableGamepad();
   if (play.Seed) RandSeed = *play.Seed;
   // A recording that could not be saved is told at once and makes the exit status 1.
