@@ -4,7 +4,7 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vantir)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Vantir developers <maintainers@users.noreply.c-seed-3ac28b6e.example>")
+set(CPACK_PACKAGE_CONTACT "Vantir developers <developers@vantir.org>")
 set(CPACK_PACKAGE_VENDOR "Vantir developers")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/debs)
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
