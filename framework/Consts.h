@@ -51,6 +51,8 @@ inline constexpr const char* SFieldClassMismatch = "フィールド %s に %s �
 inline constexpr const char* SComponentReadTwice = "コンポーネント %s が二度現れます";
 inline constexpr const char* SUnresolvedReference = "コンポーネント %s が見つかりません";
 inline constexpr const char* SResourceNotFound = "リソース %s が見つかりません";
+inline constexpr const char* SFormResourceNotFound = "フォーム %s のリソースがプログラムに組み込まれていません";
+inline constexpr const char* SFieldNotRegistered = "クラス %s にフィールド %s が登録されていません";
 
 // Files.
 inline constexpr const char* SFCreateError = "ファイル %s を作成できません (%s)";

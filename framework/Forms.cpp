@@ -77,9 +77,12 @@ void TForm::TearDown() {
 }
 
 void TForm::AfterConstruction() {
-  // Forms made by code (the input box) have no stored form of their own.
-  if (&ClassType() != &TForm::StaticClass() && FindResourceText(ClassName()))
-    ReadComponentResource(this, ClassName());
+  if (&ClassType() != &TForm::StaticClass()) {
+    if (FindResourceText(ClassName()))
+      ReadComponentResource(this, ClassName());
+    else if (ClassType().PublishesMembers())  // it would come up empty and wait for ever
+      throw EResNotFound(Format(SFormResourceNotFound, ClassName()));
+  }
   DoCreate();
 }
 

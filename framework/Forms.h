@@ -44,7 +44,8 @@ class TForm : public TWinControl {
   void BeforeDestruction() override;
 
   // The second phase of creation: reads the stored form of the class (when one is
-  // registered), then runs OnCreate. NewForm and CreateForm call it.
+  // registered), then runs OnCreate. NewForm and CreateForm call it. A class that
+  // publishes fields or handlers and has no stored form raises EResNotFound.
   virtual void AfterConstruction();
 
   void SetClientWidth(int32_t value) override;

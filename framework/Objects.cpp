@@ -47,6 +47,12 @@ const TFieldInfo* TClassInfo::FindField(std::string_view name) const {
   return nullptr;
 }
 
+bool TClassInfo::PublishesMembers() const {
+  for (const TClassInfo* c = this; c; c = c->Parent)
+    if (!c->OwnFields.empty() || !c->OwnMethods.empty()) return true;
+  return false;
+}
+
 const TClassInfo& TObject::StaticClass() {
   static const TClassInfo info = [] {
     TClassInfo i;

@@ -60,6 +60,10 @@ struct TClassInfo {
   const TPropInfo* FindProperty(std::string_view name) const;  // ignores letter case
   const TMethodInfo* FindMethod(std::string_view name) const;  // ignores letter case
   const TFieldInfo* FindField(std::string_view name) const;    // ignores letter case
+  // True when the class or a base publishes fields or methods: a class written for
+  // a stored form, which must have one and a field for each of its top-level
+  // components.
+  bool PublishesMembers() const;
 };
 
 class TObject {

@@ -177,10 +177,17 @@ class TReader {
     guard_.Add(loaded_, comp);
     const size_t index = loaded_.size() - 1;
 
-    if (!node.Name.empty())
-      if (const TFieldInfo* field = root_->ClassType().FindField(node.Name))
+    if (!node.Name.empty()) {
+      if (const TFieldInfo* field = root_->ClassType().FindField(node.Name)) {
         if (!field->Set(root_, comp))
           error_.Fail(node.Line, Format(SFieldClassMismatch, node.Name, node.ClassName));
+      } else if (parent == root_ && root_->ClassType().PublishesMembers()) {
+        // A class written for this form expects its top-level components in fields;
+        // one it forgot to register would be a null pointer in its code. Nested
+        // ones (menu items, a panel's controls) are often reached through others.
+        error_.Fail(node.Line, Format(SFieldNotRegistered, root_->ClassName(), node.Name));
+      }
+    }
     if (comp->HasParent()) comp->SetParentComponent(parent);
 
     std::vector<TStep> steps;

@@ -38,6 +38,9 @@
 // are resolved once the whole form is read; then Loaded runs on the root and on
 // every component read, in the order they were read.
 //
+// A root class that publishes fields or methods needs a field for every named
+// component at the form's top level: EReadError naming the class and the field.
+//
 // A malformed form raises EReadError (EClassNotFound for an unknown class) naming
 // the line; the components made by the failed read are freed again. Exceptions
 // raised by a property setter or by a class's own handler pass unchanged.

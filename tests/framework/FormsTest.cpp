@@ -98,6 +98,21 @@ constexpr const char* kStoredForm = R"(object StoredForm: TStoredForm
 end
 )";
 
+// Written for a stored form (it publishes a field), but none was compiled in.
+class TUnembeddedForm : public TForm {
+  VANTIR_CLASS(TUnembeddedForm)
+ public:
+  using TForm::TForm;
+  TMemo* Memo1 = nullptr;
+};
+
+// Made in code: it publishes nothing for a stored form to fill.
+class TCodedForm : public TForm {
+  VANTIR_CLASS(TCodedForm)
+ public:
+  using TForm::TForm;
+};
+
 class FormsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -127,6 +142,8 @@ VANTIR_DEFINE_CLASS(TStoredForm, TForm, [](auto& c) {
   c.Method("FormCreate", &TStoredForm::FormCreate);
   c.Method("ItemClick", &TStoredForm::ItemClick);
 })
+VANTIR_DEFINE_CLASS(TUnembeddedForm, TForm, [](auto& c) { c.Field("Memo1", &TUnembeddedForm::Memo1); })
+VANTIR_DEFINE_CLASS(TCodedForm, TForm, [](auto&) {})
 
 namespace {
 
@@ -151,6 +168,18 @@ TEST_F(FormsTest, FormIsReadFromItsStoredFormBeforeOnCreate) {
   EXPECT_EQ(form->Memo1->Width(), form->ClientWidth());
   EXPECT_EQ(form->Memo1->Height(), form->ClientHeight());
   EXPECT_EQ(GetMenu(form->Handle()), form->MainMenu1->Handle());
+}
+
+// A form whose stored form was not compiled in would show an empty window for ever:
+// it is an error naming the class. A form made in code needs none.
+TEST_F(FormsTest, AMissingStoredFormIsAnErrorNamingTheClass) {
+  try {
+    delete NewForm<TUnembeddedForm>(nullptr);
+    ADD_FAILURE() << "no error";
+  } catch (const EResNotFound& e) {
+    EXPECT_EQ(e.Message, "フォーム TUnembeddedForm のリソースがプログラムに組み込まれていません");
+  }
+  EXPECT_NO_THROW(delete NewForm<TCodedForm>(nullptr));
 }
 
 TEST_F(FormsTest, MemoLinesAreTheWindowText) {

@@ -137,6 +137,13 @@ class TTestOther : public TComponent {
   explicit TTestOther(TComponent* owner) : TComponent(owner) {}
 };
 
+// A root that publishes nothing: its components are found by name, not in fields.
+class TTestBareForm : public TComponent {
+  VANTIR_CLASS(TTestBareForm)
+ public:
+  explicit TTestBareForm(TComponent* owner = nullptr) : TComponent(owner) {}
+};
+
 class TTestForm : public TComponent {
   VANTIR_CLASS(TTestForm)
  public:
@@ -176,6 +183,7 @@ VANTIR_DEFINE_CLASS(TTestWidget, TComponent, [](auto& c) {
   c.Property("OnClick", &TTestWidget::OnClick);
 })
 VANTIR_DEFINE_CLASS(TTestOther, TComponent, [](auto&) {})
+VANTIR_DEFINE_CLASS(TTestBareForm, TComponent, [](auto&) {})
 VANTIR_DEFINE_CLASS(TTestForm, TComponent, [](auto& c) {
   c.Method("ButtonClick", &TTestForm::ButtonClick);
   c.Field("Panel", &TTestForm::Panel);
@@ -320,10 +328,10 @@ class TNoticeCounter : public TComponent {
 // Hundreds of plain siblings among a few that react: those still hear every insert
 // and every free, and references between them still clear when one is freed.
 TEST(StoredForms, ManyPlainSiblingsLeaveTheReactingOnesTold) {
-  std::string text = "object F: TTestForm\n object First: TTestWidget\n  Buddy = Last\n end\n";
+  std::string text = "object F: TTestBareForm\n object First: TTestWidget\n  Buddy = Last\n end\n";
   for (int i = 0; i < 300; ++i) text += " object O" + std::to_string(i) + ": TTestOther\n end\n";
   text += " object Last: TTestWidget\n  Buddy = First\n end\nend\n";
-  TTestForm form;
+  TTestBareForm form;
   auto* counter = new TNoticeCounter(&form);
   ReadComponentText(&form, text);
   EXPECT_EQ(counter->inserts, 302);
@@ -347,31 +355,34 @@ struct TMalformed {
 TEST(StoredForms, MalformedFormsFailNamingTheLine) {
   const TMalformed cases[] = {
       {"object F: TTestForm\n  Tag = 1\n", 3, "'end' が必要です (フォームが途中で終わっています)"},
-      {"object F: TTestForm\n  object P: TTestWidget\n  end\n", 4, "'end' が必要です (フォームが途中で終わっています)"},
+      {"object F: TTestForm\n  object Panel: TTestWidget\n  end\n", 4, "'end' が必要です (フォームが途中で終わっています)"},
       {"object F: TTestForm\n  Tag = 'x'\nend\n", 2, "プロパティ Tag の値が不正です"},
       {"object F: TTestForm\n  Tag = 99999999999\nend\n", 2, "プロパティ Tag の値が不正です"},
       {"object F: TTestForm\n  Tag = 12abc\nend\n", 2, "数値 12abc が不正です"},
       {"object F: TTestForm\n  Tga = 1\nend\n", 2, "プロパティ Tga は存在しません"},
       {"object F: TTestForm\n\n  object P: TNoSuchClass\n  end\nend\n", 3, "クラス TNoSuchClass が見つかりません"},
-      {"object F: TTestForm\n object P: TTestWidget\n  Blob = {0A0\n }\n end\nend\n", 3, "16 進数のデータが不正です"},
-      {"object F: TTestForm\n object P: TTestWidget\n  Blob = {0AZZ}\n end\nend\n", 3, "16 進数のデータが不正です"},
-      {"object F: TTestForm\n object P: TTestWidget\n  Blob = {0A0B\n", 3, "16 進数のデータが不正です"},
-      {"object F: TTestForm\n object P: TTestWidget\n  Caption = 'abc\n end\nend\n", 3, "文字列が閉じられていません"},
-      {"object F: TTestForm\n object P: TTestWidget\n  Caption = #55296\n end\nend\n", 3, "文字コード #55296 が不正です"},
-      {"object F: TTestForm\n object P: TTestWidget\n  Style = tsBogus\n end\nend\n", 3, "プロパティ Style の値が不正です"},
-      {"object F: TTestForm\n object P: TTestWidget\n  Options = [toAlpha toBeta]\n end\nend\n", 3, "',' が必要です"},
-      {"object F: TTestForm\n object P: TTestWidget\n  Buddy = Nobody\n end\nend\n", 3, "コンポーネント Nobody が見つかりません"},
-      {"object F: TTestForm\n object P: TTestWidget\n  OnClick = NoMethod\n end\nend\n", 3, "メソッド 'NoMethod' が見つかりません"},
-      {"object F: TTestForm\n object P: TTestWidget\n  Font = 3\n end\nend\n", 3, "プロパティ Font の値が不正です"},
-      {"object F: TTestForm\n object P: TTestWidget\n  Items = <item Label = 1 end>\n end\nend\n", 3, "プロパティ Label の値が不正です"},
-      {"object F: TTestForm\n object P: TTestWidget\n  Font.Bogus = 1\n end\nend\n", 3, "プロパティ Font.Bogus は存在しません"},
-      {"object F: TTestForm\n object P: TTestWidget\n end\n object P: TTestWidget\n end\nend\n", 4, "コンポーネント P が二度現れます"},
+      {"object F: TTestForm\n object Panel: TTestWidget\n  Blob = {0A0\n }\n end\nend\n", 3, "16 進数のデータが不正です"},
+      {"object F: TTestForm\n object Panel: TTestWidget\n  Blob = {0AZZ}\n end\nend\n", 3, "16 進数のデータが不正です"},
+      {"object F: TTestForm\n object Panel: TTestWidget\n  Blob = {0A0B\n", 3, "16 進数のデータが不正です"},
+      {"object F: TTestForm\n object Panel: TTestWidget\n  Caption = 'abc\n end\nend\n", 3, "文字列が閉じられていません"},
+      {"object F: TTestForm\n object Panel: TTestWidget\n  Caption = #55296\n end\nend\n", 3, "文字コード #55296 が不正です"},
+      {"object F: TTestForm\n object Panel: TTestWidget\n  Style = tsBogus\n end\nend\n", 3, "プロパティ Style の値が不正です"},
+      {"object F: TTestForm\n object Panel: TTestWidget\n  Options = [toAlpha toBeta]\n end\nend\n", 3, "',' が必要です"},
+      {"object F: TTestForm\n object Panel: TTestWidget\n  Buddy = Nobody\n end\nend\n", 3, "コンポーネント Nobody が見つかりません"},
+      {"object F: TTestForm\n object Panel: TTestWidget\n  OnClick = NoMethod\n end\nend\n", 3, "メソッド 'NoMethod' が見つかりません"},
+      {"object F: TTestForm\n object Panel: TTestWidget\n  Font = 3\n end\nend\n", 3, "プロパティ Font の値が不正です"},
+      {"object F: TTestForm\n object Panel: TTestWidget\n  Items = <item Label = 1 end>\n end\nend\n", 3, "プロパティ Label の値が不正です"},
+      {"object F: TTestForm\n object Panel: TTestWidget\n  Font.Bogus = 1\n end\nend\n", 3, "プロパティ Font.Bogus は存在しません"},
+      {"object F: TTestForm\n object Panel: TTestWidget\n end\n object Panel: TTestWidget\n end\nend\n", 4, "コンポーネント Panel が二度現れます"},
       {"object F: TTestWidget\nend\n", 1, "フォームのクラス TTestWidget は TTestForm に合いません"},
       {"object F: TTestForm\nend\nend\n", 3, "フォームの終わりの後に余分なテキストがあります"},
       {"object F: TTestForm\n  Tag = ;\nend\n", 2, "不正な文字 (#59) があります"},
       {"object F: TTestForm\n  Tag 1\nend\n", 2, "'=' が必要です"},
       {"object F: TTestForm\n object Button: TTestFont\n end\nend\n", 2, "クラス TTestFont はコンポーネントではありません"},
-      {"object F: TTestForm\n object Other: TTestOther\n end\n object Button: TTestOther\n end\nend\n", 4, "フィールド Button に TTestOther は設定できません"},
+      {"object F: TTestForm\n\n object Button: TTestOther\n end\nend\n", 3, "フィールド Button に TTestOther は設定できません"},
+      // The class publishes fields for its components but not for this one.
+      {"object F: TTestForm\n object Panel: TTestWidget\n end\n object Label: TTestWidget\n end\nend\n", 4,
+       "クラス TTestForm にフィールド Label が登録されていません"},
       {"", 1, "'object' が必要です (フォームが途中で終わっています)"},
   };
   for (const auto& c : cases) {
@@ -398,7 +409,7 @@ TEST(StoredForms, UnknownClassIsAClassNotFoundError) {
 TEST(StoredForms, HandlerErrorsPassUnchanged) {
   TTestForm form;
   try {
-    ReadComponentText(&form, "object F: TTestForm\n object P: TTestWidget\n  Lines = 'x'\n end\nend\n");
+    ReadComponentText(&form, "object F: TTestForm\n object Panel: TTestWidget\n  Lines = 'x'\n end\nend\n");
     ADD_FAILURE() << "no error";
   } catch (const EReadError& e) {
     EXPECT_EQ(e.Message, "ストリームからの読み込みエラー");
