@@ -8,6 +8,10 @@
 
 if(CMAKE_SCRIPT_MODE_FILE)
   # Script mode: cmake -DINPUT=... -DOUTPUT=... -DNAME=... -P EmbedResource.cmake
+  # (also run by the installed command vantir-embed). The name goes into C++ text.
+  if(NOT NAME MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
+    message(FATAL_ERROR "'${NAME}' is no class name: letters, digits and _ only")
+  endif()
   file(READ "${INPUT}" _hex HEX)
   string(LENGTH "${_hex}" _length)
   math(EXPR _size "${_length} / 2")

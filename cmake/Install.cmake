@@ -38,6 +38,12 @@ endforeach()
 
 set(_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Vantir)
 install(EXPORT VantirTargets NAMESPACE Vantir:: DESTINATION ${_cmake_dir} COMPONENT dev)
+# find_package(Vantir COMPONENTS ...) takes the targets' names.
+set(VANTIR_COMPONENTS Vantir)
+foreach(_library IN LISTS _libraries)
+  string(REGEX REPLACE "^vantir_" "" _name ${_library})
+  list(APPEND VANTIR_COMPONENTS ${_name})
+endforeach()
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/VantirConfig.cmake.in
   ${CMAKE_BINARY_DIR}/VantirConfig.cmake INSTALL_DESTINATION ${_cmake_dir})
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/VantirConfigVersion.cmake
@@ -46,14 +52,45 @@ install(FILES ${CMAKE_BINARY_DIR}/VantirConfig.cmake ${CMAKE_BINARY_DIR}/VantirC
         ${CMAKE_SOURCE_DIR}/cmake/EmbedResource.cmake
         DESTINATION ${_cmake_dir} COMPONENT dev)
 
-# pkg-config finds the prefix from where the file lies, so the tree may be installed
-# anywhere.
-file(RELATIVE_PATH VANTIR_PC_PREFIX ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig
-     ${CMAKE_INSTALL_PREFIX})
-string(REGEX REPLACE "/$" "" VANTIR_PC_PREFIX "${VANTIR_PC_PREFIX}")
-configure_file(${CMAKE_SOURCE_DIR}/cmake/vantir.pc.in ${CMAKE_BINARY_DIR}/vantir.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/vantir.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+# vantir-embed: a stored form as a C++ source, for builds without CMake. It runs the
+# installed EmbedResource.cmake, found relative to itself.
+file(RELATIVE_PATH VANTIR_EMBED_SCRIPT ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
+     ${CMAKE_INSTALL_PREFIX}/${_cmake_dir}/EmbedResource.cmake)
+configure_file(${CMAKE_SOURCE_DIR}/tools/embed/vantir-embed.in ${CMAKE_BINARY_DIR}/vantir-embed @ONLY)
+install(PROGRAMS ${CMAKE_BINARY_DIR}/vantir-embed DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT dev)
+configure_file(${CMAKE_SOURCE_DIR}/tools/embed/vantir-embed.1 ${CMAKE_BINARY_DIR}/man/vantir-embed.1 @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/vantir-embed.1.gz
+  COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/man/vantir-embed.1 > ${CMAKE_BINARY_DIR}/man/vantir-embed.1.gz
+  DEPENDS ${CMAKE_BINARY_DIR}/man/vantir-embed.1
+  COMMENT "Compressing the manual page vantir-embed.1")
+add_custom_target(vantir_embed_manual ALL DEPENDS ${CMAKE_BINARY_DIR}/man/vantir-embed.1.gz)
+install(FILES ${CMAKE_BINARY_DIR}/man/vantir-embed.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT dev)
+
+# vantir.pc names the prefix it is installed under (cmake --install --prefix may
+# choose another than the build's), so pkg-config prints plain paths.
+install(CODE "
+  set(VANTIR_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  set(CMAKE_INSTALL_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
+  set(CMAKE_INSTALL_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
+  set(CMAKE_INSTALL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+  set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/cmake/vantir.pc.in\" \"${CMAKE_BINARY_DIR}/install/vantir.pc\" @ONLY)
+" COMPONENT dev)
+install(FILES ${CMAKE_BINARY_DIR}/install/vantir.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+        COMPONENT dev)
+
+# The programmer's documentation: the guide, the architecture it refers to, the
+# examples with a CMakeLists of their own and the reference made from the headers
+# (docs/Doxyfile; tools/package makes it and names its folder here).
+set(_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/libvantir-dev)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/LIBRARY.md ${CMAKE_SOURCE_DIR}/docs/ARCHITECTURE.md
+        DESTINATION ${_doc_dir} COMPONENT dev)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${_doc_dir}/examples COMPONENT dev)
+set(VANTIR_REFERENCE_DIR "" CACHE PATH "Folder of the HTML reference made by Doxygen, installed when set")
+if(VANTIR_REFERENCE_DIR)
+  install(DIRECTORY ${VANTIR_REFERENCE_DIR}/ DESTINATION ${_doc_dir}/reference COMPONENT dev)
+endif()
 
 # The licence and history every package carries.
 foreach(_package vantir libvantir-dev)

@@ -33,8 +33,9 @@ The game also plays headless for tests and records and replays games.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME libvantir-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "qt6-base-dev, libsdl2-dev, libfreetype-dev, libfontconfig-dev, libxcb1-dev, libxcb-shm0-dev")
-set(CPACK_DEBIAN_DEV_PACKAGE_RECOMMENDS "cmake, pkg-config")
+# vantir-embed runs CMake's script mode.
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "qt6-base-dev, libsdl2-dev, libfreetype-dev, libfontconfig-dev, libxcb1-dev, libxcb-shm0-dev, cmake")
+set(CPACK_DEBIAN_DEV_PACKAGE_RECOMMENDS "pkg-config")
 set(CPACK_COMPONENT_DEV_DESCRIPTION "component library for 2-D games (development files)
 The library beneath the game Vantir: a display component with off-screen
 surfaces, image lists, a sprite engine with pixel-exact collisions, input
@@ -42,7 +43,8 @@ from keyboard and gamepads, sound buffers with a software mixer, bitmaps and
 an idle-driven frame timer, on a small platform layer with a desktop host
 (Qt and SDL2) and a headless host for tests.
 .
-This package holds the headers, the static libraries, the CMake package
-Vantir and vantir.pc for pkg-config.")
+This package holds the headers, the static libraries (position-independent),
+the CMake package Vantir, vantir.pc for pkg-config, the command vantir-embed,
+the programmer's guide, examples and the API reference.")
 
 include(CPack)

@@ -179,7 +179,17 @@ int main(int argc, char** argv) {
       Application->Terminate();
     };
   Application->SetTitle("Sound and the frame timer");
-  Application->CreateForm(SoundForm);
+  try {
+    Application->CreateForm(SoundForm);  // reads sound.form, then runs FormCreate
+  } catch (const Exception& e) {
+    // A mistake in sound.form, or the form not compiled in (see sprites.cpp).
+    std::fprintf(stderr, "%s\n", e.Message.c_str());
+    if (!headless) Application->ShowException(e);
+    delete Application;
+    Application = nullptr;
+    SetHost(nullptr);
+    return 1;
+  }
   THeadlessReport report;
   if (headless) ScriptHeadlessRun(static_cast<THeadlessHost&>(*host), frames, report);
   Application->Run();

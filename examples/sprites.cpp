@@ -242,7 +242,20 @@ int main(int argc, char** argv) {
       Application->Terminate();
     };
   Application->SetTitle("Ship among rocks");
-  Application->CreateForm(ShipForm);  // reads sprites.form, then runs FormCreate
+  try {
+    Application->CreateForm(ShipForm);  // reads sprites.form, then runs FormCreate
+  } catch (const Exception& e) {
+    // A mistake in the stored form (a misspelt property, an unknown class, a
+    // component without a registered field), or a form not compiled in: the message
+    // names the form, its line and what is wrong there.
+    std::fprintf(stderr, "%s\n", e.Message.c_str());
+    if (!headless) Application->ShowException(e);
+    delete Application;
+    Application = nullptr;
+    gamepads.reset();
+    SetHost(nullptr);
+    return 1;
+  }
   const double startX = ShipForm->Ship->PosX, startY = ShipForm->Ship->PosY;
   uint32_t played = 0;
   if (headless) ScriptHeadlessRun(static_cast<THeadlessHost&>(*host), frames, played);

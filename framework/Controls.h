@@ -12,6 +12,11 @@
 #include <vantir/framework/Sets.h>
 #include <vantir/framework/TypInfo.h>
 
+// X11's headers, which a desktop program may include first, make KeyPress a macro;
+// here it names a method. The macro is back at the end of this header.
+#pragma push_macro("KeyPress")
+#undef KeyPress
+
 class TWinControl;
 class TForm;
 
@@ -318,3 +323,5 @@ VANTIR_ENUM_NAMES(TShiftStateFlag, "ssShift", "ssAlt", "ssCtrl", "ssLeft", "ssRi
 VANTIR_ENUM_NAMES(TDragMode, "dmManual", "dmAutomatic")
 VANTIR_ENUM_NAMES(TImeMode, "imDisable", "imClose", "imOpen", "imDontCare", "imSAlpha", "imAlpha",
                   "imHira", "imSKata", "imKata", "imChinese", "imSHanguel", "imHanguel")
+
+#pragma pop_macro("KeyPress")

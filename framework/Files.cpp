@@ -75,6 +75,13 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : fileName_
   if ((mode & 3) == fmOpenReadWrite) flags = O_RDWR;
   fd_ = ::open(fileName.c_str(), flags | O_CLOEXEC);
   if (fd_ < 0) throw EFOpenError(Format(SFOpenError, fileName, std::strerror(errno)));
+  // A folder opens for reading, then reads as nothing: an empty file in disguise.
+  struct stat st;
+  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    throw EFOpenError(Format(SFOpenError, fileName, std::strerror(EISDIR)));
+  }
 }
 
 TFileStream::~TFileStream() {

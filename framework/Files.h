@@ -20,7 +20,7 @@ class TFileStream : public TStream {
   VANTIR_CLASS(TFileStream)
  public:
   // fmCreate creates or truncates (EFCreateError on failure); the open modes open
-  // an existing file (EFOpenError).
+  // an existing file, never a folder (EFOpenError).
   TFileStream(const std::string& fileName, uint16_t mode);
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;

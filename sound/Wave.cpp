@@ -5,6 +5,8 @@
 
 #include <vantir/framework/ClassBuilder.h>
 #include <vantir/framework/Consts.h>
+#include <vantir/framework/Files.h>
+#include <vantir/framework/Streams.h>
 
 VANTIR_DEFINE_CLASS(TWave, TPersistent, [](auto&) {})
 
@@ -73,6 +75,23 @@ void TWave::WriteWave(TStream& stream) {
   wave.OpenStream(true);
   wave.WriteBuffer(sampleBytes_.get(), sampleByteCount_);
   wave.FinishRiff();
+}
+
+void TWave::LoadFromFile(const std::string& fileName) {
+  TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+  TWave read;
+  read.ReadWave(file);
+  std::swap(sampleBytes_, read.sampleBytes_);
+  std::swap(formatRecord_, read.formatRecord_);
+  std::swap(sampleByteCount_, read.sampleByteCount_);
+  std::swap(formatRecordSize_, read.formatRecordSize_);
+}
+
+void TWave::SaveToFile(const std::string& fileName) {
+  TMemoryStream form;
+  WriteWave(form);
+  TFileStream file(fileName, fmCreate);
+  file.WriteBuffer(form.Memory(), form.Size());
 }
 
 void TWave::Assign(TPersistent* source) {

@@ -3,6 +3,7 @@
 // RIFF WAVE) and the streams that read and write the RIFF form.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <vantir/framework/Persistent.h>
 #include <vantir/sound/WaveStream.h>
@@ -23,6 +24,11 @@ class TWave : public TPersistent {
   // or samples.
   void ReadWave(TStream& stream);
   void WriteWave(TStream& stream);
+  // A RIFF WAVE file (.wav). A file that cannot be read leaves the wave as it was;
+  // an empty file reads as an empty wave, as an empty stored block does.
+  void LoadFromFile(const std::string& fileName);
+  // Writes the whole form first, so a wave that fails to write leaves no half file.
+  void SaveToFile(const std::string& fileName);
   // Negative sizes count as 0. The samples keep their bytes as far as they reach.
   void ResizeSamples(int32_t n);
   void ResizeFormat(int32_t n);

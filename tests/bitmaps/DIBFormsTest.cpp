@@ -329,6 +329,20 @@ TEST(DIBForms, FilesAndPictureByExtension) {
   EXPECT_EQ(ReadBack(*loaded), data);
   EXPECT_THROW(picture.LoadFromFile((dir / "a.xyz").string()), EInvalidGraphic);
   EXPECT_THROW(dib.LoadFromFile((dir / "missing.dib").string()), EFOpenError);
+  // A folder is no picture: the error names it, and the image is kept.
+  const std::string folder = (dir / "ship.bmp").string();
+  std::filesystem::create_directory(folder);
+  try {
+    dib.LoadFromFile(folder);
+    ADD_FAILURE() << "no error";
+  } catch (const EFOpenError& e) {
+    EXPECT_NE(e.Message.find(folder), std::string::npos) << e.Message;
+  }
+  EXPECT_EQ(ReadBack(dib), data);
+  // An empty file holds no header: the image is kept, without an error.
+  std::ofstream((dir / "empty.bmp").string()).close();
+  dib.LoadFromFile((dir / "empty.bmp").string());
+  EXPECT_EQ(ReadBack(dib), data);
   std::filesystem::remove_all(dir);
 }
 

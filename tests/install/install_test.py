@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The library as a programmer outside this tree gets it: the package build is
-installed into a temporary prefix, the examples are copied out, configured against
-that prefix alone with CMake and built, and each runs headless; one is built again
-with pkg-config and a bare compiler command.
+installed into a temporary prefix with its guide, examples and reference; the
+installed examples are configured against that prefix alone with CMake and built,
+and each runs headless (one again with a mistake in its stored form, which it
+reports); one is built again with pkg-config and a bare compiler command; and a
+program of its own (outside_program.py) is built both ways.
 
     install_test.py <package build folder> <examples folder>
     install_test.py --run <folder of built examples>    (only run them)
@@ -13,6 +15,8 @@ import struct
 import subprocess
 import sys
 import tempfile
+
+import outside_program
 
 
 def run(*args, **kwargs):
@@ -62,6 +66,23 @@ def check_examples(bin_dir, work):
     assert data[offset:] == pixels, "the saved pixels differ from those read"
 
 
+def check_form_mistake(source, build_dir):
+    """A misspelt property in the stored form: the example reports the form, the line
+    and the property, and ends with status 1."""
+    form = os.path.join(source, "sprites.form")
+    with open(form) as f:
+        text = f.read()
+    with open(form, "w") as f:
+        f.write(text.replace("  ClientWidth = 320", "  ClientWidht = 320", 1))
+    run("cmake", "--build", build_dir, "--target", "example_sprites")
+    result = subprocess.run([os.path.join(build_dir, "example_sprites"), "--headless", "--frames", "5"],
+                            text=True, capture_output=True)
+    assert result.returncode == 1, (result.returncode, result.stderr)
+    assert "ClientWidht" in result.stderr and "行目" in result.stderr, result.stderr
+    with open(form, "w") as f:
+        f.write(text)
+
+
 def check_launcher(prefix, work):
     """The menu's launcher starts the game in the player's data folder, made when
     missing: a game recorded under a relative name lands there."""
@@ -92,9 +113,15 @@ def main():
         run("cmake", "--install", build, "--prefix", prefix)
         check_launcher(prefix, work)
 
-        # A copy of the examples, so nothing can reach into the source tree.
+        docs = os.path.join(prefix, "share", "doc", "libvantir-dev")
+        for name in ("LIBRARY.md", "ARCHITECTURE.md", "examples/CMakeLists.txt", "examples/sprites.form",
+                     "reference/index.html", "reference/classTDIB.html"):
+            assert os.path.isfile(os.path.join(docs, name)), f"{name} is not installed"
+        # The examples as installed, copied where they may be built.
         source = os.path.join(work, "examples")
-        shutil.copytree(examples, source)
+        shutil.copytree(os.path.join(docs, "examples"), source)
+        with open(os.path.join(examples, "sprites.cpp")) as a, open(os.path.join(source, "sprites.cpp")) as b:
+            assert a.read() == b.read(), "the installed examples are not the tree's"
         build_dir = os.path.join(work, "build")
         run("cmake", "-S", source, "-B", build_dir, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
             f"-DCMAKE_PREFIX_PATH={prefix}")
@@ -103,6 +130,7 @@ def main():
         assert found and found[0].split("=", 1)[1].startswith(prefix), found
         run("cmake", "--build", build_dir, "-j", "2")
         check_examples(build_dir, work)
+        check_form_mistake(source, build_dir)
 
         # pkg-config: the bitmap example with one compiler command.
         pc_dirs = [os.path.join(root, d) for root, dirs, _ in os.walk(prefix)
@@ -117,6 +145,7 @@ def main():
         os2_bitmap(os.path.join(work, "again.bmp"), 3, 3)
         run(os.path.join(plain, "bitmap"), os.path.join(work, "again.bmp"),
             os.path.join(work, "again-saved.bmp"), "--headless", "--frames", "3")
+        outside_program.check(prefix, work, run)
     print("install test passed")
 
 

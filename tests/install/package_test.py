@@ -2,8 +2,8 @@
 """The Debian packages tools/package made: lintian finds no error, they hold the
 files a player and a programmer need and no path of the build machine, the desktop
 entry and the metainfo validate. As root, both are installed with apt-get, the game
-plays headless and an example builds against /usr; then both are purged and nothing
-of them may be left behind.
+plays headless, an installed example and a program of its own (outside_program.py)
+build against /usr; then both are purged and nothing of them may be left behind.
 
     package_test.py <folder of the .deb files> <examples folder> <source folder>
 """
@@ -14,6 +14,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+import outside_program
 
 PACKAGES = ("vantir", "libvantir-dev")
 
@@ -80,13 +82,14 @@ def install_and_remove(debs, examples, game_files, dev_files):
                 assert not os.listdir(work), "headless play left files behind"
 
                 source = os.path.join(work, "examples")
-                shutil.copytree(examples, source)
+                shutil.copytree("/usr/share/doc/libvantir-dev/examples", source)
                 build = os.path.join(work, "build")
                 run("cmake", "-S", source, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release")
                 run("cmake", "--build", build, "--target", "example_sprites")
                 sprites = run(os.path.join(build, "example_sprites"), "--headless", "--frames", "30")
                 print(sprites.stdout, end="")
                 assert sprites.stdout.startswith("frames 30:"), sprites.stdout
+                outside_program.check("/usr", work, lambda *a, capture=False, **k: run(*a, **k))
         finally:
             run(*apt, "purge", *PACKAGES, env=env)
         left = [p for p in PACKAGES if installed(p)]
@@ -120,7 +123,12 @@ def main():
     expect_files(dev_files, ["/usr/include/vantir/display/DXDraws.h",
                              "/usr/include/vantir/platform/headless/HeadlessHost.h",
                              "/usr/include/vantir/platform/qt/QtHost.h",
-                             "/usr/share/doc/libvantir-dev/copyright"])
+                             "/usr/share/doc/libvantir-dev/copyright",
+                             "/usr/bin/vantir-embed", "/usr/share/man/man1/vantir-embed.1.gz",
+                             *[f"/usr/share/doc/libvantir-dev/{name}" for name in (
+                                 "LIBRARY.md", "ARCHITECTURE.md", "examples/CMakeLists.txt",
+                                 "examples/sprites.cpp", "examples/sprites.form",
+                                 "reference/index.html", "reference/classTDIB.html")]])
     for suffix in ("/cmake/Vantir/VantirConfig.cmake", "/cmake/Vantir/VantirConfigVersion.cmake",
                    "/cmake/Vantir/VantirTargets.cmake", "/cmake/Vantir/EmbedResource.cmake",
                    "/pkgconfig/vantir.pc"):

@@ -2,6 +2,11 @@
 // sample blocks, the wave stream's position rules and its failures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
 #include "SoundFixture.h"
 #include <vantir/components/DXConsts.h>
 #include <vantir/framework/Consts.h>
@@ -53,6 +58,31 @@ TEST(Wave, GameSoundReadsAndWritesBackByteForByte) {
   const std::vector<uint8_t> back = Written(wave);
   EXPECT_EQ(back, file);
   EXPECT_EQ(back[4] | back[5] << 8, 48036);
+}
+
+// Files by name: the game's sound saves and loads back; a file that is no wave, or a
+// folder, fails naming it and leaves the wave as it was.
+TEST(Wave, FilesSaveAndLoadByNameAndFailuresKeepTheWave) {
+  const auto dir = std::filesystem::temp_directory_path() / ("wave_files_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string saved = (dir / "snd.wav").string(), bad = (dir / "bad.wav").string();
+  TWave wave;
+  ReadInto(wave, GameSoundFile());
+  wave.SaveToFile(saved);
+  TWave loaded;
+  loaded.LoadFromFile(saved);
+  EXPECT_EQ(Written(loaded), GameSoundFile());
+
+  std::ofstream(bad) << "RIFF....AVI LIST";
+  EXPECT_THROW(loaded.LoadFromFile(bad), EWaveStreamError);
+  try {
+    loaded.LoadFromFile(dir.string());
+    ADD_FAILURE() << "a folder read as a wave";
+  } catch (const EFOpenError& e) {
+    EXPECT_NE(e.Message.find(dir.string()), std::string::npos) << e.Message;
+  }
+  EXPECT_EQ(Written(loaded), GameSoundFile());
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Wave, OddSamplesWriteAPadByteCountedInTheRiffLength) {

@@ -1,0 +1,159 @@
+"""A program written outside the tree against an installed Vantir, as a programmer
+would write one: <vantir/...> includes beside a folder input/ of its own, no C++
+standard of its own, components asked for by name, a shared library linking the
+bitmaps, and the same program built once more with pkg-config and vantir-embed.
+
+    check(prefix, work, run)   prefix: where Vantir is installed ("/usr" for the package)
+"""
+import os
+import struct
+import subprocess
+
+MAIN = r"""// A game's start: its own input/Keyboard.h never hides the library's.
+#include <cstdio>
+
+#include <vantir/components/DXTimer.h>
+#include <vantir/framework/ClassBuilder.h>
+#include <vantir/framework/Forms.h>
+#include <vantir/input/DXInput.h>
+#include <vantir/platform/headless/HeadlessHost.h>
+
+#include "input/Keyboard.h"
+
+class TOutsideForm : public TForm {
+  VANTIR_CLASS(TOutsideForm)
+ public:
+  using TForm::TForm;
+  TDXTimer* DXTimer = nullptr;
+};
+VANTIR_DEFINE_CLASS(TOutsideForm, TForm, [](auto& c) { c.Field("DXTimer", &TOutsideForm::DXTimer); })
+
+int main() {
+  THeadlessHost host;
+  SetHost(&host);
+  Application->Initialize();
+  int status = 0;
+  try {
+    TOutsideForm* form = nullptr;
+    Application->CreateForm(form);
+    std::printf("%s %d %d\n", form->Caption().c_str(), form->DXTimer->Interval(), GameKeys());
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "%s\n", e.Message.c_str());
+    status = 1;
+  }
+  delete Application;
+  Application = nullptr;
+  SetHost(nullptr);
+  return status;
+}
+"""
+
+FORM = """object OutsideForm: TOutsideForm
+  Caption = 'outside'
+  object DXTimer: TDXTimer
+    Interval = 25
+  end
+end
+"""
+
+KEYBOARD = "#pragma once\ninline int GameKeys() { return 3; }\n"
+
+PICTURE = r"""#include <vantir/bitmaps/DIB.h>
+
+// The width of a .bmp file's picture, -1 when it cannot be read.
+int PictureWidth(const char* file) {
+  try {
+    TDIB dib;
+    dib.LoadFromFile(file);
+    return dib.Width();
+  } catch (const Exception&) {
+    return -1;
+  }
+}
+"""
+
+MEASURE = r"""#include <cstdio>
+int PictureWidth(const char* file);
+int main(int, char** argv) { std::printf("%d\n", PictureWidth(argv[1])); }
+"""
+
+CMAKELISTS = """cmake_minimum_required(VERSION 3.25)
+project(Outside LANGUAGES CXX)
+find_package(Vantir REQUIRED COMPONENTS bitmaps components input platform)
+add_library(picture SHARED picture.cpp)
+target_link_libraries(picture PRIVATE Vantir::bitmaps)
+add_executable(measure measure.cpp)
+target_link_libraries(measure PRIVATE picture)
+add_executable(outside main.cpp)
+target_include_directories(outside PRIVATE src)
+target_link_libraries(outside PRIVATE Vantir::components Vantir::input Vantir::platform)
+vantir_embed_resources(outside TOutsideForm outside.form)
+"""
+
+UNKNOWN_COMPONENT = """cmake_minimum_required(VERSION 3.25)
+project(Unknown LANGUAGES CXX)
+find_package(Vantir REQUIRED COMPONENTS sprites spirtes)
+"""
+
+
+def write(folder, name, text):
+    path = os.path.join(folder, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+    return path
+
+
+def small_bitmap(path, width):
+    row = (width * 3 + 3) & ~3
+    with open(path, "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", 14 + 12 + row, 0, 0, 26))
+        f.write(struct.pack("<IHHHH", 12, width, 1, 1, 24) + bytes(row))
+
+
+def check(prefix, work, run):
+    source = os.path.join(work, "outside")
+    for name, text in (("main.cpp", MAIN), ("outside.form", FORM), ("src/input/Keyboard.h", KEYBOARD),
+                       ("picture.cpp", PICTURE), ("measure.cpp", MEASURE), ("CMakeLists.txt", CMAKELISTS)):
+        write(source, name, text)
+    bitmap = os.path.join(work, "seven.bmp")
+    small_bitmap(bitmap, 7)
+
+    # CMake, with components and a shared library.
+    build = os.path.join(work, "outside-build")
+    run("cmake", "-S", source, "-B", build, "-G", "Ninja", f"-DCMAKE_PREFIX_PATH={prefix}", capture=True)
+    run("cmake", "--build", build)
+    out = run(os.path.join(build, "outside"), capture=True).stdout
+    assert out == "outside 25 3\n", out
+    out = run(os.path.join(build, "measure"), bitmap, capture=True).stdout
+    assert out == "7\n", out
+
+    # An unknown component fails, saying which and naming the others.
+    unknown = write(os.path.join(work, "unknown"), "CMakeLists.txt", UNKNOWN_COMPONENT)
+    result = subprocess.run(["cmake", "-S", os.path.dirname(unknown), "-B", os.path.join(work, "unknown-build"),
+                             f"-DCMAKE_PREFIX_PATH={prefix}"], text=True, capture_output=True)
+    assert result.returncode != 0, "an unknown component was found"
+    message = " ".join((result.stdout + result.stderr).split())
+    assert "no component spirtes" in message and "sprites" in message, message
+
+    # pkg-config: plain paths, the form through vantir-embed; without it the program
+    # says which form is missing.
+    env = dict(os.environ)
+    pc_dirs = [os.path.join(root, d) for root, dirs, _ in os.walk(prefix) for d in dirs if d == "pkgconfig"]
+    if prefix != "/usr":
+        env["PKG_CONFIG_PATH"] = ":".join(pc_dirs)
+    flags = run("pkg-config", "--cflags", "--libs", "vantir", env=env, capture=True).stdout.split()
+    assert not any("/../" in f or f.endswith("/..") for f in flags), flags
+    embed = run("pkg-config", "--variable=vantir_embed", "vantir", env=env, capture=True).stdout.strip()
+    assert os.path.normpath(embed) == embed and os.access(embed, os.X_OK), embed
+    form_cpp = os.path.join(work, "form.cpp")
+    with open(form_cpp, "w") as f:
+        subprocess.run([embed, os.path.join(source, "outside.form"), "TOutsideForm"], check=True, stdout=f)
+    plain = os.path.join(work, "outside-plain")
+    common = ["-std=c++20", "-I", os.path.join(source, "src"), os.path.join(source, "main.cpp")]
+    run("g++", *common, form_cpp, "-o", plain, *flags, env=env)
+    out = run(plain, capture=True).stdout
+    assert out == "outside 25 3\n", out
+    run("g++", *common, "-o", plain + "-unembedded", *flags, env=env)
+    result = subprocess.run([plain + "-unembedded"], text=True, capture_output=True)
+    assert result.returncode == 1 and "TOutsideForm" in result.stderr, (result.returncode, result.stderr)
