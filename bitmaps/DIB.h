@@ -12,6 +12,8 @@
 class TCanvas;
 class TBitmap;
 
+// A device-independent bitmap: reads and writes .bmp files, pixels of 1 to 32 bits, a
+// canvas.
 class TDIB : public TGraphic {
   VANTIR_CLASS(TDIB)
  public:

@@ -9,6 +9,7 @@
 // window (no taskbar entry) while there is at least one.
 extern int32_t LiveDXForms;
 
+// A form for a game's main window.
 class TDXForm : public TForm {
   VANTIR_CLASS(TDXForm)
  public:

@@ -10,6 +10,8 @@
 
 using TDXTimerEvent = std::function<void(TObject* Sender, int32_t LagCount)>;
 
+// The frame timer: calls OnTimer from the application's idle time every Interval
+// milliseconds.
 class TCustomDXTimer : public TComponent {
   VANTIR_CLASS(TCustomDXTimer)
  public:
@@ -54,6 +56,7 @@ class TCustomDXTimer : public TComponent {
   uint32_t rateWindowStart_ = 0;
 };
 
+// The frame timer with its published properties, as stored forms name it.
 class TDXTimer : public TCustomDXTimer {
   VANTIR_CLASS(TDXTimer)
  public:

@@ -13,6 +13,7 @@ class THashCollection;
 // long: (n * 16 + byte[n - 2] + byte[0]) mod 256, the bytes only when n >= 2.
 int32_t NameHash(const std::string& name);
 
+// An item of a collection found by name.
 class THashCollectionItem : public TCollectionItem {
   VANTIR_CLASS(THashCollectionItem)
  public:
@@ -46,6 +47,7 @@ class THashCollectionItem : public TCollectionItem {
   THashCollectionItem* next_ = nullptr;
 };
 
+// A collection whose items are found by name, letter case aside.
 class THashCollection : public TCollection {
   VANTIR_CLASS(THashCollection)
  public:

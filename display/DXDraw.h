@@ -51,6 +51,8 @@ enum TDisplayNotice {
 class TCustomDXDraw;
 using TDXDrawNotifyEvent = std::function<void(TCustomDXDraw* Sender, TDisplayNotice NotifyType)>;
 
+// The display: a control that owns the primary and back surfaces and presents the back
+// surface each frame.
 class TCustomDXDraw : public TCustomControl, public TDXDrawDisplayOwner {
   VANTIR_CLASS(TCustomDXDraw)
  public:

@@ -18,6 +18,7 @@ class TDXDrawDisplayOwner {
   ~TDXDrawDisplayOwner() = default;
 };
 
+// One display mode: width, height and bits per pixel.
 class TDXDrawDisplayMode : public TCollectionItem {
   VANTIR_CLASS(TDXDrawDisplayMode)
  public:
@@ -29,6 +30,7 @@ class TDXDrawDisplayMode : public TCollectionItem {
   int32_t BitCount() const { return static_cast<int32_t>(SurfaceDesc.ddpfPixelFormat.dwRGBBitCount); }
 };
 
+// The display mode a display asks for in full screen, and the modes there are.
 class TDXDrawDisplay : public TPersistent {
   VANTIR_CLASS(TDXDrawDisplay)
  public:

@@ -7,6 +7,7 @@
 #include <vantir/display/PictureCollection.h>
 #include <vantir/framework/Component.h>
 
+// An image list: named pictures, with a surface for each while its display runs.
 class TCustomDXImageList : public TComponent {
   VANTIR_CLASS(TCustomDXImageList)
  public:

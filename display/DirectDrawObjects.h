@@ -20,6 +20,7 @@ class TDirectDraw;
 class TDirectDrawPalette;
 class TDirectDrawClipper;
 
+// The DirectDraw object of a display; owns its surfaces, palettes and clippers.
 class TDirectDraw : public TDirectX {
   VANTIR_CLASS(TDirectDraw)
  public:
@@ -56,6 +57,7 @@ class TDirectDraw : public TDirectX {
   TList<TDirectDrawClipper> clippers_;
 };
 
+// A palette of 256 entries for 8-bit surfaces.
 class TDirectDrawPalette : public TDirectX {
   VANTIR_CLASS(TDirectDrawPalette)
  public:
@@ -77,6 +79,7 @@ class TDirectDrawPalette : public TDirectX {
   IDirectDrawPalette* ipalette_ = nullptr;
 };
 
+// Limits what is copied onto the primary surface to a window's visible area.
 class TDirectDrawClipper : public TDirectX {
   VANTIR_CLASS(TDirectDrawClipper)
  public:

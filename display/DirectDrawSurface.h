@@ -20,6 +20,7 @@ class TGraphic;
 // when nothing is left.
 bool ClipBlitRects(RECT& Dest, RECT& Src, const RECT& DestClip, const RECT& SrcClip);
 
+// A drawing surface: pixels in a format, keyed and stretched copies, fills, a canvas.
 class TDirectDrawSurface : public TDirectX {
   VANTIR_CLASS(TDirectDrawSurface)
  public:

@@ -5,6 +5,8 @@
 #include <vantir/display/DirectDrawSurface.h>
 #include <vantir/framework/Canvas.h>
 
+// A canvas drawing on a surface (text, shapes); holds the surface locked until
+// ReleaseCanvas.
 class TDirectDrawSurfaceCanvas : public TCanvas {
   VANTIR_CLASS(TDirectDrawSurfaceCanvas)
  public:

@@ -10,6 +10,7 @@
 
 class TCustomDXDraw;
 
+// The pictures of an image list, found by name (FindByName).
 class TPictureCollection : public THashCollection {
   VANTIR_CLASS(TPictureCollection)
  public:

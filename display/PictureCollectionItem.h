@@ -21,6 +21,7 @@ struct TPictureCollectionItemPattern {
   TDirectDrawSurface* Surface = nullptr;  // one of the item's own
 };
 
+// A named picture of an image list, cut into patterns; draws them from its surfaces.
 class TPictureCollectionItem : public THashCollectionItem {
   VANTIR_CLASS(TPictureCollectionItem)
  public:

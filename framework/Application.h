@@ -21,6 +21,7 @@ using TExceptionEvent = std::function<void(TObject* Sender, Exception& E)>;
 // keeps it from going further.
 using TWindowHook = std::function<bool(TMessage& Message)>;
 
+// The application: its forms, the message loop (Run), idle processing and error reports.
 class TApplication : public TComponent {
   VANTIR_CLASS(TApplication)
  public:

@@ -110,6 +110,8 @@ class TPen : public TGraphicsObject {
   TPenStyle style_ = psSolid;
 };
 
+// Drawing on a device context: text, lines, shapes and graphics with a font, brush and
+// pen.
 class TCanvas : public TPersistent {
   VANTIR_CLASS(TCanvas)
  public:

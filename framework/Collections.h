@@ -8,6 +8,7 @@
 
 class TCollection;
 
+// An item of a collection.
 class TCollectionItem : public TPersistent {
   VANTIR_CLASS(TCollectionItem)
  public:
@@ -39,6 +40,7 @@ class TCollectionItem : public TPersistent {
   int id_ = 0;
 };
 
+// An ordered collection of items of one class, stored with its owner.
 class TCollection : public TPersistent {
   VANTIR_CLASS(TCollection)
  public:

@@ -24,6 +24,7 @@ using TComponentState = TSet<TComponentStateFlag>;
 
 enum TOperation { opInsert, opRemove };
 
+// A component: has an owner that frees it, a name, and is told when others go.
 class TComponent : public TPersistent {
   VANTIR_CLASS(TComponent)
  public:

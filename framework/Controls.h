@@ -59,6 +59,8 @@ void WithCursorNames(TPropInfo& p);
 // event processing must not be unwound. The application installs itself here.
 extern void (*ApplicationHandleException)(TObject* Sender);
 
+// A visual component: bounds, colour, cursor, and a message procedure every message
+// passes.
 class TControl : public TComponent {
   VANTIR_CLASS(TControl)
  public:
@@ -196,6 +198,7 @@ struct TCreateParams {
   std::string WinClassName;
 };
 
+// A control with a window of its own, made on demand.
 class TWinControl : public TControl {
   VANTIR_CLASS(TWinControl)
  public:
@@ -298,6 +301,7 @@ class TControlCanvas : public TCanvas {
   HDC windowDc_ = nullptr;
 };
 
+// A windowed control that paints itself on a canvas.
 class TCustomControl : public TWinControl {
   VANTIR_CLASS(TCustomControl)
  public:

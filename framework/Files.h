@@ -16,6 +16,7 @@ constexpr uint16_t fmShareExclusive = 0x0010;
 constexpr uint16_t fmShareDenyWrite = 0x0020;
 constexpr uint16_t fmShareDenyNone = 0x0040;
 
+// A stream over a file.
 class TFileStream : public TStream {
   VANTIR_CLASS(TFileStream)
  public:

@@ -33,6 +33,7 @@ constexpr TModalResult mrNo = IDNO;
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
+// A top-level window, made from its stored form when it has one.
 class TForm : public TWinControl {
   VANTIR_CLASS(TForm)
  public:

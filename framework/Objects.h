@@ -66,6 +66,7 @@ struct TClassInfo {
   bool PublishesMembers() const;
 };
 
+// The root of the classes: class information for stored forms.
 class TObject {
  public:
   virtual ~TObject() = default;

@@ -24,6 +24,7 @@ class TFiler {
                                     std::function<void(TStream&)> writeData, bool hasData) = 0;
 };
 
+// An object with published properties that a stored form reads and writes.
 class TPersistent : public TObject {
   VANTIR_CLASS(TPersistent)
  public:

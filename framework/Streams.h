@@ -8,6 +8,7 @@
 
 enum TSeekOrigin { soFromBeginning = 0, soFromCurrent = 1, soFromEnd = 2 };
 
+// A stream of bytes: read, write, seek; the base of memory and file streams.
 class TStream : public TObject {
   VANTIR_CLASS(TStream)
  public:

@@ -14,6 +14,8 @@ class TJoystick;
 class TKeyboard;
 class TMouse;
 
+// The input component: polls keyboard, joystick and mouse (UpdateInput) into one set,
+// States.
 class TCustomDXInput : public TComponent {
   VANTIR_CLASS(TCustomDXInput)
  public:
@@ -67,6 +69,7 @@ class TCustomDXInput : public TComponent {
   TInputStates polledStates_;
 };
 
+// The input component with its published properties, as stored forms name it.
 class TDXInput : public TCustomDXInput {
   VANTIR_CLASS(TDXInput)
  public:

@@ -36,6 +36,7 @@ class TForceFeedbackEffects : public TPersistent {
 
 class TCustomDXInput;
 
+// An input device: polled once a frame into a set of input states.
 class TCustomInput : public TPersistent {
   VANTIR_CLASS(TCustomInput)
  public:

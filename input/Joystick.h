@@ -14,6 +14,8 @@
 // the span from 0.
 int32_t MapAxis(int32_t position, int32_t maximum, int32_t minimum, int32_t deadZone, int32_t range);
 
+// A joystick or gamepad as an input device: its stick as directions, its buttons as
+// inButton1 ...
 class TJoystick : public TCustomInput {
   VANTIR_CLASS(TJoystick)
  public:

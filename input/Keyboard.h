@@ -17,6 +17,7 @@ TKeyAssignList DefaultAssigns();
 // The virtual key of a DirectInput keyboard scan code; 0 for keys without one.
 int32_t ScanCodeToVirtualKey(int scanCode);
 
+// The keyboard as an input device; Assigns says which keys give which input state.
 class TKeyboard : public TCustomInput {
   VANTIR_CLASS(TKeyboard)
  public:

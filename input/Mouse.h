@@ -3,6 +3,7 @@
 // states, the first three buttons inButton1 to inButton3.
 #include <vantir/input/CustomInput.h>
 
+// The mouse as an input device: its moves and buttons since the last poll.
 class TMouse : public TCustomInput {
   VANTIR_CLASS(TMouse)
  public:

@@ -45,6 +45,7 @@ class TDXSoundDirectSound : public TDirectSound {
   TCustomDXSound* owner_;
 };
 
+// The sound component: opens the sound device when its form has loaded.
 class TCustomDXSound : public TComponent {
   VANTIR_CLASS(TCustomDXSound)
  public:
@@ -105,6 +106,7 @@ class TCustomDXSound : public TComponent {
   TControlSubClass* formHook_ = nullptr;
 };
 
+// The sound component with its published properties, as stored forms name it.
 class TDXSound : public TCustomDXSound {
   VANTIR_CLASS(TDXSound)
  public:

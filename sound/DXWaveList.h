@@ -17,6 +17,7 @@ VANTIR_EXCEPTION(EWaveCollectionError, Exception);
 class TWaveCollection;
 class TCustomDXWaveList;
 
+// A named sound of a wave list: its wave and the buffers it plays on.
 class TWaveCollectionItem : public THashCollectionItem {
   VANTIR_CLASS(TWaveCollectionItem)
  public:
@@ -67,6 +68,7 @@ class TWaveCollectionItem : public THashCollectionItem {
   TWave* wave_;
 };
 
+// The sounds of a wave list, found by name (FindByName).
 class TWaveCollection : public THashCollection {
   VANTIR_CLASS(TWaveCollection)
  public:
@@ -90,6 +92,7 @@ class TWaveCollection : public THashCollection {
   TCustomDXWaveList* ownerList_;
 };
 
+// A wave list: named sounds, played through a sound component.
 class TCustomDXWaveList : public TComponent {
   VANTIR_CLASS(TCustomDXWaveList)
  public:
@@ -110,6 +113,7 @@ class TCustomDXWaveList : public TComponent {
   TWaveCollection* items_;
 };
 
+// The wave list with its published properties, as stored forms name it.
 class TDXWaveList : public TCustomDXWaveList {
   VANTIR_CLASS(TDXWaveList)
  public:

@@ -16,6 +16,7 @@ VANTIR_EXCEPTION(EDirectSoundBufferError, EDirectSoundError);
 class TDirectSoundBuffer;
 class TWave;
 
+// The sound device.
 class TDirectSound : public TDirectX {
   VANTIR_CLASS(TDirectSound)
  public:
@@ -45,6 +46,7 @@ class TDirectSound : public TDirectX {
   IDirectSound* device_ = nullptr;
 };
 
+// A sound buffer: samples the mixer plays, at a rate, pan and volume of their own.
 class TDirectSoundBuffer : public TDirectX {
   VANTIR_CLASS(TDirectSoundBuffer)
  public:

@@ -8,6 +8,7 @@
 #include <vantir/framework/Persistent.h>
 #include <vantir/sound/WaveStream.h>
 
+// One sound in memory: the format record and the sample bytes of a RIFF WAVE.
 class TWave : public TPersistent {
   VANTIR_CLASS(TWave)
  public:

@@ -8,6 +8,8 @@
 #include <vantir/framework/Component.h>
 #include <vantir/sprites/SpriteEngine.h>
 
+// The sprite engine as a component: owns the sprite tree and draws it onto its
+// display's back surface.
 class TCustomDXSpriteEngine : public TComponent {
   VANTIR_CLASS(TCustomDXSpriteEngine)
  public:

@@ -11,6 +11,7 @@
 // X modulo N into [0, N), for positive N; X itself when N is 0.
 double FloatMod(double X, double N);
 
+// A sprite that shows a pattern of a picture of an image list, centred on its box.
 class TImageSprite : public TSprite {
   VANTIR_CLASS(TImageSprite)
  public:

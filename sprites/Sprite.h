@@ -37,6 +37,8 @@ TSpriteClass SpriteClassOf() {
   return TSpriteClass{&T::StaticClass(), [](TSprite* Parent) -> TSprite* { return new T(Parent); }};
 }
 
+// A node of the sprite tree: a box that moves, collides, dies (Kill) and draws; owns
+// its children.
 class TSprite : public TObject {
   VANTIR_CLASS(TSprite)
  public:

@@ -7,6 +7,7 @@
 #include <vantir/display/DirectDrawObjects.h>
 #include <vantir/sprites/Sprite.h>
 
+// The root of a sprite tree: moves, removes the dead and draws every sprite under it.
 class TSpriteEngine : public TSprite {
   VANTIR_CLASS(TSpriteEngine)
  public:
