@@ -59,6 +59,7 @@ end
 KEYBOARD = "#pragma once\ninline int GameKeys() { return 3; }\n"
 
 PICTURE = r"""#include <vantir/bitmaps/DIB.h>
+#include <vantir/framework/SysUtils.h>
 
 // The width of a .bmp file's picture, -1 when it cannot be read.
 int PictureWidth(const char* file) {
