@@ -33,6 +33,10 @@ class DirectDrawScreen : public ::testing::Test {
     ASSERT_EQ(dd->CreateSurface(&desc, &back, nullptr), DD_OK);
   }
   void TearDown() override {
+    if (windowClipper_) {
+      primary->SetClipper(nullptr);
+      windowClipper_->Release();
+    }
     back->Release();
     primary->Release();
     EXPECT_EQ(dd->Release(), 0u);
@@ -61,7 +65,15 @@ class DirectDrawScreen : public ::testing::Test {
     ASSERT_EQ(s->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
   }
 
+  // Copies onto the primary land only where the window shows.
+  void ClipPrimaryTo(HWND hwnd) {
+    ASSERT_EQ(dd->CreateClipper(0, &windowClipper_, nullptr), DD_OK);
+    ASSERT_EQ(windowClipper_->SetHWnd(0, hwnd), DD_OK);
+    ASSERT_EQ(primary->SetClipper(windowClipper_), DD_OK);
+  }
+
   THeadlessHost host;
+  IDirectDrawClipper* windowClipper_ = nullptr;
   IDirectDraw* dd = nullptr;
   IDirectDrawSurface* primary = nullptr;
   IDirectDrawSurface* back = nullptr;
@@ -240,6 +252,9 @@ TEST_F(DirectDrawScreen, EveryWriteOnASurfaceIsSeenByTheNextClear) {
       {"BltFast", [&] { ASSERT_EQ(back->BltFast(150, 90, other, nullptr, DDBLTFAST_WAIT), DD_OK); }},
       {"part filled", [&] { RECT to{5, 60, 6, 61}; DDBLTFX fx; fx.dwSize = sizeof(fx); fx.dwFillColor = 9;
                             ASSERT_EQ(back->Blt(&to, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK); }},
+      {"two parts filled", [&] { DDBLTFX fx; fx.dwSize = sizeof(fx); fx.dwFillColor = 9;
+                                 for (RECT to : {RECT{40, 60, 50, 62}, RECT{70, 61, 90, 63}, RECT{10, 60, 20, 61}})
+                                   ASSERT_EQ(back->Blt(&to, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK); }},
       {"Lock", [&] { DDSURFACEDESC desc; desc.dwSize = sizeof(desc);
                      RECT r{100, 70, 101, 71};
                      ASSERT_EQ(back->Lock(&r, &desc, DDLOCK_WAIT, nullptr), DD_OK);
@@ -350,6 +365,39 @@ TEST_F(DirectDrawScreen, APresentMendsWhatElsePaintedTheWindow) {
   }
   primary->SetClipper(nullptr);
   clipper->Release();
+}
+
+// A sprite moving in a window that another window covers in part: the rows the
+// present compares then begin below the top of the frame, and wherever the sprite
+// was, the window shows the frame's clear again.
+TEST_F(DirectDrawScreen, AMovingSpriteLeavesNoTrailInAPartlyCoveredWindow) {
+  HWND a = Window(10, 20, 60, 40);
+  ClipPrimaryTo(a);
+  POINT pa{};
+  ClientToScreen(a, pa);
+  RECT to{pa.x, pa.y, pa.x + 60, pa.y + 40}, from{0, 0, 60, 40};
+  constexpr LONG kCovered = 15;  // client rows under the other window
+  const std::pair<const char*, RECT> covers[] = {{"top covered", RECT{0, 0, 60, kCovered}},
+                                                 {"top left covered", RECT{0, 0, 25, kCovered}}};
+  for (const auto& [name, cover] : covers) {
+    Window(pa.x + cover.left, pa.y + cover.top, RectWidth(cover), RectHeight(cover));
+    for (const POINT at : {POINT{2, 20}, POINT{30, 20}, POINT{30, 33}, POINT{50, 24}, POINT{0, 38}, POINT{8, 16}}) {
+      Fill(back, 0x000080);
+      RECT sprite{at.x, at.y, at.x + 6, at.y + 2};
+      DDBLTFX fx;
+      fx.dwSize = sizeof(fx);
+      fx.dwFillColor = 0xFFFFFF;
+      ASSERT_EQ(back->Blt(&sprite, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+      ASSERT_EQ(primary->Blt(&to, back, &from, DDBLT_WAIT, nullptr), DD_OK);
+      int wrong = 0;
+      for (LONG y = kCovered; y < 40; ++y)
+        for (LONG x = 0; x < 60; ++x)
+          wrong += ClientPixel(a, x, y) != (PtInRect(sprite, POINT{x, y}) ? 0xFFFFFFu : 0x000080u);
+      EXPECT_EQ(wrong, 0) << name << ", sprite at " << at.x << "," << at.y;
+    }
+    DestroyWindow(windows.back());
+    windows.pop_back();
+  }
 }
 
 TEST(DirectDrawScreen8, ThePrimarysPaletteIsTheSystemPalette) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <vantir/platform/DirectX.h>
@@ -420,6 +421,51 @@ TEST_F(DirectDraw, FlipChainRotatesBuffers) {
   EXPECT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DDERR_SURFACELOST);
   EXPECT_EQ(front->Restore(), DD_OK);
   EXPECT_EQ(back->IsLost(), DD_OK) << "the front restores its chain";
+  EXPECT_EQ(dd->SetCooperativeLevel(nullptr, DDSCL_NORMAL), DD_OK);
+}
+
+// A restored surface holds new contents: the first clear after a loss fills all of
+// it, whatever was known before of the rows that clears had filled (a surface on its
+// own, and every buffer of a flipping chain).
+TEST_F(DirectDraw, TheClearAfterARestoreFillsEveryRow) {
+  IDirectDrawSurface* plain = Make(16, 8, kDepths[4]);
+  ASSERT_EQ(dd->SetCooperativeLevel(reinterpret_cast<HWND>(0x1234), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+  DDSURFACEDESC desc;
+  desc.dwSize = sizeof(desc);
+  desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+  desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+  desc.dwBackBufferCount = 1;
+  IDirectDrawSurface* front = nullptr;
+  ASSERT_EQ(dd->CreateSurface(&desc, &front, nullptr), DD_OK);
+  surfaces.push_back(front);
+  DDSCAPS caps{DDSCAPS_BACKBUFFER};
+  IDirectDrawSurface* back = nullptr;
+  ASSERT_EQ(front->GetAttachedSurface(&caps, &back), DD_OK);
+  surfaces.push_back(back);
+  auto pixelsNot = [](IDirectDrawSurface* s, DWORD value) {
+    DDSURFACEDESC d;
+    d.dwSize = sizeof(d);
+    EXPECT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT | DDLOCK_READONLY, nullptr), DD_OK);
+    int other = 0;
+    for (DWORD y = 0; y < d.dwHeight; ++y)
+      for (DWORD x = 0; x < d.dwWidth; ++x) {
+        uint32_t v;
+        std::memcpy(&v, static_cast<uint8_t*>(d.lpSurface) + y * d.lPitch + x * 4, 4);
+        other += v != value;
+      }
+    s->Unlock(d.lpSurface);
+    return other;
+  };
+  const std::pair<const char*, IDirectDrawSurface*> cleared[] = {{"plain", plain}, {"front", front}, {"back", back}};
+  for (const auto& [name, s] : cleared) Clear(s, 0x123456);
+  DDrawLoseVideoSurfaces();
+  ASSERT_EQ(plain->IsLost(), DDERR_SURFACELOST);
+  ASSERT_EQ(plain->Restore(), DD_OK);
+  ASSERT_EQ(front->Restore(), DD_OK);
+  for (const auto& [name, s] : cleared) {
+    Clear(s, 0x123456);
+    EXPECT_EQ(pixelsNot(s, 0x123456), 0) << name << ": pixels the clear after the restore left";
+  }
   EXPECT_EQ(dd->SetCooperativeLevel(nullptr, DDSCL_NORMAL), DD_OK);
 }
 
