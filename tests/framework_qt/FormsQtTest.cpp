@@ -144,6 +144,7 @@ TEST_F(FormsQt, KeysOpenTheInputBoxAndAnswerIt) {
       {false, "XYZ", Qt::Key_Escape, 0, "匿名"},
       {false, "ABCDEFGHIJKLMNOPQRSTUVWXY", Qt::Key_Return, 20, "ABCDEFGHIJKLMNOPQRST"},
       {false, QString::fromUtf8("ABCDEFGHIJKLMNOPQRSあい"), Qt::Key_Return, 20, "ABCDEFGHIJKLMNOPQRS"},
+      {false, QString::fromUtf8("あいうえおかきくけこさ"), Qt::Key_Return, 20, "あいうえおかきくけこ"},
       {false, QString::fromUtf8("é한名"), Qt::Key_Return, 20, "??名"},
   };
   for (const TCase& c : cases) {
