@@ -174,6 +174,28 @@ TEST_F(RankingFileTest, TwoCopiesInOneFolderKeepBothResults) {
       << "no lock file or other stray file";
 }
 
+// Another copy saves its result while this one's name prompt is open: the name goes
+// into the file as that copy left it, so both results are kept.
+TEST_F(RankingFileTest, AResultSavedWhileThePromptIsOpenIsKept) {
+  TRankingTable first, second;
+  LoadRanking(first, kToday, file_);
+  LoadRanking(second, kToday, file_);
+  const int place = EnterResultIntoFile(first, 6000, 3, 1, kToday, [&](auto& caption, auto&, auto&) {
+    EXPECT_EQ(caption, "1位入賞");
+    EXPECT_EQ(EnterResultIntoFile(second, 7000, 4, 2, kToday, [](auto&, auto&, auto&) { return std::string("Beta"); }, file_), 1);
+    return std::string("Alpha");
+  }, file_);
+  EXPECT_EQ(place, 2) << "placed below the result saved meanwhile";
+  TRankingTable saved;
+  LoadRanking(saved, 0, file_);
+  EXPECT_EQ(saved[1].NameSjis(), "Beta");
+  EXPECT_EQ(saved[1].Points, 7000);
+  EXPECT_EQ(saved[2].NameSjis(), "Alpha");
+  EXPECT_EQ(saved[2].Points, 6000);
+  EXPECT_EQ(saved[3].Points, 5000);
+  EXPECT_EQ(first[1].NameSjis(), "Beta") << "the table shown is the one saved";
+}
+
 // While another program holds the folder's lock, the result waits for it.
 TEST_F(RankingFileTest, EnteringWaitsForTheFoldersLock) {
   TRankingTable t;
