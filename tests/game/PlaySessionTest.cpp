@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -164,6 +165,37 @@ TEST_F(PlaySessionTest, SaveTargetsAreCheckedBeforePlay) {
   }
   EXPECT_EQ(fs::file_size(File("old.vrp")), 18u) << "checking writes nothing";
   EXPECT_FALSE(fs::exists(File("folder") + "/new.vrp"));
+}
+
+// A link is judged by where it leads: the save writes beside its target, so the
+// target's folder must exist and take a new file, wherever the link itself lies.
+TEST_F(PlaySessionTest, ALinkedSaveTargetIsCheckedWhereItLeads) {
+  fs::create_directory(dir_ / "locked");
+  fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  fs::create_symlink("missing/new.vrp", dir_ / "dangling.vrp");
+  fs::create_symlink(File("gone") + "/deeper/new.vrp", dir_ / "absolute.vrp");
+  fs::create_symlink("dangling.vrp", dir_ / "chained.vrp");
+  fs::create_symlink("locked/new.vrp", dir_ / "locked.vrp");
+  const struct {
+    const char* link;
+    const char* why;
+    bool asRoot;  // root may write any folder
+  } cases[] = {
+      {"dangling.vrp", "its folder does not exist", true},
+      {"absolute.vrp", "its folder does not exist", true},
+      {"chained.vrp", "its folder does not exist", true},
+      {"locked.vrp", "its folder may not be written", false},
+  };
+  for (const auto& c : cases) {
+    if (!c.asRoot && ::geteuid() == 0) continue;
+    try {
+      CheckSaveTarget("the recording", File(c.link));
+      ADD_FAILURE() << c.link << " accepted";
+    } catch (const ESaveTargetError& e) {
+      EXPECT_EQ(e.Message, "cannot save the recording to " + File(c.link) + ": " + c.why);
+    }
+  }
+  fs::permissions(dir_ / "locked", fs::perms::owner_all);
 }
 
 TEST_F(PlaySessionTest, ASaveFailingAtTheEndKeepsTheResultAndSaysWhatWasNotSaved) {
