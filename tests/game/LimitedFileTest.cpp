@@ -2,6 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -11,6 +14,16 @@
 namespace {
 
 using LimitedFileTest = TempDirTest;
+
+// The read calls a thread of this process has made so far (the kernel's count).
+uint64_t ReadCalls(pid_t thread) {
+  std::ifstream io("/proc/self/task/" + std::to_string(thread) + "/io");
+  std::string field;
+  uint64_t value = 0;
+  while (io >> field >> value)
+    if (field == "syscr:") return value;
+  return 0;
+}
 
 TEST_F(LimitedFileTest, ReadsFilesUpToTheLimit) {
   Write("small", "1 left\n");
@@ -57,6 +70,38 @@ TEST_F(LimitedFileTest, PipesAndFifosWithAWriterAreReadToTheirEnd) {
   EXPECT_TRUE(ReadLimitedFile("/dev/fd/" + std::to_string(ends[0]), 100, bytes, error, 2000)) << error;
   ::close(ends[0]);
   EXPECT_EQ(bytes, "3 up\n");
+}
+
+// A writer that sends a line and then falls silent: the reader sleeps until more
+// comes or the wait is over, however many bytes came before. Whether it sleeps is seen
+// in the read calls it makes; a reader that reads on regardless is stopped by ending
+// the pipe.
+TEST_F(LimitedFileTest, AWriterFallingSilentIsWaitedForNotReadInALoop) {
+  if (ReadCalls(::gettid()) == 0) GTEST_SKIP() << "the kernel does not count read calls";
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], "1 left\n", 7), 7);
+  std::atomic<pid_t> readerThread = 0;
+  std::atomic<bool> done = false;
+  bool read = false;
+  std::string bytes, error;
+  std::thread reader([&] {
+    readerThread = ::gettid();
+    read = ReadLimitedFile("/dev/fd/" + std::to_string(ends[0]), 100, bytes, error, 300);
+    done = true;
+  });
+  constexpr uint64_t kSpinning = 1000;
+  uint64_t calls = 0;
+  while (!done && calls < kSpinning) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (readerThread) calls = std::max(calls, ReadCalls(readerThread));
+  }
+  ::close(ends[1]);
+  reader.join();
+  ::close(ends[0]);
+  EXPECT_LT(calls, kSpinning) << "the reader read on without waiting";
+  EXPECT_FALSE(read);
+  EXPECT_EQ(error, "nothing was written to it within 300 ms");
 }
 
 }  // namespace
