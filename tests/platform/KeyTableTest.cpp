@@ -63,6 +63,39 @@ TEST(KeyTable, HostsReachTheSameKeysByPositionEvdevCodeAndCharacter) {
   }
 }
 
+// The arrows steer the paddle: each one is its own key, the extended one beside the
+// keypad's, by every way a host names it and on to the DirectInput code the game's
+// key table holds.
+TEST(KeyTable, EachArrowIsItsOwnKeyByEveryRoute) {
+  const struct {
+    const char* code;
+    uint32_t evdev;
+    BYTE virtualKey;
+    BYTE directInput;  // DIK_UP, DIK_LEFT, ...
+    BYTE keypadKey;    // the keypad key with the same scan code
+  } arrows[] = {
+      {"ArrowUp", 103, VK_UP, 0xC8, VK_NUMPAD0 + 8},
+      {"ArrowLeft", 105, VK_LEFT, 0xCB, VK_NUMPAD0 + 4},
+      {"ArrowRight", 106, VK_RIGHT, 0xCD, VK_NUMPAD0 + 6},
+      {"ArrowDown", 108, VK_DOWN, 0xD0, VK_NUMPAD0 + 2},
+  };
+  for (const auto& a : arrows) {
+    SCOPED_TRACE(a.code);
+    const TKeyRow* row = KeyOfCode(a.code);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->virtualKey, a.virtualKey);
+    EXPECT_EQ(ScanCodeIndex(row->scanCode, row->extended), a.directInput);
+    BYTE scan = 0;
+    bool extended = false;
+    ASSERT_TRUE(ScanCodeOfEvdev(a.evdev, scan, extended));
+    EXPECT_EQ(ScanCodeIndex(scan, extended), a.directInput);
+    EXPECT_EQ(VirtualKeyOfScan(a.directInput & 0x7F, true), a.virtualKey);
+    EXPECT_EQ(VirtualKeyOfScan(a.directInput & 0x7F, false), a.keypadKey);
+    scan = ScanCodeOfVirtualKey(a.virtualKey, extended);
+    EXPECT_EQ(ScanCodeIndex(scan, extended), a.directInput);
+  }
+}
+
 TEST(KeyTable, UnknownKeysMapToNothing) {
   EXPECT_EQ(KeyOfCode(""), nullptr);
   EXPECT_EQ(KeyOfCode("Unidentified"), nullptr);
