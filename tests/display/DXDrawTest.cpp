@@ -204,11 +204,22 @@ TEST_F(DXDrawTest, CentredOrStretchedIntoTheControl) {
   EXPECT_EQ(At(160, 119), RGB(0, 0, 255)) << "left from the stretched frame";
 }
 
+// The new window may come at the old one's address, so whether it was made anew is
+// seen in its messages, and the clipper is first pointed elsewhere: it must be pointed
+// at the new window, not merely left as it was.
 TEST_F(DXDrawTest, AWindowMadeAnewIsClippedToAgain) {
   Start();
-  HWND old = draw->Handle();
+  Strings messages;
+  const TWndMethod own = draw->WindowProc;
+  draw->WindowProc = [&](TMessage& m) {
+    if (m.Msg == WM_DESTROY) messages.push_back("WM_DESTROY");
+    if (m.Msg == WM_CREATE) messages.push_back("WM_CREATE");
+    own(m);
+  };
+  draw->Clipper()->SetHandle(form->Handle());
   draw->RecreateWnd();
-  ASSERT_NE(draw->Handle(), old);
+  draw->WindowProc = own;
+  ASSERT_EQ(messages, (Strings{"WM_DESTROY", "WM_CREATE"}));
   HWND clipped = nullptr;
   draw->Clipper()->IDDClipper()->GetHWnd(&clipped);
   EXPECT_EQ(clipped, draw->Handle());

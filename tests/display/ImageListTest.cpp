@@ -254,16 +254,23 @@ TEST_F(ImageList, CopyingAnItemRebuildsABoundOne) {
   Start();
   TPictureCollectionItem* target = list->Items()->FindByName("block");
   TPictureCollectionItem* source = list->Items()->FindByName("ball");
-  TDirectDrawSurface* before = target->Surfaces(0);
   target->Assign(source);
   EXPECT_EQ(target->Name(), "ball");
   EXPECT_TRUE(target->Transparent);
   EXPECT_EQ(target->TransparentColor(), clWhite);
   ASSERT_TRUE(target->IsInitialized());
   ASSERT_EQ(target->SurfaceCount(), 1);
-  EXPECT_NE(target->Surfaces(0), before);
-  EXPECT_EQ(target->Surfaces(0)->Width(), 32);
-  EXPECT_EQ(SourceKey(target->Surfaces(0)), 0xFFFFFFu);
+  // Made anew from the copied picture: what it holds, not where it lies, shows it (a
+  // new surface may come at the old one's address).
+  TDirectDrawSurface* made = target->Surfaces(0);
+  TDirectDrawSurface* copied = source->Surfaces(0);
+  ASSERT_EQ(made->Width(), 32);
+  ASSERT_EQ(made->Height(), copied->Height());
+  int differing = 0;
+  for (int32_t y = 0; y < made->Height(); ++y)
+    for (int32_t x = 0; x < made->Width(); ++x) differing += made->ReadPixel(x, y) != copied->ReadPixel(x, y);
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(SourceKey(made), 0xFFFFFFu);
 }
 
 TEST(PictureColorTable, FixedColoursThenEachPalettesNewColours) {
