@@ -20,9 +20,17 @@
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <vantir/platform/windows/Keyboard.h>
 #include <vantir/platform/base/SystemClock.h>
@@ -112,9 +120,20 @@ TEST_F(QtHost, PaintedPixelsShowAtTheirPlaceOnTheScreen) {
   EXPECT_EQ(ScreenColor(client, 99, 50), QColor(0, 0, 255));
 }
 
+// Whether a thread of this process sleeps (waits in the kernel) now.
+bool Sleeping(pid_t thread) {
+  std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t end = stat.rfind(')');  // the state follows the name in parentheses
+  return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'S';
+}
+
 // A child window's pixels go to the X server from the memory it shares with it. The
 // server shows what the memory held when they were sent, however soon the program
-// writes there again: reaching the memory waits until the server has read it.
+// writes there again: reaching the memory waits until the server has read it. So
+// that the server cannot have read them first, another client holds it (a grab)
+// from before the paint until the memory was written or the writer waits for the
+// server.
 TEST_F(QtHost, PixelsWrittenRightAfterBeingSentDoNotReachTheScreen) {
   HWND pane = nullptr;
   HWND form = FormWithPane(pane);
@@ -122,7 +141,21 @@ TEST_F(QtHost, PixelsWrittenRightAfterBeingSentDoNotReachTheScreen) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Native(form)));
   QWidget* shown = Client(pane);
   ASSERT_TRUE(PumpUntil([&] { return ScreenColor(shown, 25, 25) == QColor(0, 255, 0); }));
-  for (int round = 0; round < 20; ++round) {
+  xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+  ASSERT_FALSE(xcb_connection_has_error(other));
+  const pid_t writer = ::gettid();
+  for (int round = 0; round < 10; ++round) {
+    xcb_grab_server(other);
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));  // held now
+    std::atomic<bool> written = false;
+    std::thread release([&] {
+      for (int asleep = 0; !written && asleep < 3;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        asleep = Sleeping(writer) ? asleep + 1 : 0;
+      }
+      xcb_ungrab_server(other);
+      xcb_flush(other);
+    });
     const COLORREF colour = round % 2 ? RGB(255, 0, 0) : RGB(255, 255, 0);
     HDC dc = GetDC(pane);
     HBRUSH brush = CreateSolidBrush(colour);
@@ -131,12 +164,17 @@ TEST_F(QtHost, PixelsWrittenRightAfterBeingSentDoNotReachTheScreen) {
     ReleaseDC(pane, dc);
     DispatchQueuedMessages();  // the host sends what changed
     TPixelView store;
-    ASSERT_TRUE(GetWindowPixels(pane, store));
-    for (int y = 0; y < 50; ++y)
-      for (int x = 0; x < 50; ++x) static_cast<uint32_t*>(static_cast<void*>(static_cast<uint8_t*>(store.bits) + y * store.pitch))[x] = 0x0000FF;
+    const bool reached = GetWindowPixels(pane, store);
+    if (reached)
+      for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x) static_cast<uint32_t*>(static_cast<void*>(static_cast<uint8_t*>(store.bits) + y * store.pitch))[x] = 0x0000FF;
+    written = true;
+    release.join();
+    ASSERT_TRUE(reached);
     EXPECT_EQ(ScreenColor(shown, 25, 25), QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)))
         << "round " << round;
   }
+  xcb_disconnect(other);
 }
 
 TEST_F(QtHost, MenuBarShowsJapaneseCaptionsAndSendsCommands) {
