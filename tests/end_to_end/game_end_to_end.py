@@ -40,12 +40,12 @@ def seed_ranking(path):
             f.write(struct.pack("<B20s3xiii4xd", 1, b"-", -1, 0, 0, 46000.0))
 
 
-def first_name(path):
+def names(path):
+    """The names of the ranking's rows, best first."""
     with open(path, "rb") as f:
         data = f.read()
-    if len(data) < RECORD:
-        return b""
-    return data[1:1 + min(data[0], 20)]
+    rows = [data[at:at + RECORD] for at in range(0, len(data) - RECORD + 1, RECORD)]
+    return [row[1:1 + min(row[0], 20)] for row in rows]
 
 
 def audio_peak(path, start):
@@ -111,33 +111,66 @@ def main():
         expect(start, "F1 starts a game and the paddle is drawn")
         shot("started")
 
-        # Left moves the paddle.
+        # Left moves the paddle: held until it has moved, however slowly the machine runs.
         x.key_down("Left")
-        time.sleep(0.25)
+        moved = wait_for(lambda: (lambda at: at and at[0] < start[0] - 10 and at)(shot().find(PADDLE_TOP_ROW)), 10)
         x.key_up("Left")
-        time.sleep(0.1)
-        moved = shot().find(PADDLE_TOP_ROW)
-        expect(moved and moved[0] < start[0] - 10 and moved[1] == start[1],
-               f"Left moves the paddle to the left: {start} then {moved}")
+        expect(moved and moved[1] == start[1], f"Left moves the paddle to the left: {start} then {moved}")
 
-        # Under the ball, tap by tap, until it comes down onto the paddle and goes up.
+        def prompt_open():
+            """The name prompt's window when it is open now."""
+            found = x.run("xdotool", "search", "--onlyvisible", "--name", "位入賞", check=False).split()
+            return found[-1] if found else None
+
+        def has_keyboard(w):
+            return wait_for(lambda: x.run("xdotool", "getwindowfocus", check=False).strip() == w, 5)
+
+        # Safety nets only: every loop below ends on what it looks for, and the game
+        # always ends (the blocks come down).
+        def give_up_at():
+            return time.time() + 90
+
+        def tap(key, seconds):
+            x.key_down(key)
+            time.sleep(seconds)
+            x.key_up(key)
+
+        # Under the ball until it comes down onto the paddle and goes up. The paddle is
+        # steered from screenshots, which a busy machine makes slowly: a ball that is
+        # lost all the same ends that game (its prompt is cancelled) and F1 starts the
+        # next one, until one bounce is seen.
         audio_before = os.path.getsize(audio) if os.path.exists(audio) else 0
-        lowest = 0
         bounced = False
-        end = time.time() + 25
-        while time.time() < end and not bounced:
-            image = shot()
-            ball, paddle = image.find(BALL_TOP_ROW), image.find(PADDLE_TOP_ROW)
-            if not ball or not paddle:
-                continue
-            lowest = max(lowest, ball[1])
-            bounced = lowest > start[1] - 60 and ball[1] < lowest - 15
-            offset = (ball[0] + 4) - (paddle[0] + 32)  # centre of the ball's top row, of the paddle
-            if abs(offset) > 8:
-                key = "Right" if offset > 0 else "Left"
-                x.key_down(key)
-                time.sleep(0.03)
-                x.key_up(key)
+        for attempt in range(6):
+            lowest = 0
+            lost = None
+            last = None
+            deadline = give_up_at()
+            while not bounced and not lost:
+                expect(time.time() < deadline, "the game neither bounces the ball nor ends")
+                image = shot()
+                ball, paddle = image.find(BALL_TOP_ROW), image.find(PADDLE_TOP_ROW)
+                # A ball gone, below the paddle or standing still: the game may have ended.
+                if not ball or not paddle or ball[1] > paddle[1] or ball == last:
+                    lost = prompt_open()
+                    last = ball
+                    continue
+                last = ball
+                lowest = max(lowest, ball[1])
+                bounced = lowest > start[1] - 60 and ball[1] < lowest - 15
+                offset = (ball[0] + 4) - (paddle[0] + 32)  # centre of the ball's top row, of the paddle
+                if abs(offset) > 8:
+                    # The paddle moves 300 pixels a second at full speed.
+                    tap("Right" if offset > 0 else "Left", min(abs(offset) / 300, 0.2))
+            if bounced:
+                break
+            shot(f"lost{attempt}")
+            expect(has_keyboard(lost), "the name prompt takes the keyboard")
+            x.key("Escape")
+            expect(wait_for(lambda: not prompt_open(), 5), "Esc cancels the name prompt")
+            x.focus(window)
+            x.key("F1")
+            expect(wait_for(lambda: shot().find(PADDLE_TOP_ROW), 5), "F1 starts the next game")
         shot("bounced")
         expect(bounced, "the ball comes down to the paddle and goes up again")
         peak = wait_for(lambda: audio_peak(audio, audio_before) > 8000 and audio_peak(audio, audio_before), 3)
@@ -146,27 +179,34 @@ def main():
         # Away from the ball: the game ends and asks for a name. The paddle's key is
         # tapped, never held: a held key would repeat into the prompt as it opens.
         prompt = None
-        end = time.time() + 30
-        while time.time() < end and not prompt:
-            prompt = x.find_window("位入賞", 0.05)
+        tapped_prompt = False
+        deadline = give_up_at()
+        while not prompt and time.time() < deadline:
+            prompt = prompt_open()
             image = shot()
             ball, paddle = image.find(BALL_TOP_ROW), image.find(PADDLE_TOP_ROW)
             if prompt or not ball or not paddle or ball[1] >= paddle[1] - 20:
                 continue
             offset = (ball[0] + 4) - (paddle[0] + 32)
             if abs(offset) < 60:
-                key = "Right" if paddle[0] < 128 else "Left"
-                x.key_down(key)
-                time.sleep(0.15)
-                x.key_up(key)
+                tap("Right" if paddle[0] < 128 else "Left", 0.15)
+                # Open already: the key may have gone down in the prompt, not the game.
+                tapped_prompt = bool(prompt_open())
         expect(prompt, "the game ends and the name prompt opens")
-        time.sleep(0.5)
+        expect(has_keyboard(prompt), "the name prompt takes the keyboard")
+        caption = x.title(prompt)
+        expect(caption.endswith("位入賞") and caption[:-3].isdigit(), f"the prompt names the place: {caption!r}")
+        place = int(caption[:-3])
         shot("prompt")
+        if tapped_prompt:
+            # The game ended as the paddle's key went down: the key moved the prompt's
+            # cursor, as it would for a player. The offered name is selected again.
+            x.key("End", "shift+Home")
         # Typed straight away: the prompt has the keyboard and its default is selected.
         x.type("Tester")
         x.key("Return")
-        expect(wait_for(lambda: first_name(ranking) == b"Tester", 5),
-               f"Vantir.rnk holds the name: {first_name(ranking)!r}")
+        expect(wait_for(lambda: names(ranking)[place - 1:place] == [b"Tester"], 5),
+               f"Vantir.rnk holds the name in place {place}: {names(ranking)!r}")
         game_over = wait_for(lambda: shot().find(BALL_TOP_ROW) is not None, 3)
         shot("game_over")
         expect(game_over, "the game-over screen shows its yellow title")
@@ -182,8 +222,8 @@ def main():
         x.run("xdotool", "mousemove", "--window", listing, "60", "60", "click", "1")
         x.key("ctrl+a", "ctrl+c")
         text = wait_for(lambda: "Tester" in x.clipboard() and x.clipboard(), 3)
-        expect(text and any(line.startswith(" 1位:") and "Tester" in line for line in text.splitlines()),
-               f"the ranking window lists the new first place: {text!r}")
+        expect(text and any(line.startswith(f"{place:2d}位:") and "Tester" in line for line in text.splitlines()),
+               f"the ranking window lists the new place {place}: {text!r}")
         x.key("Escape")
         expect(wait_for(lambda: not x.find_window("ランキング", 0.2), 5), "Esc closes the ranking window")
 
