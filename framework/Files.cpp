@@ -141,7 +141,7 @@ void TTypedFile::Fail(int code) const {
     case kNotOpen: text = SFileNotOpen; break;
     default: break;
   }
-  const std::string message = text ? std::string(text) : Format(SInOutErrorCode, code, std::strerror(code));
+  const std::string message = text ? std::string(TranslateText(text)) : Format(SInOutErrorCode, code, std::strerror(code));
   throw EInOutError(Format(SInOutErrorIn, message, fileName_), code);
 }
 
