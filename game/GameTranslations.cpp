@@ -39,6 +39,68 @@ const TTranslation kGameTexts[] = {
     {" [リプレイ]", " [Replay]"},
     {" [リプレイ終了]", " [Replay ended]"},
 
+    // The help menu (game/HelpTexts.h).
+    {"ヘルプ", "Help"},
+    {"遊び方", "How to play"},
+    {"バージョン情報", "About"},
+    {"閉じる", "Close"},
+    {"上から一つずつ落ちてくるブロックを、ボールで壊すゲームです。\n"
+     "画面の下のパドルを動かして、ボールを打ち返してください。\n"
+     "\n"
+     "■ルール\n"
+     "・ボールがブロックに当たるたびに、そのときのパワー (Power) が\n"
+     "　得点になります。パワーは当てるたびに 50 増え、時間とともに\n"
+     "　少しずつ減っていきます。\n"
+     "・ブロックは、当たったパワーの合計が耐久力に届くと壊れます。\n"
+     "　壊すと、ボールの速さに応じた得点も入ります。\n"
+     "・壊されずに下まで落ちたブロックは、固くなって上から戻ってきます。\n"
+     "・ボールがパドルに触れないうちに続けて壊すと連鎖になり、\n"
+     "　3 連鎖からボーナスが入ります。連鎖が長いほど大きくなります。\n"
+     "・ボールが下に落ちるか、落ちてくるブロックがパドルに触れると\n"
+     "　ゲームオーバーです。\n"
+     "・成績が 10 位以内なら、名前を入れてランキングに残せます。\n"
+     "・ほかのウィンドウを使っている間、ゲームは止まります。\n"
+     "\n"
+     "■キー\n"
+     "F1　ゲームを始める (遊んでいる途中ならやり直し)\n"
+     "F2　一時停止・再開\n"
+     "F3　最小化 (F2 で再開)\n"
+     "F4　ランキング\n"
+     "Esc　終了\n"
+     "← → (H L、テンキーの 4 6)　パドルを左右に動かす\n"
+     "↑ ↓ (K J、テンキーの 8 2)　ボールを速く・遅く打ち返す\n"
+     "1 2 3　パドルの速さ (低速・中速・高速)",
+     "Break the blocks that fall one by one from the top with the ball.\n"
+     "Move the paddle at the bottom of the field to send the ball back.\n"
+     "\n"
+     "Rules\n"
+     "- Each time the ball hits a block, the power of the moment (Power)\n"
+     "  is scored. Every hit raises the power by 50, and it slowly\n"
+     "  fades with time.\n"
+     "- A block breaks when the power of its hits reaches its strength.\n"
+     "  Breaking it also scores by the speed of the ball.\n"
+     "- A block that falls to the bottom unbroken comes back at the top,\n"
+     "  harder.\n"
+     "- Blocks broken one after another before the ball touches the\n"
+     "  paddle make a chain; from a chain of 3 it earns a bonus, the\n"
+     "  longer the chain the larger.\n"
+     "- The game is over when the ball drops out at the bottom or a\n"
+     "  falling block touches the paddle.\n"
+     "- A result among the best 10 enters the ranking under your name.\n"
+     "- While you use another window the game stops.\n"
+     "\n"
+     "Keys\n"
+     "F1   start a game (during a game: start over)\n"
+     "F2   pause and resume\n"
+     "F3   minimise (F2 resumes)\n"
+     "F4   ranking\n"
+     "Esc  exit\n"
+     "Left Right (H L, keypad 4 6)  move the paddle\n"
+     "Up Down (K J, keypad 8 2)  send the ball back faster or slower\n"
+     "1 2 3  paddle speed (slow, medium, fast)"},
+    {"%s\nバージョン %s\n\n上から落ちてくるブロックを崩すゲーム\n\nzlib ライセンスのもとで配布されています。",
+     "%s\nVersion %s\n\nA game of breaking blocks that fall from the top\n\nDistributed under the zlib license."},
+
     // Messages.
     {"ランキングファイル %s に書き込めませんでした。\n%s\nこのゲームの結果はランキングに保存されていません。",
      "Could not write the ranking file %s.\n%s\nThe result of this game was not saved in the ranking."},

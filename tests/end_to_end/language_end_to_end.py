@@ -22,7 +22,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 from x11session import XSession, wait_for  # noqa: E402
 
-SEED = "2"  # an autoplayed game that ends in about 1700 frames
+SEED = "2"  # a game without keys that ends in about 1700 frames, placing in any ranking
 ANONYMOUS_CP932 = "匿名".encode("cp932")
 
 
@@ -58,10 +58,13 @@ def headless_games_are_the_same(program, work, env):
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 
     results = {}
+    keys = os.path.join(work, "no_keys.txt")
+    with open(keys, "w") as f:
+        f.write("1 -\n")
     for lang in ("ja", "en"):
         ranking = os.path.join(work, f"{lang}.rnk")
         seed_ranking(ranking)
-        played = run("--lang", lang, "--seed", SEED, "--autoplay", "--record", f"{lang}.vrp", "--ranking", ranking)
+        played = run("--lang", lang, "--seed", SEED, "--keys", keys, "--record", f"{lang}.vrp", "--ranking", ranking)
         expect(played.returncode == 0, f"{lang}: status {played.returncode}: {played.stderr}")
         results[lang] = json.loads(played.stdout)
     expect(results["ja"] == results["en"], f"the same game in both languages: {results}")
@@ -91,10 +94,13 @@ def window_speaks(program, x, work, env, lang, shots):
             os.makedirs(shots, exist_ok=True)
             image.save_png(os.path.join(shots, f"{lang}-{name}.png"))
 
-    game = subprocess.Popen([program, "--lang", lang, "--seed", SEED, "--autoplay"], cwd=folder, env=env)
+    game = subprocess.Popen([program, "--lang", lang, "--seed", SEED], cwd=folder, env=env)
     try:
         window = x.find_window("^Vantir", 40)
         expect(window, "the main window appears")
+        # F1 and no keys after it: the game ends by itself and places.
+        x.focus(window)
+        x.key("F1")
         time.sleep(8)
         shot("playing")
         prompt = x.find_window(words["prompt"], 90)

@@ -36,10 +36,11 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
-// The string literals of a C++ source, escapes decoded; comments, character
-// literals and raw strings are passed over.
+// The string literals of a C++ source, escapes decoded, adjacent ones joined as the
+// compiler joins them; comments, character literals and raw strings are passed over.
 std::vector<std::string> StringLiterals(const std::string& s) {
   std::vector<std::string> out;
+  bool joining = false;  // the last literal goes on in the next one
   size_t i = 0;
   while (i < s.size()) {
     if (s.compare(i, 2, "//") == 0) {
@@ -66,7 +67,12 @@ std::vector<std::string> StringLiterals(const std::string& s) {
         ++i;
       }
       ++i;
-      if (quote == '"') out.push_back(text);
+      if (quote != '"') continue;
+      size_t next = s.find_first_not_of(" \t\r\n", i);
+      if (joining) out.back() += text;
+      else out.push_back(text);
+      joining = next != std::string::npos && s[next] == '"';
+      if (joining) i = next;
     } else {
       ++i;
     }
@@ -174,10 +180,10 @@ TEST(Catalogue, EveryJapaneseTextShownOrRaisedHasEnglish) {
 // The walk itself: a Japanese text without an entry is found wherever it is written.
 TEST(Catalogue, TheWalkFindsTextsInLiteralsButNotInComments) {
   const std::string source =
-      "// 注釈\n/* 注釈 */ const char* a = \"未訳の文\\n\"; char c = '\"'; auto r = R\"(生)\"; f(\"ASCII\");";
+      "// 注釈\n/* 注釈 */ const char* a = \"未訳の文\\n\"\n  \"続き\"; char c = '\"'; auto r = R\"(生)\"; f(\"ASCII\");";
   const std::vector<std::string> literals = StringLiterals(source);
   ASSERT_EQ(literals.size(), 2u);
-  EXPECT_EQ(literals[0], "未訳の文\n");
+  EXPECT_EQ(literals[0], "未訳の文\n続き");
   EXPECT_EQ(EnglishOf(literals[0]), nullptr);
   EXPECT_EQ(Conversions("%2d位:%20s,%7ld点,%%"), (std::vector<std::string>{"d", "s", "ld", "%"}));
 }

@@ -13,6 +13,7 @@
 
 #include <vantir/framework/Forms.h>
 #include <vantir/framework/StdCtrls.h>
+#include "game/HelpWindow.h"
 #include "game/LanguageChoice.h"
 #include "game/Main.h"
 #include "game/PlayRunner.h"
@@ -708,20 +709,21 @@ namespace {
 // is kept in the settings file for the next run; 日本語 brings the stored texts back.
 TEST_F(GameTest, TheLanguageMenuSwitchesAtOnceAndKeepsTheChoice) {
   form->LanguageSettingsFile = dir + "/config/vantir/settings";
-  ASSERT_TRUE(form->N12->Checked());
+  ASSERT_TRUE(form->N15->Checked());
   form->SetCaptionNote(kReplayCaptionNote);
   EXPECT_EQ(form->Caption(), "Vantir [リプレイ]");
 
-  form->N13->Click();
+  form->N16->Click();
   EXPECT_EQ(CurrentLanguage(), lgEnglish);
-  EXPECT_TRUE(form->N13->Checked());
-  EXPECT_FALSE(form->N12->Checked());
+  EXPECT_TRUE(form->N16->Checked());
+  EXPECT_FALSE(form->N15->Checked());
   EXPECT_EQ(form->Caption(), "Vantir [Replay]");
   EXPECT_EQ(ShownMenuString(GetMenu(form->Handle()), 1), "Settings");
   EXPECT_EQ(ReadKeptLanguage(form->LanguageSettingsFile), lgEnglish);
   EXPECT_EQ(form->N4->Caption(), "設定") << "the stored form's texts stay as they are";
+  EXPECT_EQ(AboutText().find("Vantir\nVersion "), 0u) << "the help menu's texts follow: " << AboutText();
 
-  form->N12->Click();
+  form->N15->Click();
   EXPECT_EQ(CurrentLanguage(), lgJapanese);
   EXPECT_EQ(form->Caption(), "Vantir [リプレイ]");
   EXPECT_EQ(ReadKeptLanguage(form->LanguageSettingsFile), lgJapanese);
@@ -731,7 +733,7 @@ TEST_F(GameTest, TheLanguageMenuSwitchesAtOnceAndKeepsTheChoice) {
 TEST_F(GameTest, AChoiceOfLanguageThatCannotBeKeptIsTold) {
   std::ofstream(dir + "/file") << "x";
   form->LanguageSettingsFile = dir + "/file/vantir/settings";
-  form->N13->Click();
+  form->N16->Click();
   EXPECT_EQ(CurrentLanguage(), lgEnglish);
   ASSERT_EQ(host.MessageBoxes().size(), 1u);
   EXPECT_NE(host.MessageBoxes()[0].text.find("Could not keep the choice of language in " + dir + "/file/vantir/settings"),

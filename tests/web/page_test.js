@@ -134,9 +134,10 @@ test('a game that places asks for the name, takes it typed, and keeps it after a
 });
 
 test('with ?--lang=en the menus, the name prompt and the ranking speak English, and the default name is stored as before', async (client) => {
-  await open(client, `?--seed=${kSeed}&--autoplay&--lang=en`);
+  await open(client, `?--seed=${kSeed}&--lang=en`);
   const titles = await evaluate(client, '[...document.querySelectorAll(".vw-menu-title")].map(t => t.textContent)');
-  assert(JSON.stringify(titles) === JSON.stringify(['Game', 'Settings', 'Ranking']), `menu bar ${titles}`);
+  assert(JSON.stringify(titles) === JSON.stringify(['Game', 'Settings', 'Ranking', 'Help']), `menu bar ${titles}`);
+  await press(client, KEYS.F1);
   const prompt = '[...document.querySelectorAll(".vw-window")].find(w => w.offsetParent !== null && w.querySelector("input.vw-control"))';
   await waitFor(client, `!!${prompt}`, 'the name prompt', 60000);
   const shown = await evaluate(client, `(() => { const w = ${prompt}; return {title: w.querySelector(".vw-title").textContent,
