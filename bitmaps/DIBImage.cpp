@@ -177,7 +177,7 @@ void TDIBSharedImage::AllocateImage(int32_t width, int32_t height, bool compress
     void* bits = nullptr;
     if (MemoryDC)
       SectionBitmap = CreateDIBSection(MemoryDC, InfoBlock(), DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!SectionBitmap || !bits) throw EOutOfResources(Format(SCannotMade, SDIB));
+    if (!SectionBitmap || !bits) throw EOutOfResources(Format(SCannotMade, TranslateText(SDIB)));
     PreviousBitmap = SelectObject(MemoryDC, SectionBitmap);
     Bits = static_cast<uint8_t*>(bits);
   }

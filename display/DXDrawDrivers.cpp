@@ -84,7 +84,7 @@ void TDXDrawDriverBlt::CreateSurfaces() {
   desc.dwFlags = DDSD_CAPS;
   desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
   TDirectDrawSurface& primary = NewPrimary(d);
-  if (!primary.CreateSurface(desc)) throw EDXDrawError(Format(SCannotCreate, SPrimarySurface));
+  if (!primary.CreateSurface(desc)) throw EDXDrawError(Format(SCannotCreate, TranslateText(SPrimarySurface)));
 
   NewBack(d);
 
@@ -116,7 +116,7 @@ void TDXDrawDriverBlt::CreateBackSurface() {
   if (d.EffectiveOptions().Contains(do3D)) desc.ddsCaps.dwCaps |= DDSCAPS_3DDEVICE;
   if (!back.CreateSurface(desc)) {
     desc.ddsCaps.dwCaps |= kSystemMemory;
-    if (!back.CreateSurface(desc)) throw EDXDrawError(Format(SCannotCreate, SSurface));
+    if (!back.CreateSurface(desc)) throw EDXDrawError(Format(SCannotCreate, TranslateText(SSurface)));
   }
   if (!(back.SurfaceDesc().ddsCaps.dwCaps & DDSCAPS_VIDEOMEMORY)) d.SetBackInSystemMemory(true);
 
@@ -171,7 +171,7 @@ void TDXDrawDriverFlip::CreateSurfaces() {
   if (d.EffectiveOptions().Contains(do3D)) desc.ddsCaps.dwCaps |= DDSCAPS_3DDEVICE;
   desc.dwBackBufferCount = 1;
   TDirectDrawSurface& primary = NewPrimary(d);
-  if (!primary.CreateSurface(desc)) throw EDXDrawError(Format(SCannotCreate, SPrimarySurface));
+  if (!primary.CreateSurface(desc)) throw EDXDrawError(Format(SCannotCreate, TranslateText(SPrimarySurface)));
 
   TDirectDrawSurface& back = NewBack(d);
   DDSCAPS caps;

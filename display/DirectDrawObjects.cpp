@@ -86,7 +86,7 @@ bool TDirectDrawPalette::SetEntries(int StartIndex, int NumEntries, const PALETT
 TDirectDrawClipper::TDirectDrawClipper(TDirectDraw* owner) : owner_(owner) {
   IDirectDrawClipper* c = nullptr;
   SetLastResult(owner_->IDraw()->CreateClipper(0, &c, nullptr));
-  if (LastResult() != DD_OK) throw EDirectDrawClipperError(Format(SCannotCreate, SClipper));
+  if (LastResult() != DD_OK) throw EDirectDrawClipperError(Format(SCannotCreate, TranslateText(SClipper)));
   iclipper_ = c;
   owner_->clippers_.Add(this);
 }

@@ -170,7 +170,7 @@ void TDirectDrawSurface::CreateOffscreen(int32_t Width, int32_t Height) {
       return;
     }
   }
-  throw EDirectDrawSurfaceError(Format(SCannotCreate, SSurface));
+  throw EDirectDrawSurfaceError(Format(SCannotCreate, TranslateText(SSurface)));
 }
 
 // ---- copies ----

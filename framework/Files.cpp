@@ -150,7 +150,7 @@ void TTypedFile::Fail(int code) const {
     case EISDIR: text = SIsAFolder; break;
     default: break;
   }
-  const std::string message = text ? std::string(text) : Format(SInOutErrorCode, code, std::strerror(code));
+  const std::string message = text ? std::string(TranslateText(text)) : Format(SInOutErrorCode, code, std::strerror(code));
   throw EInOutError(Format(SInOutErrorIn, message, fileName_), code);
 }
 

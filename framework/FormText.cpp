@@ -265,8 +265,10 @@ class TParser {
   }
   bool IsChar(char c) const { return tok_.Kind == TTok::Char && tok_.Ch == c; }
   [[noreturn]] void Expected(const std::string& what) const {
-    if (tok_.Kind == TTok::End) error_.Fail(tok_.Line, Format(SExpected, what) + " (" + SUnexpectedEnd + ")");
-    error_.Fail(tok_.Line, Format(SExpected, what));
+    // What is expected is a word of ours ("値") or a token, translated like the rest.
+    const std::string expected = Format(SExpected, Translate(what));
+    if (tok_.Kind == TTok::End) error_.Fail(tok_.Line, expected + " (" + TranslateText(SUnexpectedEnd) + ")");
+    error_.Fail(tok_.Line, expected);
   }
   void ExpectChar(char c) {
     if (!IsChar(c)) Expected(std::string("'") + c + "'");

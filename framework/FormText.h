@@ -25,7 +25,8 @@ class TFormError {
   explicit TFormError(std::string source)
       : source_(source.empty() ? std::string(SFormDefaultSource) : std::move(source)) {}
   std::string Text(int line, const std::string& message) const {
-    return Format(SFormLineError, source_, line, message);
+    // The message may be one of the texts as stored (SExtraText): shown translated.
+    return Format(SFormLineError, Translate(source_), line, Translate(message));
   }
   [[noreturn]] void Fail(int line, const std::string& message) const {
     throw EReadError(Text(line, message));

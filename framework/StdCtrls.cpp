@@ -196,7 +196,8 @@ void TLabel::AdjustSize() {
   if (!dc) return;
   HGDIOBJ old = SelectObject(dc, Font()->Handle());
   SIZE size;
-  const std::string text = Caption().empty() ? std::string(" ") : Caption();
+  // Sized for the text as shown, in the current language.
+  const std::string text = Caption().empty() ? std::string(" ") : Translate(Caption());
   const bool ok = GetTextExtentPoint32A(dc, text, size);
   SelectObject(dc, old);
   DeleteDC(dc);

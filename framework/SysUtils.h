@@ -7,10 +7,14 @@
 #include <type_traits>
 #include <utility>
 
+#include <vantir/platform/base/TextCatalogue.h>
+
 // The framework's general exception; every failure of the system derives from it.
 class Exception : public std::exception {
  public:
-  explicit Exception(std::string message) : Message(std::move(message)) {}
+  // A message as stored (a constant) is raised in the current language; composed
+  // ones come translated from Format.
+  explicit Exception(std::string message) : Message(Translate(message)) {}
   const char* what() const noexcept override { return Message.c_str(); }
   virtual const char* ClassName() const { return "Exception"; }
 
@@ -65,8 +69,11 @@ decltype(auto) Arg(const T& v) {
 }  // namespace format_detail
 
 // printf-style formatting into UTF-8; std::string arguments may be given for %s.
+// The format is taken in the current language (platform/base/TextCatalogue.h) before
+// the values go in; values are taken as they are.
 template <typename... Args>
 std::string Format(const char* format, const Args&... args) {
+  format = TranslateText(format);
   if constexpr (sizeof...(Args) == 0) {
     return format;
   } else {

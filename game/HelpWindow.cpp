@@ -35,7 +35,8 @@ void ShowHowToPlay() {
   text->SetScrollBars(ssVertical);
   text->SetColor(clBtnFace);
   text->SetBounds(kMargin, kMargin, kTextWidth, kTextHeight);
-  text->Lines()->SetText(kHowToPlayText);
+  // A memo shows its text as given: the rules come in the current language.
+  text->Lines()->SetText(Translate(kHowToPlayText));
 
   auto* close = new TButton(form.get());
   close->SetParent(form.get());

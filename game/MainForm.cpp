@@ -10,6 +10,8 @@
 #include "game/Ball.h"
 #include "game/Block.h"
 #include "game/GameState.h"
+#include "game/GameTranslations.h"
+#include "game/LanguageChoice.h"
 #include "game/PlayerSprite.h"
 #include "game/rank.h"
 
@@ -36,6 +38,9 @@ VANTIR_DEFINE_CLASS(TMainForm, TDXForm, [](auto& c) {
   c.Field("N11", &TMainForm::N11);
   c.Field("N12", &TMainForm::N12);
   c.Field("N13", &TMainForm::N13);
+  c.Field("N14", &TMainForm::N14);
+  c.Field("N15", &TMainForm::N15);
+  c.Field("N16", &TMainForm::N16);
   c.Method("FormCreate", &TMainForm::FormCreate);
   c.Method("N2Click", &TMainForm::N2Click);
   c.Method("DXTimerTimer", &TMainForm::DXTimerTimer);
@@ -49,19 +54,24 @@ VANTIR_DEFINE_CLASS(TMainForm, TDXForm, [](auto& c) {
   c.Method("N5Click", &TMainForm::N5Click);
   c.Method("N12Click", &TMainForm::N12Click);
   c.Method("N13Click", &TMainForm::N13Click);
+  c.Method("N15Click", &TMainForm::N15Click);
+  c.Method("N16Click", &TMainForm::N16Click);
 })
 
 TMainForm* MainForm = nullptr;
 
-TMainForm::TMainForm(TComponent* owner) : TDXForm(owner) {
+TMainForm::TMainForm(TComponent* owner) : TDXForm(owner), LanguageSettingsFile(SettingsFileName()) {
   // The sprites reach the window from the moment its form is read.
   if (!MainForm) MainForm = this;
+  AddGameTranslations();
+  languageListener_ = AddLanguageListener([this] { ShowLanguage(); });
 }
 
 TMainForm::~TMainForm() {
   // The components' last events (the display's OnFinalize) call into this form: they
   // go while it is whole, also when it is deleted directly rather than by its owner.
   BeforeDestruction();
+  RemoveLanguageListener(languageListener_);
   if (MainForm == this) MainForm = nullptr;
 }
 
@@ -76,6 +86,7 @@ void TMainForm::FormCreate(TObject*) {
   DXDraw->DefaultColorTable = ImageList->Items()->ColorTable;
   DXDraw->ApplyPalette();
   Game.PaddleSpeed = 300;
+  ShowLanguage();
   if (Game.RankingFile.empty())
     FillDefaultRanking(Game.Ranking, Date());
   else
@@ -157,7 +168,8 @@ void TMainForm::SetCaptionNote(const std::string& note) {
 bool TMainForm::GamePaused() const { return Game.Playing && !DXTimer->Enabled(); }
 
 void TMainForm::ShowCaption() {
-  SetCaption(Application->Title() + captionNote_ + (inactive_ || GamePaused() ? " [Pause]" : ""));
+  // The note as stored, shown in the current language.
+  SetCaption(Application->Title() + Translate(captionNote_) + (inactive_ || GamePaused() ? " [Pause]" : ""));
 }
 
 void TMainForm::DXDrawFinalize(TObject*) { DXTimer->SetEnabled(false); }

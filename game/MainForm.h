@@ -11,6 +11,7 @@
 #include <vantir/framework/Menus.h>
 #include "game/PlayHook.h"
 #include <vantir/input/DXInput.h>
+#include <vantir/platform/base/TextCatalogue.h>
 #include <vantir/sound/DXSounds.h>
 #include <vantir/sprites/DXSprite.h>
 
@@ -46,6 +47,9 @@ class TMainForm : public TDXForm {
   TMenuItem* N11 = nullptr;
   TMenuItem* N12 = nullptr;
   TMenuItem* N13 = nullptr;
+  TMenuItem* N14 = nullptr;  // 設定 > Language / 言語: 日本語 (N15) and English (N16)
+  TMenuItem* N15 = nullptr;
+  TMenuItem* N16 = nullptr;
 
   void FormCreate(TObject* Sender);
   void N2Click(TObject* Sender);
@@ -62,6 +66,12 @@ class TMainForm : public TDXForm {
   // pause a running game, as the ranking does.
   void N12Click(TObject* Sender);
   void N13Click(TObject* Sender);
+  void N15Click(TObject* Sender);  // MainFormLanguage.cpp
+  void N16Click(TObject* Sender);
+
+  // Where the language chosen from the menu is kept (game/LanguageChoice.h); empty:
+  // the choice lasts until the program ends.
+  std::string LanguageSettingsFile;
 
   // Ends the running game: the result goes into the ranking and the ranking file.
   // Called by the sprite that ends it, inside the frame; a second call in the same
@@ -93,6 +103,10 @@ class TMainForm : public TDXForm {
   // A game is running with its frames stopped (F2, F3, F4, a help window).
   bool GamePaused() const;
   void PauseForWindow();
+  // The menu's check marks and the caption after a change of language.
+  void ShowLanguage();
+  void ChooseLanguageFromMenu(TLanguage language);
+  int languageListener_ = 0;
   std::string captionNote_;
   bool inactive_ = false;  // the timer's deactivation notice came last
   bool gameOverShown_ = false;  // the Game Over screen is drawn and presented

@@ -74,7 +74,7 @@ void TMainForm::DrawPlayingText(TCanvas& canvas) {
   canvas.TextOut(0, 60, "FPS: " + std::to_string(DXTimer->FramesPerSecond()));
   canvas.Font()->SetColor(RGB(static_cast<uint8_t>(std::min(Game.Chain * 20, 255)), 120, 120));
   canvas.Font()->SetSize(16);
-  if (Game.Chain > 2) canvas.TextOut(120, 0, std::to_string(Game.Chain) + "連鎖");
+  if (Game.Chain > 2) canvas.TextOut(120, 0, Format(kChainText, Game.Chain));
 }
 
 void TMainForm::DrawGameOverText(TCanvas& canvas) {
@@ -88,7 +88,7 @@ void TMainForm::DrawGameOverText(TCanvas& canvas) {
   canvas.TextOut(40, 120, "Score:" + std::to_string(Game.Score));
   canvas.TextOut(40, 140, "Block:" + std::to_string(Game.BlocksBroken));
   canvas.TextOut(40, 160, "MaxSpeed:" + std::to_string(Game.MaxSpeed));
-  canvas.TextOut(40, 180, "最大連鎖" + std::to_string(Game.MaxChain));
+  canvas.TextOut(40, 180, Format(kMaxChainText, Game.MaxChain));
 }
 
 void TMainForm::SteerTowardsBall() {

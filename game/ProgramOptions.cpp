@@ -1,11 +1,23 @@
 #include "game/ProgramOptions.h"
 
+#include <vantir/platform/base/TextCatalogue.h>
+
 const char* const kProgramVersion = VANTIR_VERSION;
 
 TProgramOptions ParseProgramOptions(const std::vector<std::string>& args) {
   TProgramOptions o;
-  for (const std::string& a : args) {
-    if (a == "--help" || a == "-h")
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--lang" || a.starts_with("--lang=")) {
+      std::string code;
+      if (a != "--lang") code = a.substr(7);
+      else if (i + 1 < args.size()) code = args[++i];
+      TLanguage language;
+      if (!LanguageFromCode(code, language) && o.Error.empty())
+        o.Error = "--lang takes en or ja" + (code.empty() ? std::string() : ", not '" + code + "'");
+      else
+        o.Language = code;
+    } else if (a == "--help" || a == "-h")
       o.Help = true;
     else if (a == "--version")
       o.Version = true;
@@ -21,7 +33,7 @@ TProgramOptions ParseProgramOptions(const std::vector<std::string>& args) {
 
 std::string ProgramUsage(const std::string& programName) {
   const std::string in(programName.size() + 8, ' ');
-  return "Usage: " + programName + " [--gamepad] [--autoplay] [--seed N]\n" +
+  return "Usage: " + programName + " [--gamepad] [--autoplay] [--seed N] [--lang en|ja]\n" +
          in + "[--record FILE | --replay FILE]\n" +
          "       " + programName + " --headless [--autoplay | --keys FILE] [--seed N]\n" +
          in + "[--frames N] [--games N] [--name NAME] [--ranking FILE]\n" +
@@ -37,6 +49,13 @@ std::string ProgramUsage(const std::string& programName) {
          "  Keys: F1 start, F2 pause, F3 minimise, Esc exit, 1 2 3 paddle speed,\n"
          "  F4 ranking; the cursor keys, H J K L or the keypad move the paddle.\n"
          "  The ranking is kept in Vantir.rnk in the current directory.\n"
+         "\n"
+         "Language, in the window and headless:\n"
+         "  --lang en|ja     show the game's texts and messages in English or Japanese;\n"
+         "                   without it VANTIR_LANG, then the choice made in the menu\n"
+         "                   設定 > Language / 言語 (kept in ~/.config/vantir), else\n"
+         "                   Japanese, whatever the locale. Stored data (Vantir.rnk,\n"
+         "                   recordings) are the same in either language.\n"
          "\n"
          "Headless, without a window, as fast as the processor allows; the final game\n"
          "state is printed as JSON (--seed and --autoplay work here too):\n"

@@ -7,6 +7,17 @@
 #include <vantir/platform/base/CodePage.h>
 
 const char* const kRankingHeader = "順位        名前             点数  ブロック 最高連鎖 日時";
+const char* const kRankingLineFormat = "%2d位:%20s,%7d点,%6d個,%3d連鎖,%s";
+
+namespace {
+
+// The answer as a name: without the blanks and control characters at its end.
+std::string Trimmed(std::string answer) {
+  while (!answer.empty() && static_cast<unsigned char>(answer.back()) <= ' ') answer.pop_back();
+  return answer;
+}
+
+}  // namespace
 
 std::string RankingRow::NameSjis() const {
   // A file may claim more than the field holds; never read past it.
@@ -43,9 +54,7 @@ int PlaceResult(TRankingTable& table, int32_t points, int32_t blocks, int32_t be
 }
 
 void StoreRankingName(RankingRow& row, const std::string& answer) {
-  std::string trimmed = answer;
-  while (!trimmed.empty() && static_cast<unsigned char>(trimmed.back()) <= ' ') trimmed.pop_back();
-  const std::string sjis = Utf8ToCp932(trimmed);
+  const std::string sjis = Utf8ToCp932(Trimmed(answer));
   // Cutting inside a two-byte character would leave a broken name.
   const size_t n = Cp932WholeCharPrefix(sjis, sizeof row.NameBytes);
   row.NameLength = static_cast<uint8_t>(n);
@@ -55,18 +64,28 @@ void StoreRankingName(RankingRow& row, const std::string& answer) {
 int EnterResult(TRankingTable& table, int32_t points, int32_t blocks, int32_t bestChain,
                 double today, const TAskName& askName) {
   const int k = PlaceResult(table, points, blocks, bestChain, today);
-  if (k <= kRankedRows)
-    StoreRankingName(table[k],
-                     askName(RankingPromptCaption(k), kRankingPrompt, kRankingDefaultName));
+  if (k <= kRankedRows) StoreRankingName(table[k], AskRankingName(k, askName));
   return k;
 }
 
-std::string RankingPromptCaption(int row) { return std::to_string(row) + "位入賞"; }
+std::string RankingPromptCaption(int row) { return Format(kRankingPromptCaption, row); }
+
+std::string AskRankingName(int row, const TAskName& askName) {
+  const std::string shownDefault = Translate(kRankingDefaultName);
+  const std::string answer = askName(RankingPromptCaption(row), Translate(kRankingPrompt), shownDefault);
+  // Blanks at the end are cut on storing: "Anonymous " is the default too.
+  return Trimmed(answer) == shownDefault ? std::string(kRankingDefaultName) : answer;
+}
+
+std::string RankingHeader() { return Translate(kRankingHeader); }
 
 std::string RankingLine(int row, const RankingRow& r, const std::string& dateText) {
   // Formatted in Shift-JIS so that the field widths count its bytes.
-  static const std::string format = Utf8ToCp932("%2d位:%20s,%7d点,%6d個,%3d連鎖,%s");
-  const std::string line = Format(format.c_str(), row, r.NameSjis(), r.Points, r.Blocks,
-                                  r.BestChain, Utf8ToCp932(dateText));
+  const std::string format = Utf8ToCp932(Translate(kRankingLineFormat));
+  // The default name is stored as it is and shown in the current language.
+  std::string name = r.NameSjis();
+  if (name == Utf8ToCp932(kRankingDefaultName)) name = Utf8ToCp932(Translate(kRankingDefaultName));
+  const std::string line = Format(format.c_str(), row, name, r.Points, r.Blocks, r.BestChain,
+                                  Utf8ToCp932(dateText));
   return Cp932ToUtf8(line);
 }

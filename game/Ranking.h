@@ -53,15 +53,22 @@ int PlaceResult(TRankingTable& table, int32_t points, int32_t blocks, int32_t be
 // characters removed, in Shift-JIS, cut at the last whole character within 20 bytes.
 void StoreRankingName(RankingRow& row, const std::string& answer);
 
-// The caption of the name prompt for a result placed in that row ("1位入賞").
+// The caption of the name prompt for a result placed in that row ("1位入賞"), in the
+// current language.
 std::string RankingPromptCaption(int row);
+constexpr const char* kRankingPromptCaption = "%d位入賞";
 constexpr const char* kRankingPrompt = "お名前を教えてください";
+// Stored as it is in either language; shown translated.
 constexpr const char* kRankingDefaultName = "匿名";
 
 // Asks the player's name: caption, prompt and default text in, the answer out (the
 // default when the player closes without confirming).
 using TAskName = std::function<std::string(const std::string& caption, const std::string& prompt,
                                            const std::string& defaultName)>;
+
+// Asks the name for a result placed in that row, with the prompt's texts in the
+// current language. The default confirmed as shown is the default as stored.
+std::string AskRankingName(int row, const TAskName& askName);
 
 // Places a finished game's result and, when it made the top ten, asks the name for
 // its row. Returns the row, 11 when it did not place.
@@ -110,7 +117,14 @@ constexpr const char* kRankingUnlockedLine =
     "the folder of the ranking %s could not be locked: results of copies playing at the "
     "same time may be lost";
 
-// The ranking window's lines (UTF-8): the header, then one per row, widths counted
-// in bytes of the Shift-JIS text.
+// The ranking window's lines (UTF-8) in the current language: the header, then one
+// per row, widths counted in bytes of the Shift-JIS text. The English ones keep the
+// columns where the Japanese ones have them.
 extern const char* const kRankingHeader;
+extern const char* const kRankingLineFormat;
+std::string RankingHeader();
 std::string RankingLine(int row, const RankingRow& r, const std::string& dateText);
+
+// The heads-up texts of the chain (at 3 and more) and of the best chain.
+constexpr const char* kChainText = "%d連鎖";
+constexpr const char* kMaxChainText = "最大連鎖%d";

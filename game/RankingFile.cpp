@@ -64,7 +64,7 @@ int EnterResultIntoFile(TRankingTable& table, int32_t points, int32_t blocks, in
   std::string name = kRankingDefaultName;
   TRankingTable trial = table;
   const int place = PlaceResult(trial, points, blocks, bestChain, today);
-  if (place <= kRankedRows) name = askName(RankingPromptCaption(place), kRankingPrompt, kRankingDefaultName);
+  if (place <= kRankedRows) name = AskRankingName(place, askName);
 
   TFolderLock lock(fileName);
   if (unlocked && !lock.Held()) *unlocked = true;

@@ -22,7 +22,7 @@ Tscoreform::Tscoreform(TComponent* owner) : TForm(owner) { KeyPreview = true; }
 
 void Tscoreform::ListRanking(TStrings& lines, TRankingTable& table) {
   lines.Clear();
-  lines.Add(kRankingHeader);
+  lines.Add(RankingHeader());
   for (int i = 1; i <= kRankedRows; ++i) lines.Add(RankingLine(i, table[i], DateToStr(table[i].When)));
 }
 

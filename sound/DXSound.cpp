@@ -91,7 +91,7 @@ void TCustomDXSound::OpenDevice() {
     desc.dwSize = sizeof desc;
     desc.dwFlags = DSBCAPS_PRIMARYBUFFER;
     if (!primaryBuffer_->CreateFromDesc(desc))
-      throw EDXSoundError(Format(SCannotCreate, SPrimaryBuffer));
+      throw EDXSoundError(Format(SCannotCreate, TranslateText(SPrimaryBuffer)));
     deviceOpen_ = true;
     BindToForm(form);
   } catch (...) {

@@ -104,7 +104,7 @@ void TDirectSoundBuffer::CreateSecondary(const WAVEFORMATEX* format, DWORD lengt
     desc.dwFlags |= DSBCAPS_GLOBALFOCUS;
   desc.dwBufferBytes = length;
   desc.lpwfxFormat = format;
-  if (!CreateFromDesc(desc)) throw EDirectSoundBufferError(Format(SCannotCreate, SSoundBuffer));
+  if (!CreateFromDesc(desc)) throw EDirectSoundBufferError(Format(SCannotCreate, TranslateText(SSoundBuffer)));
 }
 
 void TDirectSoundBuffer::LoadFromMemory(const WAVEFORMATEX* format, const void* samples,
@@ -113,7 +113,7 @@ void TDirectSoundBuffer::LoadFromMemory(const WAVEFORMATEX* format, const void* 
   if (!samples) return;
   if (!LockRegion(0, length)) {
     AttachInterface(nullptr);
-    throw EDirectSoundBufferError(Format(SCannotLock, SSoundBuffer));
+    throw EDirectSoundBufferError(Format(SCannotLock, TranslateText(SSoundBuffer)));
   }
   const auto* bytes = static_cast<const uint8_t*>(samples);
   std::memcpy(LockRecord.First, bytes, LockRecord.FirstLength);

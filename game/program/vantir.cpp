@@ -12,6 +12,7 @@
 #include <vantir/framework/Resources.h>
 #include "game/GameState.h"
 #include "game/HeadlessPlay.h"
+#include "game/LanguageChoice.h"
 #include "game/MainForm.h"
 #include "game/PlayOptions.h"
 #include "game/PlayRunner.h"
@@ -97,6 +98,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s\n%s", name.c_str(), early.Error.c_str(), ProgramUsage(name).c_str());
       return 2;
     }
+    // Every text from here on, headless or in the window, is in the language chosen.
+    if (const std::string warning = StartInChosenLanguage(early.Language); !warning.empty())
+      std::fprintf(stderr, "%s: %s\n", name.c_str(), warning.c_str());
     CheckPlayOptions(play, early.AutoPlay);
     if (!play.Error.empty()) {
       std::fprintf(stderr, "%s: %s\n", name.c_str(), play.Error.c_str());

@@ -1,8 +1,10 @@
 // The program in a browser: the web host, the page's storage as the current
 // directory (so Vantir.rnk survives a reload), the application with its title and
 // the two windows, and the message loop. Arguments come from the page's address
-// (index.html?--seed=42&--autoplay passes "--seed 42 --autoplay").
+// (index.html?--seed=42&--autoplay passes "--seed 42 --autoplay"; ?--lang=en shows
+// it in English).
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include <vantir/framework/FileReplacement.h>
 #include <vantir/framework/Forms.h>
 #include <vantir/framework/Random.h>
+#include "game/LanguageChoice.h"
 #include "game/MainForm.h"
 #include "game/PlayOptions.h"
 #include "game/ProgramOptions.h"
@@ -52,7 +55,7 @@ int main(int argc, char** argv) {
   if (error.empty() && (play.Headless || !play.KeysFile.empty() || !play.RecordFile.empty() ||
                         !play.ReplayFile.empty() || !play.RankingFile.empty() || play.NameGiven ||
                         play.Frames || play.Games != 1))
-    error = "the page plays in its window, with no files of its own: only --seed, --autoplay and --gamepad apply";
+    error = "the page plays in its window, with no files of its own: only --seed, --autoplay, --gamepad and --lang apply";
   TWebHost host;
   SetHost(&host);
   if (!error.empty() || options.Help || options.Version) {
@@ -71,6 +74,10 @@ int main(int argc, char** argv) {
   }
   TBrowserStorageLock storageLock;
   SetFolderLockProvider(&storageLock);
+  // The menu's choice of language is kept in the page's storage too.
+  ::setenv("XDG_CONFIG_HOME", "/vantir/config", 1);
+  if (const std::string warning = StartInChosenLanguage(options.Language); !warning.empty())
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), warning.c_str());
 
   Application->Initialize();
   Application->SetTitle("Vantir");

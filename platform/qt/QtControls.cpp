@@ -137,7 +137,7 @@ void TQtHost::TImpl::ApplyStyle(HWND w) {
 void TQtHost::TImpl::ApplyCaption(HWND w) {
   QWidget* widget = Widget(w);
   if (!widget) return;
-  const std::string text = GetWindowTextA(w);
+  const std::string text = ShownWindowText(w);
   if (!IsChildWindow(w)) {
     widget->setWindowTitle(FromUtf8(text));
   } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {

@@ -1,5 +1,10 @@
 #include <vantir/platform/qt/QtHostImpl.h>
 
+#include <utility>
+#include <vector>
+
+#include <vantir/platform/windows/MessageBoxButtons.h>
+
 int TQtHost::MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
   QWidget* parent = owner ? impl_->Widget(impl_->TopLevelWindowOf(owner)) : nullptr;
   // Not a Qt child: an owner disabled by a modal loop would disable the box too.
@@ -18,13 +23,14 @@ int TQtHost::MessageBox(HWND owner, const std::string& text, const std::string& 
     case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
     default: break;
   }
-  switch (type & 0xF) {
-    case MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-    default: box.setStandardButtons(QMessageBox::Ok); break;
+  // The platform's buttons in the current language, each with its answer.
+  std::vector<std::pair<QAbstractButton*, int>> answers;
+  for (const TMessageBoxButton& b : MessageBoxButtons(type)) {
+    const auto role = b.Answer == IDCANCEL || b.Answer == IDNO ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
+    answers.emplace_back(box.addButton(FromUtf8(b.Label), role), b.Answer);
   }
   impl_->SettleFor(kHandOverMs);
-  const int answer = box.exec();
+  box.exec();
   // The window the box was opened from takes the keys back, whatever the window
   // manager focuses as the box goes.
   const HWND opener = owner ? impl_->TopLevelWindowOf(owner) : nullptr;
@@ -33,12 +39,7 @@ int TQtHost::MessageBox(HWND owner, const std::string& text, const std::string& 
     if (!active) Deliver([opener] { HostActivate(opener); });
     if (!parent->isActiveWindow()) impl_->RequestActivation(opener, parent);
   }
-  switch (answer) {
-    case QMessageBox::Ok: return IDOK;
-    case QMessageBox::Yes: return IDYES;
-    case QMessageBox::No: return IDNO;
-    case QMessageBox::Cancel: return IDCANCEL;
-    default: return (type & 0xF) == MB_YESNO ? IDNO : ((type & 0xF) == MB_OK ? IDOK : IDCANCEL);
-  }
+  for (const auto& [button, answer] : answers)
+    if (box.clickedButton() == button) return answer;
+  return MessageBoxDismissed(type);
 }
-

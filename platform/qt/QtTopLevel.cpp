@@ -260,7 +260,7 @@ void TQtHost::TImpl::BuildMenu(HWND w) {
   std::function<void(HMENU, QWidget*)> fill = [&](HMENU m, QWidget* into) {
     for (int i = 0; i < GetMenuItemCount(m); ++i) {
       const UINT state = GetMenuState(m, static_cast<UINT>(i), MF_BYPOSITION);
-      const QString text = FromUtf8(GetMenuStringA(m, static_cast<UINT>(i), MF_BYPOSITION));
+      const QString text = FromUtf8(ShownMenuString(m, static_cast<UINT>(i)));
       if (state & MF_SEPARATOR) {
         if (auto* qmenu = qobject_cast<QMenu*>(into)) qmenu->addSeparator();
         continue;

@@ -17,6 +17,7 @@
 #include <vantir/platform/web/WebGamepads.h>
 #include <vantir/platform/windows/KeyTable.h>
 #include <vantir/platform/windows/Keyboard.h>
+#include <vantir/platform/windows/MessageBoxButtons.h>
 #include <vantir/platform/windows/WindowHost.h>
 
 namespace {
@@ -63,7 +64,7 @@ void AppendMenuJson(std::string& out, HMENU menu) {
     if (i) out += ',';
     const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
     out += "{\"text\":";
-    AppendJsonString(out, GetMenuStringA(menu, static_cast<UINT>(i), MF_BYPOSITION));
+    AppendJsonString(out, ShownMenuString(menu, static_cast<UINT>(i)));
     out += ",\"separator\":" + std::string((state & MF_SEPARATOR) ? "true" : "false");
     out += ",\"enabled\":" + std::string((state & (MF_GRAYED | MF_DISABLED)) ? "false" : "true");
     out += ",\"checked\":" + std::string((state & MF_CHECKED) ? "true" : "false");
@@ -99,7 +100,7 @@ struct TWebHost::TImpl {
   void ApplyVisibility(HWND w) {
     vh_set_visible(Id(w), (GetWindowLongA(w, GWL_STYLE) & WS_VISIBLE) != 0, IsIconic(w) != 0);
   }
-  void ApplyCaption(HWND w) { vh_set_text(Id(w), GetWindowTextA(w).c_str()); }
+  void ApplyCaption(HWND w) { vh_set_text(Id(w), ShownWindowText(w).c_str()); }
   void ApplyStyle(HWND w) {
     const DWORD style = static_cast<DWORD>(GetWindowLongA(w, GWL_STYLE));
     int maxLength = 0;
@@ -343,21 +344,11 @@ int TWebHost::MessageBox(HWND, const std::string& text, const std::string& capti
   std::vector<int> answers;
   std::string names;
   int cancelIndex = 0;
-  switch (type & 0xF) {
-    case MB_OKCANCEL:
-      answers = {IDOK, IDCANCEL};
-      names = "OK\nキャンセル";
-      cancelIndex = 1;
-      break;
-    case MB_YESNO:
-      answers = {IDYES, IDNO};
-      names = "はい\nいいえ";
-      cancelIndex = 1;
-      break;
-    default:
-      answers = {IDOK};
-      names = "OK";
-      break;
+  for (const TMessageBoxButton& b : MessageBoxButtons(type)) {
+    if (b.Answer == MessageBoxDismissed(type)) cancelIndex = static_cast<int>(answers.size());
+    if (!answers.empty()) names += '\n';
+    names += b.Label;
+    answers.push_back(b.Answer);
   }
   const int chosen = vh_message_box(caption.c_str(), text.c_str(), names.c_str(), icon, cancelIndex);
   return answers[static_cast<size_t>(std::clamp(chosen, 0, static_cast<int>(answers.size()) - 1))];

@@ -6,6 +6,13 @@
 (function() {
   var status = document.getElementById('vantir-status');
   var failed = false;
+  // The page's own words, in the language the address asks for (?--lang=en); the
+  // program's texts follow its own choice.
+  var english = new URLSearchParams(location.search).get('--lang') === 'en';
+  function word(japanese, inEnglish) {
+    return english ? inEnglish : japanese;
+  }
+  if (english) say('Loading…');
   function say(text) {
     status.textContent = text;
   }
@@ -30,7 +37,7 @@
   var here = location.pathname;
   function notLoaded(file, why) {
     if (failed) return;
-    stop(file + ' を読み込めませんでした。', why || '', 'もう一度', location.href);
+    stop(word(file + ' を読み込めませんでした。', 'Could not load ' + file + '.'), why || '', word('もう一度', 'Try again'), location.href);
   }
 
   // Arguments: ?--seed=42&--autoplay gives "--seed 42 --autoplay". Parameters that do
@@ -49,7 +56,8 @@
     var loaded = 0, total = 0;
     for (var f in progress) { loaded += progress[f][0]; total += progress[f][1]; }
     var kb = Math.round(loaded / 1024) + ' kB';
-    say(total ? '読み込み中… ' + Math.min(100, Math.floor(100 * loaded / total)) + ' % (' + kb + ')' : '読み込み中… ' + kb);
+    var loading = word('読み込み中… ', 'Loading… ');
+    say(total ? loading + Math.min(100, Math.floor(100 * loaded / total)) + ' % (' + kb + ')' : loading + kb);
   }
   // The file's bytes, counted as they arrive.
   function fetchCounted(file) {
@@ -101,24 +109,24 @@
     instantiateWasm: function(imports, receive) {
       wasm.then(function(bytes) { return WebAssembly.instantiate(bytes, imports); })
         .then(function(result) { receive(result.instance, result.module); },
-              function(e) { if (!failed) stop('index.wasm を読み込めませんでした。', String(e), 'もう一度', location.href); });
+              function(e) { if (!failed) notLoaded('index.wasm', String(e)); });
       return {};
     },
     onRuntimeInitialized: function() { if (!failed) say(''); },
     onAbort: function(what) {
-      if (!failed) stop('Vantir を開始できませんでした。', String(what || ''), 'もう一度', location.href);
+      if (!failed) stop(word('Vantir を開始できませんでした。', 'Vantir could not start.'), String(what || ''), word('もう一度', 'Try again'), location.href);
     },
   };
 
   document.addEventListener('vantir-ended', function(e) {
     var d = e.detail;
     if (d.status === 0 && !d.message) {
-      stop('Vantir は終了しました。', '', 'もう一度', location.href);
+      stop(word('Vantir は終了しました。', 'Vantir has ended.'), '', word('もう一度', 'Start again'), location.href);
     } else if (d.status === 0) {
-      stop('', d.message, '開始', here);  // what the page takes (--help)
+      stop('', d.message, word('開始', 'Start'), here);  // what the page takes (--help)
     } else {
       // The arguments were wrong: the way on is the page without them.
-      stop('Vantir を開始できませんでした。', d.message, '引数なしで開始', here);
+      stop(word('Vantir を開始できませんでした。', 'Vantir could not start.'), d.message, word('引数なしで開始', 'Start without arguments'), here);
     }
   });
   // A word the program has for the player, once, above the game.
@@ -130,7 +138,7 @@
     var close = document.createElement('button');
     close.type = 'button';
     close.textContent = '×';
-    close.title = '閉じる';
+    close.title = word('閉じる', 'Close');
     close.onclick = function() { note.hidden = true; };
     note.appendChild(close);
     document.body.appendChild(note);

@@ -247,6 +247,7 @@ HWND CreateWindowExA(DWORD exStyle, const std::string& className, const std::str
   TWindowSystem& s = System();
   if (parent && !IsLiveWindow(parent)) return nullptr;
   if ((style & WS_CHILD) && !parent) return nullptr;
+  FollowLanguage();
   auto* w = new HWND__;
   w->className = className;
   w->caption = caption;

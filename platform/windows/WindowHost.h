@@ -56,5 +56,9 @@ bool GetWindowPixels(HWND window, TPixelView& view);
 // Top-level windows from bottom to top of the z-order, and the children of a window.
 std::vector<HWND> GetTopLevelWindows();
 std::vector<HWND> GetChildWindows(HWND window);
+// What a window or a menu item shows: its text in the current language
+// (platform/base/TextCatalogue.h); an edit's text as it is, being the user's.
+std::string ShownWindowText(HWND window);
+std::string ShownMenuString(HMENU menu, UINT position);
 // Font of a window (WM_SETFONT), nullptr for the default.
 HGDIOBJ GetWindowFont(HWND window);

@@ -8,6 +8,7 @@
 #include <deque>
 #include <unordered_set>
 
+#include <vantir/platform/base/TextCatalogue.h>
 #include <vantir/platform/windows/Host.h>
 #include <vantir/platform/windows/Keyboard.h>
 #include <vantir/platform/windows/Screen.h>
@@ -83,7 +84,8 @@ HCURSOR SetWindowCursor(HWND w, HCURSOR cursor) {
 HCURSOR GetWindowCursor(HWND w) { return IsLiveWindow(w) ? w->cursor : nullptr; }
 
 int MessageBoxA(HWND hwnd, const std::string& text, const std::string& caption, UINT type) {
-  return Host().MessageBox(IsLiveWindow(hwnd) ? hwnd : nullptr, text, caption, type);
+  // The box shows its texts in the current language; composed ones come translated.
+  return Host().MessageBox(IsLiveWindow(hwnd) ? hwnd : nullptr, Translate(text), Translate(caption), type);
 }
 
 // ---- the host's side ----

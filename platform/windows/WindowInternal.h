@@ -54,6 +54,10 @@ struct HMENU__ {
 
 namespace platform_internal {
 
+// Shows every window's caption and menu again whenever the language changes; called
+// as windows are made.
+void FollowLanguage();
+
 bool IsLiveWindow(HWND hwnd);
 // The top-level windows, bottom to top, as the window system holds them.
 const std::vector<HWND>& TopLevelWindows();

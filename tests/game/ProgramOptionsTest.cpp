@@ -9,6 +9,7 @@ TEST(ProgramOptions, ReadsEachOptionAndNamesAnUnknownOne) {
     std::vector<std::string> args;
     bool help, version, gamepad, autoplay;
     std::string error;
+    std::string language = "";
   } cases[] = {
       {{}, false, false, false, false, ""},
       {{"--help"}, true, false, false, false, ""},
@@ -16,6 +17,11 @@ TEST(ProgramOptions, ReadsEachOptionAndNamesAnUnknownOne) {
       {{"--version"}, false, true, false, false, ""},
       {{"--gamepad", "--autoplay"}, false, false, true, true, ""},
       {{"--autoplay", "--fast", "x"}, false, false, false, true, "unknown option '--fast'"},
+      {{"--lang", "en", "--autoplay"}, false, false, false, true, "", "en"},
+      {{"--lang=ja"}, false, false, false, false, "", "ja"},
+      {{"--lang", "fr"}, false, false, false, false, "--lang takes en or ja, not 'fr'"},
+      {{"--lang"}, false, false, false, false, "--lang takes en or ja"},
+      {{"--lang", "--autoplay"}, false, false, false, false, "--lang takes en or ja, not '--autoplay'"},
   };
   for (const auto& c : cases) {
     const TProgramOptions o = ParseProgramOptions(c.args);
@@ -24,6 +30,7 @@ TEST(ProgramOptions, ReadsEachOptionAndNamesAnUnknownOne) {
     EXPECT_EQ(o.Gamepad, c.gamepad);
     EXPECT_EQ(o.AutoPlay, c.autoplay);
     EXPECT_EQ(o.Error, c.error);
+    EXPECT_EQ(o.Language, c.language);
   }
 }
 
@@ -42,6 +49,7 @@ TEST(ProgramOptions, TheHelpNamesEveryOptionInItsUsageAndItsGroup) {
     const char* option;
     size_t group;
   } options[] = {{"--gamepad", playing},  {"--autoplay", playing}, {"--seed N", playing},
+                 {"--lang en|ja", playing},
                  {"--headless", headless}, {"--frames N", headless}, {"--games N", headless},
                  {"--keys FILE", headless}, {"--name NAME", headless}, {"--ranking FILE", headless},
                  {"--record FILE", recording}, {"--replay FILE", recording}, {"--help", recording},

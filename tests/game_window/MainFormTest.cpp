@@ -13,6 +13,8 @@
 
 #include <vantir/framework/Forms.h>
 #include <vantir/framework/StdCtrls.h>
+#include "game/HelpWindow.h"
+#include "game/LanguageChoice.h"
 #include "game/Main.h"
 #include "game/PlayRunner.h"
 #include "game/ProgramOptions.h"
@@ -747,6 +749,47 @@ TEST_F(GameTest, GamepadPlaysOnlyWhenEnabled) {
   form->EnableGamepad();
   Frame();
   EXPECT_DOUBLE_EQ(Paddle()->PosX, 128 + 4.8);
+}
+
+}  // namespace
+
+namespace {
+
+// The language menu: English shows at once (the caption's notes, the check marks) and
+// is kept in the settings file for the next run; 日本語 brings the stored texts back.
+TEST_F(GameTest, TheLanguageMenuSwitchesAtOnceAndKeepsTheChoice) {
+  form->LanguageSettingsFile = dir + "/config/vantir/settings";
+  ASSERT_TRUE(form->N15->Checked());
+  form->SetCaptionNote(kReplayCaptionNote);
+  EXPECT_EQ(form->Caption(), "Vantir [リプレイ]");
+
+  form->N16->Click();
+  EXPECT_EQ(CurrentLanguage(), lgEnglish);
+  EXPECT_TRUE(form->N16->Checked());
+  EXPECT_FALSE(form->N15->Checked());
+  EXPECT_EQ(form->Caption(), "Vantir [Replay]");
+  EXPECT_EQ(ShownMenuString(GetMenu(form->Handle()), 1), "Settings");
+  EXPECT_EQ(ReadKeptLanguage(form->LanguageSettingsFile), lgEnglish);
+  EXPECT_EQ(form->N4->Caption(), "設定") << "the stored form's texts stay as they are";
+  EXPECT_EQ(AboutText().find("Vantir\nVersion "), 0u) << "the help menu's texts follow: " << AboutText();
+
+  form->N15->Click();
+  EXPECT_EQ(CurrentLanguage(), lgJapanese);
+  EXPECT_EQ(form->Caption(), "Vantir [リプレイ]");
+  EXPECT_EQ(ReadKeptLanguage(form->LanguageSettingsFile), lgJapanese);
+}
+
+// A choice that cannot be kept is told, and holds for this run all the same.
+TEST_F(GameTest, AChoiceOfLanguageThatCannotBeKeptIsTold) {
+  std::ofstream(dir + "/file") << "x";
+  form->LanguageSettingsFile = dir + "/file/vantir/settings";
+  form->N16->Click();
+  EXPECT_EQ(CurrentLanguage(), lgEnglish);
+  ASSERT_EQ(host.MessageBoxes().size(), 1u);
+  EXPECT_NE(host.MessageBoxes()[0].text.find("Could not keep the choice of language in " + dir + "/file/vantir/settings"),
+            std::string::npos)
+      << host.MessageBoxes()[0].text;
+  SetLanguage(lgJapanese);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -34,6 +35,7 @@
 
 #include <vantir/platform/windows/Keyboard.h>
 #include <vantir/platform/base/SystemClock.h>
+#include <vantir/platform/base/TextCatalogue.h>
 #include <vantir/platform/gdi/WinGdi.h>
 #include <vantir/platform/windows/WindowHost.h>
 #include <vantir/platform/qt/QtHost.h>
@@ -215,6 +217,36 @@ TEST_F(QtHost, MenuBarShowsJapaneseCaptionsAndSendsCommands) {
   EXPECT_TRUE(menuBar->actions().first()->menu()->actions()[0]->isChecked());
 }
 
+// Chosen while the window shows, English reaches its title, menus and labels at once;
+// an edit's text is the user's and stays.
+TEST_F(QtHost, TheWindowFollowsAChangeOfLanguage) {
+  HWND form = CreateWindowExA(0, "Form", "警告", WS_CAPTION, 40, 40, 200, 100, nullptr, nullptr, nullptr);
+  HWND label = CreateWindowExA(0, "STATIC", "情報", WS_CHILD | WS_VISIBLE, 5, 5, 100, 20, form, nullptr, nullptr);
+  HWND edit = CreateWindowExA(0, "EDIT", "確認", WS_CHILD | WS_VISIBLE, 5, 30, 100, 24, form, nullptr, nullptr);
+  HMENU bar = CreateMenu();
+  HMENU popup = CreatePopupMenu();
+  AppendMenuA(popup, MF_STRING, 101, "キャンセル\tEsc");
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<uintptr_t>(popup), "エラー");
+  SetMenu(form, bar);
+  ShowWindow(form, SW_SHOW);
+  auto* window = qobject_cast<QMainWindow*>(Native(form));
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  EXPECT_EQ(window->menuBar()->actions().first()->text(), QString("エラー"));
+
+  SetLanguage(lgEnglish);
+  EXPECT_EQ(window->windowTitle(), QString("Warning"));
+  QAction* top = window->menuBar()->actions().first();
+  EXPECT_EQ(top->text(), QString("Error"));
+  EXPECT_EQ(top->menu()->actions()[0]->text(), QString("Cancel\tEsc"));
+  EXPECT_EQ(qobject_cast<QLabel*>(Native(label))->text(), QString("Information"));
+  EXPECT_EQ(qobject_cast<QLineEdit*>(Native(edit))->text(), QString("確認"));
+
+  SetLanguage(lgJapanese);
+  EXPECT_EQ(window->windowTitle(), QString("警告"));
+  EXPECT_EQ(window->menuBar()->actions().first()->text(), QString("エラー"));
+}
+
 TEST_F(QtHost, KeysSentToTheWindowArriveAsKeyMessages) {
   std::vector<std::pair<UINT, WPARAM>> keys;
   HWND form = CreateWindowExA(0, "Form", "Keys", WS_VISIBLE | WS_CAPTION, 40, 40, 120, 80, nullptr,
@@ -356,7 +388,9 @@ TEST_F(QtHost, AnOwnedDialogStaysUsableWhileItsOwnerIsDisabled) {
     if (!box) return;
     shown = box->text();
     enabled = box->isEnabled();
-    box->button(QMessageBox::No)->click();
+    // The platform's buttons, labelled in the current language.
+    for (QAbstractButton* button : box->buttons())
+      if (button->text() == QString("いいえ")) button->click();
   });
   EXPECT_EQ(MessageBoxA(form, "続けますか", "Vantir", MB_YESNO), IDNO);
   EXPECT_EQ(shown, QString("続けますか"));

@@ -133,6 +133,41 @@ test('a game that places asks for the name, takes it typed, and keeps it after a
   assert(/web/.test(ranking), 'ranking without the name');
 });
 
+test('with ?--lang=en the menus, the name prompt and the ranking speak English, and the default name is stored as before', async (client) => {
+  await open(client, `?--seed=${kSeed}&--lang=en`);
+  const titles = await evaluate(client, '[...document.querySelectorAll(".vw-menu-title")].map(t => t.textContent)');
+  assert(JSON.stringify(titles) === JSON.stringify(['Game', 'Settings', 'Ranking', 'Help']), `menu bar ${titles}`);
+  await press(client, KEYS.F1);
+  const prompt = '[...document.querySelectorAll(".vw-window")].find(w => w.offsetParent !== null && w.querySelector("input.vw-control"))';
+  await waitFor(client, `!!${prompt}`, 'the name prompt', 60000);
+  const shown = await evaluate(client, `(() => { const w = ${prompt}; return {title: w.querySelector(".vw-title").textContent,
+    label: w.querySelector("div.vw-control").textContent, name: w.querySelector("input.vw-control").value,
+    buttons: [...w.querySelectorAll("button.vw-control")].map(b => b.textContent)}; })()`);
+  assert(/^Rank \d+!$/.test(shown.title), `prompt caption ${shown.title}`);
+  assert(shown.label === 'Please enter your name', `prompt ${shown.label}`);
+  assert(shown.name === 'Anonymous', `offered name ${shown.name}`);
+  assert(shown.buttons.join(',') === 'OK,Cancel', `buttons ${shown.buttons}`);
+  await waitFor(client, 'document.activeElement === document.querySelector("input.vw-control")', 'the prompt to take the keys', 5000);
+  await press(client, KEYS.Enter);
+  await waitFor(client, `!${prompt}`, 'the prompt to close', 5000);
+  await sleep(500);
+  await client.Page.reload();
+  await waitFor(client, 'window.vantirHost && window.vantirHost.stats.firstFrame > 0', 'the reloaded page');
+  await press(client, KEYS.F4);
+  const ranking = await waitFor(client, '(() => { const t = [...document.querySelectorAll(".vw-window")].filter(w => w.offsetParent !== null)' +
+    '.map(w => [...w.querySelectorAll("textarea")].map(e => e.value).join("\\n")).join("\\n"); ' +
+    'return t.includes("Anonymous") && t; })()', 'the ranking with the default name in English', 10000);
+  assert(/^Rank +Name +Score +Blocks +Chain Date$/m.test(ranking), `ranking header ${ranking}`);
+  const title = await evaluate(client, '[...document.querySelectorAll(".vw-window")].filter(w => w.offsetParent !== null && w.querySelector("textarea")).map(w => w.querySelector(".vw-title").textContent).join()');
+  assert(title === 'Ranking', `ranking caption ${title}`);
+  // In Japanese the same row shows the name as it is stored.
+  await open(client);
+  await press(client, KEYS.F4);
+  await waitFor(client, '[...document.querySelectorAll("textarea")].some(e => e.offsetParent !== null && e.value.includes("匿名"))',
+                'the ranking in Japanese with 匿名', 10000);
+  await press(client, KEYS.Escape);
+});
+
 function compareWithDesktop(shown) {
   const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'vantir-frame-')), 'frame.ppm');
   execFileSync(referenceTool, [String(kSeed), file]);

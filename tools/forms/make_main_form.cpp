@@ -1,12 +1,15 @@
 // Puts the game's artwork into its stored main window: every picture item's
 // Picture.Data from game/art/<name>.bmp, every sound item's Wave.WAVE from
-// game/art/<name>.wav. The rest of the form is left as written. With --check, says
+// game/art/<name>.wav. It also extends the stored menu with the items added since
+// (the language submenu under 設定), leaving the items there as they are. The rest
+// of the form is left as written. With --check, says
 // whether the form holds the artwork as it is now instead of rewriting it. Either way
 // a form that is not well formed is refused.
 //
 //   make_main_form [--check] <form file> <art folder>
 #include <cstdio>
 #include <fstream>
+#include <stdexcept>
 #include <iterator>
 #include <regex>
 #include <sstream>
@@ -80,6 +83,43 @@ std::string Embed(const std::string& form, const std::string& art) {
   return out;
 }
 
+// Items added to the stored menu, each after the last item of the menu that holds it.
+struct TMenuExtension {
+  const char* Holder;  // the line that opens the holding menu item
+  const char* Name;    // the added item's name: present means added already
+  const char* Text;
+};
+
+const TMenuExtension kMenuExtensions[] = {
+    {"    object N4: TMenuItem", "N14",
+     "      object N14: TMenuItem\n"
+     "        Caption = 'Language / 言語'\n"
+     "        object N15: TMenuItem\n"
+     "          Caption = '日本語'\n"
+     "          OnClick = N15Click\n"
+     "        end\n"
+     "        object N16: TMenuItem\n"
+     "          Caption = 'English'\n"
+     "          OnClick = N16Click\n"
+     "        end\n"
+     "      end\n"},
+};
+
+std::string ExtendMenu(std::string form) {
+  for (const TMenuExtension& e : kMenuExtensions) {
+    if (form.find(std::string("object ") + e.Name + ": ") != std::string::npos) continue;
+    const std::string holder = std::string(e.Holder) + "\n";
+    const size_t open = form.find(holder);
+    if (open == std::string::npos) throw std::runtime_error(std::string("no menu '") + e.Holder + "' to extend");
+    // The holder's own end is the first line after it at its indentation.
+    const std::string indent = holder.substr(0, holder.find_first_not_of(' '));
+    const size_t close = form.find("\n" + indent + "end\n", open);
+    if (close == std::string::npos) throw std::runtime_error(std::string("menu '") + e.Holder + "' does not end");
+    form.insert(close + 1, e.Text);
+  }
+  return form;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,11 +132,11 @@ int main(int argc, char** argv) {
   }
   try {
     const std::string form = ReadFile(args[0]);
-    const std::string embedded = Embed(form, args[1]);
+    const std::string embedded = ExtendMenu(Embed(form, args[1]));
     CheckFormTextSyntax(embedded);
     if (check) {
       if (embedded == form) return 0;
-      std::fprintf(stderr, "%s does not hold the artwork of %s; run the target main_form\n",
+      std::fprintf(stderr, "%s does not hold the artwork of %s or the menu's items; run the target main_form\n",
                    args[0].c_str(), args[1].c_str());
       return 1;
     }

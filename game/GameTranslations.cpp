@@ -1,0 +1,117 @@
+#include "game/GameTranslations.h"
+
+#include <iterator>
+
+namespace {
+
+const TTranslation kGameTexts[] = {
+    // The main window's menu (game/Main.form).
+    {"ゲーム", "Game"},
+    {"開始", "Start"},
+    {"一時停止", "Pause"},
+    {"最小化", "Minimize"},
+    {"終了", "Exit"},
+    {"設定", "Settings"},
+    {"スピード", "Speed"},
+    {"高速", "Fast"},
+    {"中速", "Medium"},
+    {"低速", "Slow"},
+    {"ランキング", "Ranking"},  // also the ranking window's caption (game/rank.form)
+    // The language menu names each language in itself, and itself in both.
+    {"Language / 言語", "Language / 言語"},
+    {"日本語", "日本語"},
+
+    // The name prompt. The default name is stored as 匿名 in either language.
+    {"%d位入賞", "Rank %d!"},
+    {"お名前を教えてください", "Please enter your name"},
+    {"匿名", "Anonymous"},
+
+    // The ranking window: the English keeps the Japanese columns, byte for byte.
+    {"順位        名前             点数  ブロック 最高連鎖 日時",
+     "Rank                 Name     Score   Blocks   Chain Date"},
+    {"%2d位:%20s,%7d点,%6d個,%3d連鎖,%s", "%3d. %20s,%9d,%8d,%7d,%s"},
+
+    // The heads-up texts.
+    {"%d連鎖", "%d chain"},
+    {"最大連鎖%d", "MaxChain:%d"},
+
+    // The caption while a replay plays, and once it has ended.
+    {" [リプレイ]", " [Replay]"},
+    {" [リプレイ終了]", " [Replay ended]"},
+
+    // The help menu (game/HelpTexts.h).
+    {"ヘルプ", "Help"},
+    {"遊び方", "How to play"},
+    {"バージョン情報", "About"},
+    {"閉じる", "Close"},
+    {"上から一つずつ落ちてくるブロックを、ボールで壊すゲームです。\n"
+     "画面の下のパドルを動かして、ボールを打ち返してください。\n"
+     "\n"
+     "■ルール\n"
+     "・ボールがブロックに当たるたびに、そのときのパワー (Power) が\n"
+     "　得点になります。パワーは当てるたびに 50 増え、時間とともに\n"
+     "　少しずつ減っていきます。\n"
+     "・ブロックは、当たったパワーの合計が耐久力に届くと壊れます。\n"
+     "　壊すと、ボールの速さに応じた得点も入ります。\n"
+     "・壊されずに下まで落ちたブロックは、固くなって上から戻ってきます。\n"
+     "・ボールがパドルに触れないうちに続けて壊すと連鎖になり、\n"
+     "　3 連鎖からボーナスが入ります。連鎖が長いほど大きくなります。\n"
+     "・ボールが下に落ちるか、落ちてくるブロックがパドルに触れると\n"
+     "　ゲームオーバーです。\n"
+     "・成績が 10 位以内なら、名前を入れてランキングに残せます。\n"
+     "・ほかのウィンドウを使っている間、ゲームは止まります。\n"
+     "\n"
+     "■キー\n"
+     "F1　ゲームを始める (遊んでいる途中ならやり直し)\n"
+     "F2　一時停止・再開\n"
+     "F3　最小化 (F2 で再開)\n"
+     "F4　ランキング\n"
+     "Esc　終了\n"
+     "← → (H L、テンキーの 4 6)　パドルを左右に動かす\n"
+     "↑ ↓ (K J、テンキーの 8 2)　ボールを速く・遅く打ち返す\n"
+     "1 2 3　パドルの速さ (低速・中速・高速)",
+     "Break the blocks that fall one by one from the top with the ball.\n"
+     "Move the paddle at the bottom of the field to send the ball back.\n"
+     "\n"
+     "Rules\n"
+     "- Each time the ball hits a block, the power of the moment (Power)\n"
+     "  is scored. Every hit raises the power by 50, and it slowly\n"
+     "  fades with time.\n"
+     "- A block breaks when the power of its hits reaches its strength.\n"
+     "  Breaking it also scores by the speed of the ball.\n"
+     "- A block that falls to the bottom unbroken comes back at the top,\n"
+     "  harder.\n"
+     "- Blocks broken one after another before the ball touches the\n"
+     "  paddle make a chain; from a chain of 3 it earns a bonus, the\n"
+     "  longer the chain the larger.\n"
+     "- The game is over when the ball drops out at the bottom or a\n"
+     "  falling block touches the paddle.\n"
+     "- A result among the best 10 enters the ranking under your name.\n"
+     "- While you use another window the game stops.\n"
+     "\n"
+     "Keys\n"
+     "F1   start a game (during a game: start over)\n"
+     "F2   pause and resume\n"
+     "F3   minimise (F2 resumes)\n"
+     "F4   ranking\n"
+     "Esc  exit\n"
+     "Left Right (H L, keypad 4 6)  move the paddle\n"
+     "Up Down (K J, keypad 8 2)  send the ball back faster or slower\n"
+     "1 2 3  paddle speed (slow, medium, fast)"},
+    {"%s\nバージョン %s\n\n上から落ちてくるブロックを崩すゲーム\n\nzlib ライセンスのもとで配布されています。",
+     "%s\nVersion %s\n\nA game of breaking blocks that fall from the top\n\nDistributed under the zlib license."},
+
+    // Messages.
+    {"ランキングファイル %s に書き込めませんでした。\n%s\nこのゲームの結果はランキングに保存されていません。",
+     "Could not write the ranking file %s.\n%s\nThe result of this game was not saved in the ranking."},
+    {"言語の選択を %s に保存できませんでした。\n%s", "Could not keep the choice of language in %s.\n%s"},
+};
+
+}  // namespace
+
+std::span<const TTranslation> GameTranslations() { return {std::begin(kGameTexts), std::end(kGameTexts)}; }
+
+void AddGameTranslations() {
+  static const bool added = (AddTranslations(GameTranslations()), true);
+  (void)added;
+}

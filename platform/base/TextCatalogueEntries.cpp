@@ -1,0 +1,120 @@
+// The library's texts in English, by their Japanese originals: the framework's
+// (framework/Consts.h and the texts written where they are raised), the components'
+// (components/DXConsts.h), the bitmap's (bitmaps/DIBConsts.h) and the platform's
+// dialogs. A format keeps its placeholders, in the same order.
+#include <iterator>
+
+#include <vantir/platform/base/TextCatalogue.h>
+
+namespace {
+
+const TTranslation kLibraryTexts[] = {
+    // The framework.
+    {"%s を %s に代入できません", "Cannot assign %s to %s"},
+    {"リストのインデックスが範囲を超えています (%d)", "List index out of bounds (%d)"},
+    {"'%s' は有効なコンポーネント名ではありません", "'%s' is not a valid component name"},
+    {"%s という名前のコンポーネントは既に存在します", "A component named %s already exists"},
+    {"ストリームからの読み込みエラー", "Stream read error"},
+    {"ストリームへの書き込みエラー", "Stream write error"},
+    {"メモリストリームを拡張できません", "Cannot grow the memory stream"},
+    {"メモリが不足しています", "Out of memory"},
+    {"プロパティの値が無効です", "Invalid property value"},
+    {"キャンバスに描画できません", "Canvas does not allow drawing"},
+    {"コントロールを自分自身の親にはできません", "A control cannot be its own parent"},
+    {"%s のウィンドウを作成できません", "Cannot create the window of %s"},
+    {"表示中のウィンドウはモーダルにできません", "Cannot make a visible window modal"},
+    {"メニューのインデックスが範囲を超えています", "Menu index out of range"},
+    {"確認", "Confirm"},
+    {"エラー", "Error"},
+    {"警告", "Warning"},
+    {"情報", "Information"},
+    {"キャンセル", "Cancel"},
+    {"不明な例外が発生しました", "An unknown exception occurred"},
+    {"インターフェイスはサポートされていません", "Interface not supported"},
+    {"%s (%d 行目): %s", "%s (line %d): %s"},
+    {"フォーム", "form"},
+    {"文字列が閉じられていません", "Unterminated string"},
+    {"不正な文字 (#%d) があります", "Invalid character (#%d)"},
+    {"数値 %s が不正です", "Invalid number %s"},
+    {"文字コード %s が不正です", "Invalid character code %s"},
+    {"16 進数のデータが不正です", "Invalid hexadecimal data"},
+    {"%s が必要です", "%s expected"},
+    {"フォームが途中で終わっています", "The form ends too early"},
+    {"フォームの終わりの後に余分なテキストがあります", "Extra text after the end of the form"},
+    {"入れ子が深すぎます", "Nested too deeply"},
+    {"プロパティ %s は存在しません", "Property %s does not exist"},
+    {"プロパティ %s は読み取り専用です", "Property %s is read-only"},
+    {"プロパティ %s の値が不正です", "Invalid value of property %s"},
+    {"プロパティ %s はコレクションではありません", "Property %s is not a collection"},
+    {"プロパティ %s のオブジェクトがありません", "Property %s has no object"},
+    {"クラス %s が見つかりません", "Class %s not found"},
+    {"クラス %s はコンポーネントではありません", "Class %s is not a component"},
+    {"フォームのクラス %s は %s に合いません", "The form's class %s does not match %s"},
+    {"フィールド %s に %s は設定できません", "Field %s cannot hold %s"},
+    {"コンポーネント %s が二度現れます", "Component %s appears twice"},
+    {"コンポーネント %s が見つかりません", "Component %s not found"},
+    {"リソース %s が見つかりません", "Resource %s not found"},
+    {"名前", "name"},
+    {"クラス名", "class name"},
+    {"文字列", "string"},
+    {"値", "value"},
+    {"識別子", "identifier"},
+    {"メソッド '%s' が見つかりません", "Method '%s' not found"},
+    {"メソッド '%s' は %s に合いません", "Method '%s' does not match %s"},
+    {"%s に %s は設定できません", "%s cannot hold %s"},
+    {"%s は項目を作成できません", "%s cannot create items"},
+    {"ファイル %s を作成できません (%s)", "Cannot create file %s (%s)"},
+    {"ファイル %s を開けません (%s)", "Cannot open file %s (%s)"},
+    {"ファイル %s の入出力エラー (%s)", "Input/output error in file %s (%s)"},
+    {"ファイルが見つかりません", "File not found"},
+    {"パスが見つかりません", "Path not found"},
+    {"ファイルへのアクセスが拒否されました", "File access denied"},
+    {"ディスクに空きがありません", "Disk full"},
+    {"ファイルの終わりを越えて読み込もうとしました", "Read beyond end of file"},
+    {"ディスク書き込みエラー", "Disk write error"},
+    {"ファイルが割り当てられていません", "File not assigned"},
+    {"ファイルが開かれていません", "File not open"},
+    {"入出力エラー %d (%s)", "I/O error %d (%s)"},
+    {"日付 %d/%d/%d は無効です", "The date %d/%d/%d is not valid"},
+    {"不明な画像ファイルの拡張子です (.%s)", "Unknown picture file extension (.%s)"},
+    {"サポートされていないクリップボード形式です", "Unsupported clipboard format"},
+    {"画像形式 '%s' は登録されていません", "Picture format '%s' is not registered"},
+    {"このビットマップはストリームとクリップボードの形式に対応していません",
+     "This bitmap has no stream or clipboard form"},
+
+    // The components.
+    {"%s を作成できません", "Cannot create %s"},
+    {"%s を初期化できません", "Cannot initialize %s"},
+    {"%s は作成されていません", "%s has not been created"},
+    {"%s をロックできません", "Cannot lock %s"},
+    {"%s を読み込めません", "Cannot load %s"},
+    {"画像 '%s' が見つかりません", "Image '%s' not found"},
+    {"Wave '%s' が見つかりません", "Wave '%s' not found"},
+    {"フォームが見つかりません", "Form not found"},
+    {"ディスプレイモードを変更できません (%dx%d %dbit)", "Cannot change the display mode (%dx%d %dbit)"},
+    {"DirectX 6 以降が必要です", "DirectX 6 or later is required"},
+    {"8, 16, 24, 32 のいずれかの値でなければなりません", "Must be one of 8, 16, 24 or 32"},
+    {"マウスを使うには DirectInput が必要です", "The mouse needs DirectInput"},
+    {"不正な Wave です", "Invalid wave"},
+    {"Format が不正です", "Invalid Format"},
+    {"ストリームは開かれていません", "The stream is not open"},
+    {"ストリームはすでに開かれています", "The stream is already open"},
+    {"サーフェース", "surface"},
+    {"プライマリサーフェース", "primary surface"},
+    {"クリッパー", "clipper"},
+    {"サウンドバッファ", "sound buffer"},
+    {"プライマリバッファ", "primary buffer"},
+
+    // The bitmap.
+    {"不正な DIB です", "Invalid DIB"},
+    {"不正なビット数です (%d)", "Invalid bit count (%d)"},
+    {"不正なピクセルフォーマットです", "Invalid pixel format"},
+
+    // The platform's dialogs.
+    {"はい", "Yes"},
+    {"いいえ", "No"},
+};
+
+}  // namespace
+
+std::span<const TTranslation> LibraryTranslations() { return {std::begin(kLibraryTexts), std::end(kLibraryTexts)}; }

@@ -1,0 +1,166 @@
+// The game in English: the ranking's lines keep their columns, the prompt speaks
+// English while the stored name stays as before; and where the choice of language
+// comes from and is kept.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <vantir/framework/SysUtils.h>
+#include <vantir/platform/base/CodePage.h>
+#include "game/GameTranslations.h"
+#include "game/LanguageChoice.h"
+#include "game/Ranking.h"
+#include "tests/game/TempDirTest.h"
+
+namespace {
+
+class InEnglish : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AddGameTranslations();
+    SetLanguage(lgEnglish);
+  }
+  void TearDown() override { SetLanguage(lgJapanese); }
+};
+
+// The byte offsets at which a line's columns end: before each ',' of a row, before
+// each blank that follows a word of the header.
+std::vector<size_t> ColumnEnds(const std::string& utf8, char separator) {
+  const std::string sjis = Utf8ToCp932(utf8);
+  std::vector<size_t> ends;
+  for (size_t i = 1; i < sjis.size(); ++i)
+    if (sjis[i] == separator && sjis[i - 1] != separator) ends.push_back(i);
+  return ends;
+}
+
+TEST_F(InEnglish, RankingLinesKeepTheColumnsOfTheJapaneseOnes) {
+  TRankingTable t;
+  FillDefaultRanking(t, 46000);
+  StoreRankingName(t[3], "匿名");
+  StoreRankingName(t[4], "あいうえおかきくけこ");
+  for (int row : {1, 3, 4}) {
+    const std::string english = RankingLine(row, t[row], "2026/12/13");
+    SetLanguage(lgJapanese);
+    const std::string japanese = RankingLine(row, t[row], "2026/12/13");
+    SetLanguage(lgEnglish);
+    EXPECT_EQ(ColumnEnds(english, ','), ColumnEnds(japanese, ',')) << english << "\n" << japanese;
+  }
+  EXPECT_EQ(RankingLine(1, t[1], "2026/12/13"),
+            "  1. " + std::string(19, ' ') + "-,     5000,       0,      0,2026/12/13");
+  EXPECT_EQ(RankingLine(3, t[3], "d"), "  3. " + std::string(11, ' ') + "Anonymous,     4000,       0,      0,d")
+      << "the default name as shown in English";
+  EXPECT_EQ(RankingLine(4, t[4], "d"), "  4. あいうえおかきくけこ,     3500,       0,      0,d") << "a name as stored";
+
+  // The header's words end where the columns under them do.
+  const std::vector<size_t> rowEnds = ColumnEnds(RankingLine(1, t[1], "2026/12/13"), ',');
+  const std::vector<size_t> headEnds = ColumnEnds(RankingHeader(), ' ');
+  for (size_t end : {rowEnds[1], rowEnds[2], rowEnds[3]})
+    EXPECT_NE(std::find(headEnds.begin(), headEnds.end(), end), headEnds.end()) << RankingHeader();
+  EXPECT_EQ(Utf8ToCp932(RankingHeader()).size(), Utf8ToCp932(kRankingHeader).size());
+}
+
+TEST_F(InEnglish, ThePromptAsksInEnglishAndTheDefaultIsStoredAsBefore) {
+  struct Case {
+    const char* answer;
+    const char* stored;
+  } cases[] = {{"Anonymous", "匿名"}, {"Anonymous  ", "匿名"}, {"Ann", "Ann"}, {"匿名", "匿名"}};
+  for (const Case& c : cases) {
+    TRankingTable t;
+    FillDefaultRanking(t, 46000);
+    std::string caption, prompt, offered;
+    EnterResult(t, 6000, 1, 1, 46001, [&](const std::string& cap, const std::string& p, const std::string& d) {
+      caption = cap, prompt = p, offered = d;
+      return std::string(c.answer);
+    });
+    EXPECT_EQ(caption, "Rank 1!");
+    EXPECT_EQ(prompt, "Please enter your name");
+    EXPECT_EQ(offered, "Anonymous");
+    EXPECT_EQ(t[1].NameSjis(), Utf8ToCp932(c.stored)) << c.answer;
+  }
+}
+
+TEST_F(InEnglish, ErrorsAreRaisedInEnglishWithTheirValues) {
+  EXPECT_EQ(Format("プロパティ %s は存在しません", "Intervall"), "Property Intervall does not exist");
+  EXPECT_EQ(EReadError("ストリームからの読み込みエラー").Message, "Stream read error");
+  EXPECT_EQ(Format("%d連鎖", 3), "3 chain");
+  EXPECT_EQ(Translate("未訳の文"), "未訳の文") << "a text without an entry shows as stored";
+  SetLanguage(lgJapanese);
+  EXPECT_EQ(Format("プロパティ %s は存在しません", "Intervall"), "プロパティ Intervall は存在しません");
+}
+
+class LanguageChoiceTest : public TempDirTest {};
+
+TEST_F(LanguageChoiceTest, OptionThenEnvironmentThenTheKeptChoiceThenJapanese) {
+  const std::string kept = File("settings");
+  Write("settings", "volume=3\nlanguage=en\n");
+  struct Case {
+    const char* option;
+    const char* environment;
+    std::string settings;
+    TLanguage expected;
+    bool warned;
+  } cases[] = {
+      {"ja", "en", kept, lgJapanese, false},
+      {"", "ja", kept, lgJapanese, false},
+      {"", "", kept, lgEnglish, false},
+      {"", nullptr, File("missing"), lgJapanese, false},
+      {"", "fr", kept, lgEnglish, true},
+      {"", "en_US.UTF-8", "", lgJapanese, true},
+  };
+  for (const Case& c : cases) {
+    const TLanguageChoice choice = ChooseLanguage(c.option, c.environment, c.settings);
+    EXPECT_EQ(choice.Language, c.expected) << c.option << " " << (c.environment ? c.environment : "-");
+    EXPECT_EQ(!choice.Warning.empty(), c.warned) << choice.Warning;
+  }
+}
+
+TEST_F(LanguageChoiceTest, TheChoiceIsKeptBesideOtherSettingsAndBadLinesAreLeftAside) {
+  const std::string file = File("config/vantir/settings");
+  EXPECT_FALSE(ReadKeptLanguage(file));
+  KeepLanguage(file, lgEnglish);
+  EXPECT_EQ(ReadKeptLanguage(file), lgEnglish) << "the folder is made";
+  {
+    std::ofstream(file, std::ios::app) << "volume=3\r\n";
+  }
+  KeepLanguage(file, lgJapanese);
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "volume=3\r\nlanguage=ja\n");
+
+  static const char garbage[] = "language=xx\n\0\xff language=en\n";
+  Write("garbage", std::string(garbage, sizeof garbage - 1));
+  EXPECT_FALSE(ReadKeptLanguage(File("garbage")));
+  EXPECT_FALSE(ReadKeptLanguage(""));
+}
+
+TEST_F(LanguageChoiceTest, AChoiceThatCannotBeKeptRaisesAndKeepsTheOldFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes anywhere";
+  const std::string file = File("settings");
+  KeepLanguage(file, lgEnglish);
+  ::chmod(dir_.c_str(), 0500);
+  EXPECT_THROW(KeepLanguage(file, lgJapanese), EInOutError);
+  ::chmod(dir_.c_str(), 0700);
+  EXPECT_EQ(ReadKeptLanguage(file), lgEnglish);
+}
+
+TEST(LanguageSettingsFile, FollowsXdgConfigHomeThenHome) {
+  const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedConfig = oldConfig ? oldConfig : "", savedHome = oldHome ? oldHome : "";
+  ::setenv("XDG_CONFIG_HOME", "/c", 1);
+  ::setenv("HOME", "/h", 1);
+  EXPECT_EQ(SettingsFileName(), "/c/vantir/settings");
+  ::setenv("XDG_CONFIG_HOME", "relative", 1);
+  EXPECT_EQ(SettingsFileName(), "/h/.config/vantir/settings") << "a relative folder is not used";
+  ::unsetenv("XDG_CONFIG_HOME");
+  ::unsetenv("HOME");
+  EXPECT_EQ(SettingsFileName(), "");
+  if (oldConfig) ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+  if (oldHome) ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+}  // namespace
