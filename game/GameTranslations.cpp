@@ -24,6 +24,14 @@ const TTranslation kGameTexts[] = {
     // The name prompt. The default name is stored as 匿名 in either language.
     {"%d位入賞", "Rank %d!"},
     {"お名前を教えてください", "Please enter your name"},
+    {"ランキングファイル %s に保存できません。\n%s\nゲームは遊べますが、結果はランキングに保存されません。",
+     "The ranking file %s cannot be saved.\n%s\nYou can play, but results will not be kept in the ranking."},
+    {"ランキングファイル %s のフォルダをロックできませんでした。\n"
+     "同時に遊んでいる他のゲームの結果が失われることがあります。",
+     "The folder of the ranking file %s could not be locked.\n"
+     "Results of other copies playing at the same time may be lost."},
+    {"このブラウザーではランキングを保存できません。ランキングはこのページを閉じるまでの間だけ保たれます。",
+     "This browser cannot keep the ranking. It lasts only until this page is closed."},
     {"匿名", "Anonymous"},
 
     // The ranking window: the English keeps the Japanese columns, byte for byte.

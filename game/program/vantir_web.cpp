@@ -12,6 +12,7 @@
 #include <vantir/framework/FileReplacement.h>
 #include <vantir/framework/Forms.h>
 #include <vantir/framework/Random.h>
+#include <vantir/platform/base/TextCatalogue.h>
 #include "game/LanguageChoice.h"
 #include "game/MainForm.h"
 #include "game/PlayOptions.h"
@@ -67,17 +68,18 @@ int main(int argc, char** argv) {
     SetHost(nullptr);
     return status;
   }
-  if (!MountBrowserStorage("/vantir")) {
+  const bool storageKept = MountBrowserStorage("/vantir");
+  if (!storageKept)
     std::fprintf(stderr, "%s: the browser keeps no storage for this page; the ranking lasts until it closes\n",
                  name.c_str());
-    host.Notice(kNoStorage);
-  }
   TBrowserStorageLock storageLock;
   SetFolderLockProvider(&storageLock);
   // The menu's choice of language is kept in the page's storage too.
   ::setenv("XDG_CONFIG_HOME", "/vantir/config", 1);
   if (const std::string warning = StartInChosenLanguage(options.Language); !warning.empty())
     std::fprintf(stderr, "%s: %s\n", name.c_str(), warning.c_str());
+  // Said once the language is known.
+  if (!storageKept) host.Notice(Translate(kNoStorage));
 
   Application->Initialize();
   Application->SetTitle("Vantir");
