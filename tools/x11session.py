@@ -41,8 +41,11 @@ class XSession:
             number += chunk
         os.close(read_fd)
         self.display = ":" + number.decode().strip()
-        self.env = dict(os.environ, DISPLAY=self.display)
+        # The session's own settings folder: a language kept by whoever runs the tests
+        # must not change what the game shows them.
+        self.env = dict(os.environ, DISPLAY=self.display, XDG_CONFIG_HOME=os.path.join(self.dir, "config"))
         self.env.pop("WAYLAND_DISPLAY", None)
+        self.env.pop("VANTIR_LANG", None)
         # The number may still belong to a server that is closing: wait until this one
         # answers.
         end = time.time() + 10

@@ -233,9 +233,15 @@ void TQtHost::TImpl::ApplyFullScreen(HWND w) {
     top->setWindowFlags(flags);
     top->menuBar()->setVisible(GetMenu(w) != nullptr);
   }
-  // Bounds after the state: leaving full screen, Qt puts back a geometry of its own.
+  // Bounds after the state: leaving full screen, Qt puts back a geometry of its own,
+  // and may do so again once the server answers; a resizable window's field would
+  // then grow to it, so its bounds are laid once more when the switch has settled.
   ApplyVisibility(w);
   ApplyBounds(w);
+  if (!full)
+    QTimer::singleShot(kSwitchSettleMs, top, [w] {
+      if (g_impl && g_impl->natives.count(w)) g_impl->ApplyBounds(w);
+    });
   if (top->isVisible()) {
     top->raise();
     if (GetActiveWindow() == w) RequestActivation(w, top);
