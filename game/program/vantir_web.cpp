@@ -93,6 +93,8 @@ int main(int argc, char** argv) {
     if (MainForm) MainForm->EnableGamepad();
   };
   MainForm->EnableGamepad();
+  // On a touch screen the field's halves are the arrow keys that steer the paddle.
+  host.SteerByTouch(MainForm->DXDraw->Handle(), VK_LEFT, VK_RIGHT);
   if (play.Seed) RandSeed = *play.Seed;
   if (options.AutoPlay) {
     MainForm->AutoPlay = true;

@@ -393,7 +393,7 @@ HRESULT TDirectDrawObject::RestoreAllSurfaces() {
   return result;
 }
 
-// ---- the vertical blank: 60 per second on the host's clock ----
+// ---- the vertical blank: the host's (60 per second on its clock unless it knows better) ----
 
 HRESULT TDirectDrawObject::GetVerticalBlankStatus(BOOL* inBlank) {
   if (!inBlank) return DDERR_INVALIDPARAMS;
@@ -404,10 +404,7 @@ HRESULT TDirectDrawObject::GetVerticalBlankStatus(BOOL* inBlank) {
 
 HRESULT TDirectDrawObject::WaitForVerticalBlank(DWORD flags, HANDLE) {
   if (!(flags & (DDWAITVB_BLOCKBEGIN | DDWAITVB_BLOCKEND))) return DDERR_UNSUPPORTED;
-  const uint64_t now = Host().TickCount();
-  const uint64_t frame = now * 60 / 1000 + 1;
-  const uint64_t next = (frame * 1000 + 59) / 60;  // first millisecond of the next frame
-  Host().Sleep(static_cast<uint32_t>(next - now));
+  Host().WaitForVerticalBlank();
   return DD_OK;
 }
 

@@ -11,14 +11,25 @@ double vh_now();
 void vh_wait(int32_t timeoutMs);
 // async: lets the browser run its pending work and returns at once after it.
 void vh_yield();
+// async: returns as the page's next display frame begins (web_frame.js); while the
+// page draws no frames (hidden), on a 60 Hz grid of its clock.
+void vh_wait_frame();
 // The next queued event into fields[8] and text (NUL-terminated, cut to capacity);
 // false when none is queued.
 int32_t vh_next_event(int32_t* fields, char* text, int32_t capacity);
 
 void vh_create_window(int32_t hwnd, int32_t parent, int32_t kind, int32_t topmost);
 void vh_destroy_window(int32_t hwnd);
+// A child window's place and size in its parent's client area.
 void vh_set_bounds(int32_t hwnd, int32_t x, int32_t y, int32_t width, int32_t height,
                    int32_t clientWidth, int32_t clientHeight);
+// A top-level window's place (its client area's top left) and client size; the page
+// shows it inside its visible area, moved in or shrunk to fit (web_layout.js).
+void vh_place_window(int32_t hwnd, int32_t x, int32_t y, int32_t clientWidth, int32_t clientHeight);
+// A top-level window's frame: a title bar that drags it, and a close box when closable.
+void vh_frame_window(int32_t hwnd, int32_t closable);
+// Touches on the window steer: the page reports the side of it held (web_touch.js).
+void vh_touch_steer(int32_t hwnd);
 void vh_set_visible(int32_t hwnd, int32_t visible, int32_t minimized);
 void vh_set_text(int32_t hwnd, const char* utf8);
 void vh_set_state(int32_t hwnd, int32_t enabled, int32_t readOnly, int32_t maxLength, int32_t isDefault);
@@ -88,6 +99,8 @@ enum TWebEventKind : int32_t {
   kWebClose = 11,       // hwnd
   kWebRestore = 12,     // hwnd: the user brought a minimised window back
   kWebPadsChanged = 13, // a gamepad was connected or pulled out
+  kWebMoved = 20,       // hwnd, x, y: the user dragged a top-level window there
+  kWebTouchSide = 21,   // hwnd, side: a touch holds its left (1) or right (2) half, or none (0)
 };
 
 // Window kinds of vh_create_window.

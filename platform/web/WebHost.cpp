@@ -91,11 +91,37 @@ struct TCanvasPixels {
 struct TWebHost::TImpl {
   std::unordered_map<HWND, TCanvasPixels> canvases;
   std::string eventText = std::string(4096, '\0');
+  // Touch steering: the keys of a window's two halves, and the one held now.
+  struct TTouchKeys {
+    BYTE left = 0, right = 0, held = 0;
+  };
+  std::unordered_map<HWND, TTouchKeys> touchKeys;
 
   void ApplyBounds(HWND w) {
     RECT r, c;
     if (!GetWindowRect(w, r) || !GetClientRect(w, c)) return;
-    vh_set_bounds(Id(w), r.left, r.top, RectWidth(r), RectHeight(r), RectWidth(c), RectHeight(c));
+    if (IsChildWindow(w))
+      vh_set_bounds(Id(w), r.left, r.top, RectWidth(r), RectHeight(r), RectWidth(c), RectHeight(c));
+    else
+      vh_place_window(Id(w), r.left, r.top, RectWidth(c), RectHeight(c));
+  }
+  void ApplyFrame(HWND w) {
+    if (!IsChildWindow(w)) vh_frame_window(Id(w), (GetWindowLongA(w, GWL_STYLE) & WS_SYSMENU) != 0);
+  }
+  static void SendKey(BYTE vk, bool down) {
+    bool extended = false;
+    const BYTE scan = ScanCodeOfVirtualKey(vk, extended);
+    if (HWND target = KeyWindow(nullptr)) HostKeyEvent(target, vk, scan, extended, down);
+  }
+  void TouchSide(HWND w, int side) {
+    auto it = touchKeys.find(w);
+    if (it == touchKeys.end()) return;
+    TTouchKeys& keys = it->second;
+    const BYTE want = side == 1 ? keys.left : side == 2 ? keys.right : 0;
+    if (want == keys.held) return;
+    if (keys.held) SendKey(keys.held, false);
+    keys.held = want;
+    if (want) SendKey(want, true);
   }
   void ApplyVisibility(HWND w) {
     vh_set_visible(Id(w), (GetWindowLongA(w, GWL_STYLE) & WS_VISIBLE) != 0, IsIconic(w) != 0);
@@ -214,6 +240,12 @@ struct TWebHost::TImpl {
         if (IsWindow(w) && IsIconic(w)) HostMinimized(w, false);
         return;
       case kWebPadsChanged: WebGamepadsChanged(); return;
+      case kWebMoved: {
+        RECT c;
+        if (IsWindow(w) && GetClientRect(w, c)) HostMoved(w, RECT{f[2], f[3], f[2] + RectWidth(c), f[3] + RectHeight(c)});
+        return;
+      }
+      case kWebTouchSide: TouchSide(w, f[2]); return;
       default: return;
     }
   }
@@ -239,6 +271,11 @@ void TWebHost::Sleep(uint32_t ms) {
   // Sleeping the page would freeze it: wait in the browser, keeping events queued.
   const double end = vh_now() + ms;
   for (double now = vh_now(); now < end; now = vh_now()) vh_wait(static_cast<int32_t>(end - now + 0.999));
+}
+
+void TWebHost::WaitForVerticalBlank() {
+  SyncWebAudio();
+  vh_wait_frame();
 }
 
 void TWebHost::YieldUntilNextTick() {
@@ -267,20 +304,30 @@ void TWebHost::CreateNativeWindow(HWND w) {
   impl_->ApplyFont(w);
   impl_->ApplyCursor(w);
   if (!IsChildWindow(w)) impl_->ApplyMenu(w);
+  impl_->ApplyFrame(w);
   impl_->ApplyVisibility(w);
 }
 
 void TWebHost::DestroyNativeWindow(HWND w) {
   impl_->canvases.erase(w);
+  impl_->TouchSide(w, 0);
+  impl_->touchKeys.erase(w);
   vh_destroy_window(Id(w));
 }
 
 void TWebHost::NativeWindowChanged(HWND w, TNativeChange change) {
   switch (change) {
-    case TNativeChange::Visibility: impl_->ApplyVisibility(w); break;
+    case TNativeChange::Visibility:
+      impl_->ApplyVisibility(w);
+      // A window shown is placed inside the page's visible area as it is now.
+      if (!IsChildWindow(w)) impl_->ApplyBounds(w);
+      break;
     case TNativeChange::Caption: impl_->ApplyCaption(w); break;
     case TNativeChange::Bounds: impl_->ApplyBounds(w); break;
-    case TNativeChange::Style: impl_->ApplyStyle(w); break;
+    case TNativeChange::Style:
+      impl_->ApplyStyle(w);
+      impl_->ApplyFrame(w);
+      break;
     case TNativeChange::Menu: impl_->ApplyMenu(w); break;
     case TNativeChange::Font: impl_->ApplyFont(w); break;
     case TNativeChange::Cursor: impl_->ApplyCursor(w); break;
@@ -355,6 +402,12 @@ int TWebHost::MessageBox(HWND, const std::string& text, const std::string& capti
 }
 
 void TWebHost::SetCursorVisible(bool visible) { vh_set_cursor_visible(visible); }
+
+void TWebHost::SteerByTouch(HWND window, BYTE leftKey, BYTE rightKey) {
+  if (!IsWindow(window)) return;
+  impl_->touchKeys[window] = TImpl::TTouchKeys{leftKey, rightKey, 0};
+  vh_touch_steer(Id(window));
+}
 
 int TWebHost::ScreenWidth() { return vh_screen_width(); }
 int TWebHost::ScreenHeight() { return vh_screen_height(); }

@@ -28,6 +28,9 @@ class TWebHost : public THost {
   uint32_t TickCount() override;
   void Sleep(uint32_t ms) override;
   void YieldUntilNextTick() override;
+  // The browser's own display frame, not a grid of the clock: a frame waited for here
+  // is shown in the frame that follows, one each.
+  void WaitForVerticalBlank() override;
   bool ProcessEvents(uint32_t timeoutMs) override;
 
   void CreateNativeWindow(HWND window) override;
@@ -46,6 +49,10 @@ class TWebHost : public THost {
   TPixelLayout ScreenFormat() override { return TPixelLayout{}; }
   int ScreenWidth() override;
   int ScreenHeight() override;
+
+  // A touch on window's left or right half holds leftKey or rightKey down, as long as
+  // it stays there (a phone has no arrow keys).
+  void SteerByTouch(HWND window, BYTE leftKey, BYTE rightKey);
 
   // The program has ended (status as main returns it): the page says so, with the
   // message when there is more to say (what was wrong with its arguments, the help).

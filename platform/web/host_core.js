@@ -100,8 +100,6 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  vh_now: function() { return performance.now(); },
-
   // Every part of the host that sets itself up on the page comes with the first wait.
   vh_wait__deps: ['$VH', '$VHInput', '$VHAudio', '$VHPads'],
   // The async calls do their work inside handleSleep only: when the program resumes,

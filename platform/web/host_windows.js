@@ -111,15 +111,8 @@ mergeInto(LibraryManager.library, {
     if (!w) return;
     w.el.style.left = x + 'px';
     w.el.style.top = y + 'px';
-    if (w.kind === 0) {
-      w.client.style.width = clientWidth + 'px';
-      w.client.style.height = clientHeight + 'px';
-      w.canvas.style.width = clientWidth + 'px';
-      w.canvas.style.height = clientHeight + 'px';
-    } else {
-      w.el.style.width = width + 'px';
-      w.el.style.height = height + 'px';
-    }
+    w.el.style.width = width + 'px';
+    w.el.style.height = height + 'px';
   },
 
   vh_set_visible__deps: ['$VH', '$VHWindows', '$VHMenus'],

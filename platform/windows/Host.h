@@ -44,6 +44,10 @@ class THost {
   virtual void Sleep(uint32_t ms) = 0;
   // Gives up the processor until the tick counter has moved on, or briefly.
   virtual void YieldUntilNextTick() = 0;
+  // Returns at the start of the screen's next vertical blank. By default the screen
+  // refreshes 60 times a second on this host's clock (the first millisecond of each
+  // refresh); a host that knows its display's refresh waits for that instead.
+  virtual void WaitForVerticalBlank();
 
   // Turns pending native events into messages. When none is pending, waits up to
   // timeoutMs (0: not at all; 0xFFFFFFFF: without limit) for one. True when any native

@@ -9,14 +9,16 @@ const path = require('path');
 const CDP = require('chrome-remote-interface');
 
 const TYPES = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-               '.data': 'application/octet-stream', '.png': 'image/png', '.svg': 'image/svg+xml', '.css': 'text/css'};
+               '.data': 'application/octet-stream', '.png': 'image/png', '.svg': 'image/svg+xml', '.css': 'text/css',
+               '.ico': 'image/x-icon'};
 
-// Serves folder on 127.0.0.1 (port 0: any free one); resolves to {server, port, bytes}.
-// options.missing: names answered with 404 as if absent; options.headers: sent with
-// every file.
+// Serves folder on 127.0.0.1 (port 0: any free one); resolves to {server, port,
+// served}: served.bytes counts what was sent, served.files holds each file sent (by
+// its path) when options.keepFiles is true. options.missing: names answered with 404
+// as if absent; options.headers: sent with every file.
 function serve(folder, port = 0, options = {}) {
   folder = path.resolve(folder);
-  const served = {bytes: 0};
+  const served = {bytes: 0, files: {}};
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     const file = path.join(folder, name === '/' ? 'index.html' : name);
@@ -28,6 +30,7 @@ function serve(folder, port = 0, options = {}) {
     }
     const body = fs.readFileSync(file);
     served.bytes += body.length;
+    if (options.keepFiles) served.files[name] = body;
     res.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
                         'Content-Length': body.length, 'Cache-Control': 'no-cache', ...(options.headers || {})});
     res.end(body);
@@ -35,6 +38,17 @@ function serve(folder, port = 0, options = {}) {
   return new Promise((resolve, reject) => {
     server.on('error', reject);
     server.listen(port, '127.0.0.1', () => resolve({server, port: server.address().port, served}));
+  });
+}
+
+// With VANTIR_TRACE_WAITS=FILE, every call stack at which a page built with function
+// names (tools/web-asyncify-list) waits is added to FILE, stacks separated by a line
+// holding a form feed.
+async function traceWaits(client, file) {
+  await client.Runtime.addBinding({name: 'vantirWaitSeen'});
+  await client.Page.addScriptToEvaluateOnNewDocument({source: 'Error.stackTraceLimit = Infinity;'});
+  client.Runtime.on('bindingCalled', (e) => {
+    if (e.name === 'vantirWaitSeen') fs.appendFileSync(file, e.payload + '\n\f\n');
   });
 }
 
@@ -61,6 +75,7 @@ async function launch(extraArgs = []) {
   const page = targets.find((t) => t.type === 'page');
   const client = await CDP({port, target: page.id});
   await Promise.all([client.Page.enable(), client.Runtime.enable()]);
+  if (process.env.VANTIR_TRACE_WAITS) await traceWaits(client, process.env.VANTIR_TRACE_WAITS);
   const close = async () => {
     try { await client.close(); } catch (e) { /* already gone */ }
     const exited = new Promise((r) => (chromium.exitCode !== null ? r() : chromium.on('exit', r)));
@@ -120,4 +135,36 @@ async function press(client, k) {
   await keyUp(client, k);
 }
 
-module.exports = {serve, launch, evaluate, waitFor, KEYS, letter, keyDown, keyUp, press};
+// Display frames from now on: each animation frame of the page notes how many frames
+// the page presented since the one before. A frame that presents nothing shows the
+// last one again; one that presents two shows only the second. A frame presented is
+// what one task puts on canvases (a game's frame may put several changed parts).
+async function observeFrames(client) {
+  await evaluate(client, `(() => {
+    const o = window.vantirFrames = {counts: [], frames: 0, last: 0};
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    let inTask = false;
+    CanvasRenderingContext2D.prototype.putImageData = function() {
+      if (!inTask) {
+        inTask = true;
+        ++o.frames;
+        queueMicrotask(() => { inTask = false; });
+      }
+      return put.apply(this, arguments);
+    };
+    (function tick() {
+      o.counts.push(o.frames - o.last);
+      o.last = o.frames;
+      if (!o.stopped) requestAnimationFrame(tick);
+    })();
+    return true; })()`);
+}
+// What observeFrames saw (and it stops): display frames, those that repeated the
+// frame before, frames never shown, and frames presented.
+async function framesObserved(client) {
+  const counts = await evaluate(client, 'window.vantirFrames.stopped = true, window.vantirFrames.counts.slice(1)');
+  return {frames: counts.length, repeated: counts.filter((c) => c === 0).length,
+          skipped: counts.reduce((n, c) => n + Math.max(0, c - 1), 0), presents: counts.reduce((n, c) => n + c, 0)};
+}
+
+module.exports = {serve, launch, evaluate, waitFor, KEYS, letter, keyDown, keyUp, press, observeFrames, framesObserved};

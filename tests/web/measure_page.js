@@ -1,14 +1,21 @@
-// Figures of the game's page in headless Chromium (bench/web-page runs it): load to
-// first frame, one frame's work inside the page, the browser's share of the processor
-// while playing and while paused, and the bytes a first visit downloads.
+// Figures of the game's page in headless Chromium beside the floor page
+// (bench/web-floor: one 320 x 480 frame put per display frame and nothing else);
+// bench/web-page runs it.
 //
-//   node measure_page.js BUILD/WEB [SCREENSHOT_FOLDER]
+//   node measure_page.js [--rounds N] [--seconds S] [--shots DIR] FLOOR PAGE [PAGE...]
 //
-// With a folder, it also keeps screenshots of the page idle, playing and at the name
-// prompt there (idle.png, playing.png, name-prompt.png).
+// For each page folder (several: builds side by side, say before and after a change):
+// the bytes of a first visit, as sent and compressed; load to first frame; one
+// frame's work; the processor idle and paused. Then rounds that alternate the floor
+// and every page, a fresh browser each: the browser's share of the processor while
+// playing (the game with --autoplay) and how many display frames repeated the frame
+// before or carried two (one of them never seen). With --shots, screenshots of the
+// last page idle, playing and at the name prompt go to DIR.
 'use strict';
 const fs = require('fs');
-const {serve, launch, evaluate, waitFor, KEYS, press} = require('./browser');
+const path = require('path');
+const zlib = require('zlib');
+const {serve, launch, evaluate, waitFor, KEYS, press, observeFrames, framesObserved} = require('./browser');
 
 const clockTicks = 100;  // USER_HZ
 function descendants(pid) {
@@ -38,12 +45,28 @@ function cpuSeconds(pid) {
 }
 async function share(pid, seconds) {
   const c0 = cpuSeconds(pid), t0 = Date.now();
-  await new Promise((r) => setTimeout(r, seconds * 1000));
+  await sleep(seconds * 1000);
   return (cpuSeconds(pid) - c0) / ((Date.now() - t0) / 1000);
 }
 function percentile(values, p) {
   const v = [...values].sort((a, b) => a - b);
   return v[Math.min(v.length - 1, Math.round(p * (v.length - 1)))];
+}
+const median = (values) => percentile(values, 0.5);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// What a first visit fetches, by file: as sent, and gzip-compressed as a server that
+// compresses would send it.
+function bytesOf(files) {
+  let raw = 0, packed = 0;
+  const rows = [];
+  for (const [name, body] of Object.entries(files)) {
+    const gz = zlib.gzipSync(body, {level: 9}).length;
+    raw += body.length;
+    packed += gz;
+    rows.push(`  ${name}: ${body.length} bytes, ${gz} compressed`);
+  }
+  return {raw, packed, rows};
 }
 
 async function screenshot(client, file) {
@@ -53,47 +76,110 @@ async function screenshot(client, file) {
   fs.writeFileSync(file, Buffer.from(shot.data, 'base64'));
 }
 
-(async () => {
-  const folder = process.argv[2];
-  const shots = process.argv[3];
-  const {server, port, served} = await serve(folder);
+const hostStats = 'window.vantirHost.stats';
+const firstFrame = 'window.vantirHost && window.vantirHost.stats.firstFrame > 0';
+// A game the autoplayer keeps going for about half a minute.
+const playing = '?--seed=2&--autoplay';
+
+// One page folder on its own: bytes, load, a frame's work, idle and paused.
+async function describe(folder, shots) {
+  const {server, port, served} = await serve(folder, 0, {keepFiles: true});
   const browser = await launch();
   const {client} = browser;
   try {
-    const t0 = Date.now();
     await client.Page.navigate({url: `http://127.0.0.1:${port}/`});
-    await waitFor(client, 'window.vantirHost && window.vantirHost.stats.firstFrame > 0', 'the first frame');
-    const firstFrame = await evaluate(client, 'window.vantirHost.stats.firstFrame');
-    const navigationStart = await evaluate(client, 'performance.timeOrigin') ;
-    console.log(`load to first frame: ${firstFrame.toFixed(0)} ms after navigation (wall ${Date.now() - t0} ms)`);
-    console.log(`first visit downloads: ${served.bytes} bytes`);
-    for (const f of fs.readdirSync(folder)) console.log(`  ${f}: ${fs.statSync(`${folder}/${f}`).size} bytes`);
-    await new Promise((r) => setTimeout(r, 2000));
+    await waitFor(client, firstFrame, 'the first frame');
+    const first = await evaluate(client, `${hostStats}.firstFrame`);
+    await sleep(1000);
+    const bytes = bytesOf(served.files);
+    console.log(`${folder}: a first visit fetches ${bytes.raw} bytes, ${bytes.packed} compressed`);
+    for (const row of bytes.rows) console.log(row);
+    console.log(`  load to first frame: ${first.toFixed(0)} ms`);
     if (shots) await screenshot(client, `${shots}/idle.png`);
-    console.log(`processor, idle before a game: ${(100 * await share(browser.pid, 10)).toFixed(1)} %`);
+    const idle = await share(browser.pid, 5);
     await press(client, KEYS.F1);
-    await new Promise((r) => setTimeout(r, 1000));
-    await evaluate(client, 'window.vantirHost.stats.runs = [], window.vantirHost.stats.presents = 0, true');
-    const playing = await share(browser.pid, 10);
-    const presents = await evaluate(client, 'window.vantirHost.stats.presents');
-    const runs = await evaluate(client, 'window.vantirHost.stats.runs');
-    console.log(`processor, playing: ${(100 * playing).toFixed(1)} %; ${(presents / 10).toFixed(1)} frames presented a second`);
-    console.log(`one frame's work: median ${percentile(runs, 0.5).toFixed(2)} ms, p99 ${percentile(runs, 0.99).toFixed(2)} ms (${runs.length} frames)`);
+    await sleep(1000);
+    await evaluate(client, `${hostStats}.runs = [], true`);
+    await sleep(5000);
+    const runs = await evaluate(client, `${hostStats}.runs`);
     if (shots) await screenshot(client, `${shots}/playing.png`);
     await press(client, KEYS.F2);
-    await new Promise((r) => setTimeout(r, 1000));
-    console.log(`processor, paused: ${(100 * await share(browser.pid, 10)).toFixed(1)} %`);
+    await sleep(1000);
+    const paused = await share(browser.pid, 5);
+    console.log(`  processor idle before a game ${(100 * idle).toFixed(1)} %, paused ${(100 * paused).toFixed(1)} %`);
+    console.log(`  one frame's work: median ${median(runs).toFixed(2)} ms, p99 ${percentile(runs, 0.99).toFixed(2)} ms (${runs.length} frames)`);
     if (shots) {
-      // A game that enters the ranking (the profile is fresh): the name prompt.
-      await client.Page.navigate({url: `http://127.0.0.1:${port}/?--seed=2&--autoplay`});
+      // A game left alone that enters the ranking (the profile is fresh): the name prompt.
+      await client.Page.navigate({url: `http://127.0.0.1:${port}/?--seed=2`});
+      await waitFor(client, firstFrame, 'the first frame');
+      await press(client, KEYS.F1);
       await waitFor(client, '(() => { const i = document.querySelector("input.vw-control"); return i && i.offsetParent !== null; })()',
                     'the name prompt', 90000);
-      await new Promise((r) => setTimeout(r, 500));
+      await sleep(500);
       const shot = await client.Page.captureScreenshot({format: 'png'});
       fs.writeFileSync(`${shots}/name-prompt.png`, Buffer.from(shot.data, 'base64'));
     }
   } finally {
     await browser.close();
     server.close();
+  }
+}
+
+// One round of one target: the processor while it plays, and its display frames.
+async function playRound(target, seconds) {
+  const {server, port} = await serve(target.folder);
+  const browser = await launch();
+  const {client} = browser;
+  try {
+    if (target.floor) {
+      await client.Page.navigate({url: `http://127.0.0.1:${port}/`});
+      await waitFor(client, 'window.vantirFloor && window.vantirFloor.stats.firstFrame > 0', 'the floor\'s first frame');
+    } else {
+      await client.Page.navigate({url: `http://127.0.0.1:${port}/${playing}`});
+      await waitFor(client, `${firstFrame} && ${hostStats}.presents > 60`, 'the game to run');
+    }
+    await sleep(1000);
+    await observeFrames(client);
+    const cpu = await share(browser.pid, seconds);
+    const frames = await framesObserved(client);
+    return {cpu, frames};
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
+(async () => {
+  const args = process.argv.slice(2);
+  let rounds = 3, seconds = 10, shots = '';
+  const folders = [];
+  for (let i = 0; i < args.length; ++i) {
+    if (args[i] === '--rounds') rounds = Number(args[++i]);
+    else if (args[i] === '--seconds') seconds = Number(args[++i]);
+    else if (args[i] === '--shots') shots = args[++i];
+    else folders.push(args[i]);
+  }
+  if (folders.length < 2 || !(rounds > 0) || !(seconds > 0)) {
+    console.error('usage: node measure_page.js [--rounds N] [--seconds S] [--shots DIR] FLOOR PAGE [PAGE...]');
+    process.exit(2);
+  }
+  const [floor, ...pages] = folders;
+  for (let i = 0; i < pages.length; ++i) await describe(pages[i], i === pages.length - 1 ? shots : '');
+
+  const targets = [{name: 'floor', folder: floor, floor: true}, ...pages.map((p) => ({name: p, folder: p}))];
+  const results = new Map(targets.map((t) => [t.name, []]));
+  console.log(`playing, ${rounds} rounds of ${seconds} s alternating ${targets.map((t) => t.name).join(', ')}:`);
+  for (let r = 1; r <= rounds; ++r)
+    for (const t of targets) {
+      const m = await playRound(t, seconds);
+      results.get(t.name).push(m);
+      const f = m.frames;
+      console.log(`  round ${r} ${t.name}: processor ${(100 * m.cpu).toFixed(1)} %; ${f.frames} display frames, ` +
+                  `${f.repeated} repeated, ${f.skipped} skipped, ${f.presents} presents`);
+    }
+  const floorCpu = median(results.get('floor').map((m) => m.cpu));
+  for (const t of targets) {
+    const cpu = median(results.get(t.name).map((m) => m.cpu));
+    console.log(`${t.name}: median processor ${(100 * cpu).toFixed(1)} %, ${(cpu / floorCpu).toFixed(2)} x the floor`);
   }
 })().catch((e) => { console.error(e); process.exit(1); });

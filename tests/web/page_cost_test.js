@@ -1,0 +1,54 @@
+// What the game's page costs a visitor, in headless Chromium: the bytes of a first
+// visit, and display frames while playing (each shows a new frame of the game, none
+// repeats one or drops one). Its processor time is measured beside the floor page by
+// bench/web-page.
+//   node page_cost_test.js BUILD/WEB
+'use strict';
+const zlib = require('zlib');
+const {serve, launch, waitFor, observeFrames, framesObserved} = require('./browser');
+const {assert, sleep} = require('./cases');
+
+const kMaxCompressedBytes = 600 * 1000;
+const kFrames = 600;
+
+(async () => {
+  const folder = process.argv[2];
+  if (!folder) {
+    console.error('usage: node page_cost_test.js BUILD/WEB');
+    process.exit(2);
+  }
+  const {server, port, served} = await serve(folder, 0, {keepFiles: true});
+  const browser = await launch();
+  const {client} = browser;
+  let failed = 0;
+  const check = async (name, body) => {
+    try {
+      await body();
+      console.log(`ok - ${name}`);
+    } catch (e) {
+      console.log(`not ok - ${name}\n  ${e.message}`);
+      ++failed;
+    }
+  };
+  try {
+    await client.Page.navigate({url: `http://127.0.0.1:${port}/?--seed=2&--autoplay`});
+    await waitFor(client, 'window.vantirHost && window.vantirHost.stats.presents > 60', 'the game to run');
+    await check(`a first visit fetches at most ${kMaxCompressedBytes} bytes compressed`, async () => {
+      const sizes = Object.entries(served.files).map(([name, body]) => [name, zlib.gzipSync(body, {level: 9}).length]);
+      const total = sizes.reduce((n, [, size]) => n + size, 0);
+      assert(total <= kMaxCompressedBytes, `${total} bytes compressed: ${sizes.map(([n, s]) => `${n} ${s}`).join(', ')}`);
+    });
+    await check(`while playing, each of ${kFrames} display frames shows a new frame of the game`, async () => {
+      await observeFrames(client);
+      await waitFor(client, `window.vantirFrames.counts.length > ${kFrames}`, `${kFrames} display frames`, 60000);
+      const f = await framesObserved(client);
+      assert(f.repeated === 0 && f.skipped === 0,
+             `of ${f.frames} display frames ${f.repeated} repeated the frame before and ${f.skipped} frames were never shown`);
+    });
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  console.log(failed ? `${failed} failed` : 'all passed');
+  process.exit(failed ? 1 : 0);
+})().catch((e) => { console.error(e); process.exit(1); });
