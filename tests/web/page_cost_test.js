@@ -8,7 +8,10 @@ const zlib = require('zlib');
 const {serve, launch, waitFor, observeFrames, framesObserved} = require('./browser');
 const {assert, sleep} = require('./cases');
 
-const kMaxCompressedBytes = 600 * 1000;
+// The page was 1,007 kB before its code was cut down to what it uses (597 kB then);
+// the font subset has grown with the help window's texts since. This ceiling holds
+// the cut (FreeType's unused modules alone are some 370 kB), not the goal of 600 kB.
+const kMaxCompressedBytes = 700 * 1000;
 const kFrames = 600;
 
 (async () => {
