@@ -9,9 +9,10 @@ const {serve, launch, waitFor, observeFrames, framesObserved} = require('./brows
 const {assert, sleep} = require('./cases');
 
 // The page was 1,007 kB before its code was cut down to what it uses (597 kB then);
-// the font subset has grown with the help window's texts since. This ceiling holds
-// the cut (FreeType's unused modules alone are some 370 kB), not the goal of 600 kB.
-const kMaxCompressedBytes = 700 * 1000;
+// the help window's and the English texts have grown its font subset and its code
+// since (714 kB). This ceiling holds the cut (FreeType's unused modules alone are
+// some 370 kB), not the goal of 600 kB.
+const kMaxCompressedBytes = 800 * 1000;
 const kFrames = 600;
 
 (async () => {
