@@ -7,6 +7,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {serve, launch, evaluate, waitFor, KEYS, letter, keyDown, keyUp, press} = require('./browser');
+const {storeLowRanking} = require('./page_fixtures');
 
 const [pageFolder, referenceTool] = process.argv.slice(2);
 if (!pageFolder || !referenceTool) {
@@ -134,6 +135,8 @@ test('a game that places asks for the name, takes it typed, and keeps it after a
 });
 
 test('with ?--lang=en the menus, the name prompt and the ranking speak English, and the default name is stored as before', async (client) => {
+  // A ranking the game surely places in, whatever the cases before it stored.
+  await storeLowRanking(client, base);
   await open(client, `?--seed=${kSeed}&--lang=en`);
   const titles = await evaluate(client, '[...document.querySelectorAll(".vw-menu-title")].map(t => t.textContent)');
   assert(JSON.stringify(titles) === JSON.stringify(['Game', 'Settings', 'Ranking', 'Help']), `menu bar ${titles}`);
