@@ -119,6 +119,8 @@ def stops_while_another_program_is_in_front(game):
     x.focus(game.window)
     x.key("F1")
     expect(wait_for(lambda: game.shot().find(PADDLE_TOP_ROW), 5), "F1 starts a game")
+    # The ball must be on the screen before it can be seen to stand still.
+    expect(wait_for(lambda: game.ball(), 5), "the ball is in play")
     # Another program takes the keyboard.
     game.other = subprocess.Popen(["xlogo"], env=x.env, stderr=subprocess.DEVNULL)
     other = x.find_window("^xlogo$", 10)
