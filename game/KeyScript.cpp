@@ -1,7 +1,6 @@
 #include "game/KeyScript.h"
 
-#include <sstream>
-
+#include <vantir/framework/Strings.h>
 #include "game/LimitedFile.h"
 
 namespace {
@@ -51,9 +50,14 @@ int StateByName(const std::string& word) {
 std::vector<std::string> Words(std::string line) {
   if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  constexpr const char* kBlanks = " \t\v\f\r\n";
   std::vector<std::string> words;
-  std::istringstream in(line);
-  for (std::string w; in >> w;) words.push_back(w);
+  size_t start = line.find_first_not_of(kBlanks);
+  while (start != std::string::npos) {
+    const size_t end = line.find_first_of(kBlanks, start);
+    words.push_back(line.substr(start, end - start));
+    start = line.find_first_not_of(kBlanks, end);
+  }
   return words;
 }
 
@@ -83,9 +87,8 @@ uint64_t TKeyScript::StatesAt(uint32_t frame) {
 
 TKeyScript ParseKeyScript(const std::string& text, const std::string& name) {
   TKeyScript script;
-  std::istringstream in(text);
   size_t lineNumber = 0;
-  for (std::string line; std::getline(in, line);) {
+  for (std::string line : SplitLines(text)) {
     ++lineNumber;
     if (lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     const std::vector<std::string> words = Words(line);

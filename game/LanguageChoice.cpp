@@ -1,13 +1,14 @@
 #include "game/LanguageChoice.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <vantir/framework/Files.h>
 #include <vantir/framework/SysUtils.h>
 #include "game/GameTranslations.h"
+#include "game/LimitedFile.h"
 
 namespace {
 
@@ -19,11 +20,21 @@ std::string AbsoluteFolder(const char* variable) {
   return value && value[0] == '/' ? std::string(value) : std::string();
 }
 
-std::string ReadText(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  return text.str();
+// A settings file is a few lines; one larger than this is not ours to rewrite.
+constexpr size_t kMaxSettingsBytes = 1 << 20;
+
+// The lines of the settings file as they stand (a "\r" before a "\n" kept); false
+// (and why) when it cannot be read.
+bool ReadLines(const std::string& fileName, std::vector<std::string>& lines, std::string& error) {
+  std::string text;
+  if (!ReadLimitedFile(fileName, kMaxSettingsBytes, text, error, 0)) return false;
+  lines.clear();
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return true;
 }
 
 }  // namespace
@@ -40,9 +51,11 @@ std::string SettingsFileName() {
 
 std::optional<TLanguage> ReadKeptLanguage(const std::string& fileName) {
   if (fileName.empty() || !FileExists(fileName)) return std::nullopt;
-  std::istringstream lines(ReadText(fileName));
+  std::vector<std::string> lines;
+  std::string error;
+  if (!ReadLines(fileName, lines, error)) return std::nullopt;
   std::optional<TLanguage> kept;
-  for (std::string line; std::getline(lines, line);) {
+  for (std::string line : lines) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     TLanguage language;
     if (line.starts_with(kLanguageKey) && LanguageFromCode(line.substr(std::string(kLanguageKey).size()), language))
@@ -54,8 +67,11 @@ std::optional<TLanguage> ReadKeptLanguage(const std::string& fileName) {
 void KeepLanguage(const std::string& fileName, TLanguage language) {
   std::string text;
   if (FileExists(fileName)) {
-    std::istringstream lines(ReadText(fileName));
-    for (std::string line; std::getline(lines, line);)
+    // Its other lines are kept; a file that cannot be read is left as it is.
+    std::vector<std::string> lines;
+    std::string error;
+    if (!ReadLines(fileName, lines, error)) throw EInOutError(fileName + ": " + error, EIO);
+    for (const std::string& line : lines)
       if (!line.starts_with(kLanguageKey)) text += line + "\n";
   }
   text += std::string(kLanguageKey) + LanguageCode(language) + "\n";

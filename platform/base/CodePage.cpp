@@ -1,6 +1,7 @@
 #include <vantir/platform/base/CodePage.h>
 
 #include <algorithm>
+#include <vector>
 
 #include <vantir/platform/base/Cp932Table.h>
 
@@ -8,10 +9,37 @@ namespace {
 
 // Conversions go through one table on every build (some C libraries' converters lack
 // this code page or map some of its characters differently).
-long Lookup(const TCp932Pair* table, size_t size, unsigned from) {
-  const TCp932Pair* end = table + size;
-  const TCp932Pair* it = std::lower_bound(table, end, from, [](const TCp932Pair& p, unsigned v) { return p.from < v; });
-  return it != end && it->from == from ? long{it->to} : -1;
+long Decode(unsigned code) {
+  const TCp932Run* end = kCp932Runs + kCp932RunCount;
+  const TCp932Run* run = std::upper_bound(kCp932Runs, end, code, [](unsigned c, const TCp932Run& r) { return c < r.first; });
+  if (run == kCp932Runs) return -1;
+  --run;
+  return code - run->first < run->count ? long{kCp932Characters[run->start + (code - run->first)]} : -1;
+}
+
+// The encoding table, characters to codes, made from the decoding one when first asked.
+std::vector<TCp932Pair> MakeEncoding() {
+  std::vector<TCp932Pair> table;
+  table.reserve(kCp932CharacterCount + kCp932EncodedApartCount);
+  for (const TCp932Run* run = kCp932Runs; run != kCp932Runs + kCp932RunCount; ++run)
+    for (unsigned i = 0; i < run->count; ++i)
+      table.push_back({kCp932Characters[run->start + i], static_cast<uint16_t>(run->first + i)});
+  table.insert(table.end(), kCp932EncodedApart, kCp932EncodedApart + kCp932EncodedApartCount);
+  // Of the entries for one character, the last stands: the highest code, or the one
+  // listed apart.
+  std::stable_sort(table.begin(), table.end(), [](const TCp932Pair& a, const TCp932Pair& b) { return a.from < b.from; });
+  std::vector<TCp932Pair> encoding;
+  encoding.reserve(table.size());
+  for (size_t i = 0; i < table.size(); ++i)
+    if (i + 1 == table.size() || table[i + 1].from != table[i].from) encoding.push_back(table[i]);
+  return encoding;
+}
+
+long Encode(unsigned cp) {
+  static const std::vector<TCp932Pair> encoding = MakeEncoding();
+  const auto it = std::lower_bound(encoding.begin(), encoding.end(), cp,
+                                   [](const TCp932Pair& p, unsigned v) { return p.from < v; });
+  return it != encoding.end() && it->from == cp ? long{it->to} : -1;
 }
 
 void AppendUtf8(std::string& out, unsigned cp) {
@@ -78,7 +106,7 @@ std::string Utf8ToCp932(std::string_view utf8) {
   while (i < utf8.size()) {
     size_t length = 1;
     const long cp = DecodeUtf8(utf8.substr(i), length);
-    const long code = cp < 0 || cp > 0xFFFF ? -1 : Lookup(kUnicodeToCp932, kUnicodeToCp932Size, static_cast<unsigned>(cp));
+    const long code = cp < 0 || cp > 0xFFFF ? -1 : Encode(static_cast<unsigned>(cp));
     if (code < 0) {
       out += '?';
       i += cp < 0 ? Utf8UnitLength(utf8.substr(i)) : length;
@@ -100,11 +128,11 @@ std::string Cp932ToUtf8(std::string_view sjis) {
     long cp = -1;
     size_t length = 1;
     if (IsCp932LeadByte(b) && i + 1 < sjis.size()) {
-      cp = Lookup(kCp932ToUnicode, kCp932ToUnicodeSize, (unsigned{b} << 8) | static_cast<unsigned char>(sjis[i + 1]));
+      cp = Decode((unsigned{b} << 8) | static_cast<unsigned char>(sjis[i + 1]));
       length = 2;
     }
     if (cp < 0 && !IsCp932LeadByte(b)) {
-      cp = Lookup(kCp932ToUnicode, kCp932ToUnicodeSize, b);
+      cp = Decode(b);
       length = 1;
     }
     if (cp < 0) {

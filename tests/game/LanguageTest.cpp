@@ -147,6 +147,14 @@ TEST_F(LanguageChoiceTest, AChoiceThatCannotBeKeptRaisesAndKeepsTheOldFile) {
   EXPECT_EQ(ReadKeptLanguage(file), lgEnglish);
 }
 
+TEST_F(LanguageChoiceTest, ASettingsFileThatCannotBeReadIsNotReplaced) {
+  // Far larger than any settings file: not ours to rewrite with only our line in it.
+  const std::string huge(3 << 20, '#');
+  Write("settings", huge);
+  EXPECT_THROW(KeepLanguage(File("settings"), lgEnglish), EInOutError);
+  EXPECT_EQ(std::filesystem::file_size(File("settings")), huge.size());
+}
+
 TEST(LanguageSettingsFile, FollowsXdgConfigHomeThenHome) {
   const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
   const char* oldHome = std::getenv("HOME");

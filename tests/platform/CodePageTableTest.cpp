@@ -54,7 +54,29 @@ TEST(CodePageTable, EveryCodeDecodesAsIconvDoesAndEncodesBackAsIconvDoes) {
   for (unsigned lead = 0x81; lead <= 0xFC; ++lead)
     if (IsCp932LeadByte(static_cast<uint8_t>(lead)))
       for (unsigned trail = 0x40; trail <= 0xFC; ++trail) check((lead << 8) | trail);
-  EXPECT_EQ(static_cast<size_t>(mapped), kCp932ToUnicodeSize);
+  EXPECT_EQ(static_cast<size_t>(mapped), kCp932CharacterCount);
+}
+
+// Encoding is made from the decoding table and a short list of characters iconv
+// encodes otherwise: every character of the 16-bit plane, decodable or not (the yen
+// sign, the overline), encodes as iconv encodes it, or as "?" where iconv refuses.
+TEST(CodePageTable, EveryCharacterEncodesAsIconvDoes) {
+  std::string utf8;
+  for (unsigned cp = 1; cp <= 0xFFFF; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    utf8.clear();
+    if (cp < 0x80) {
+      utf8 += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      utf8 += static_cast<char>(0xC0 | (cp >> 6));
+      utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xE0 | (cp >> 12));
+      utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    ASSERT_EQ(Utf8ToCp932(utf8), Iconv("CP932", "UTF-8", utf8).value_or("?")) << std::hex << cp;
+  }
 }
 
 TEST(CodePageTable, CharactersOutsideShiftJisProperKeepTheirCodes) {

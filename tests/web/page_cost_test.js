@@ -8,11 +8,9 @@ const zlib = require('zlib');
 const {serve, launch, waitFor, observeFrames, framesObserved} = require('./browser');
 const {assert, sleep} = require('./cases');
 
-// The page was 1,007 kB before its code was cut down to what it uses (597 kB then);
-// the help window's and the English texts have grown its font subset and its code
-// since (714 kB). This ceiling holds the cut (FreeType's unused modules alone are
-// some 370 kB), not the goal of 600 kB.
-const kMaxCompressedBytes = 800 * 1000;
+// The page was 1,007 kB before its code was cut down to what it uses, and 714 kB once
+// the help window's and the English texts had grown its font subset and its code.
+const kMaxCompressedBytes = 600 * 1000;
 const kFrames = 600;
 
 (async () => {
