@@ -146,7 +146,16 @@ void TApplication::ProcessMessages() {
 
 void TApplication::HandleMessage() {
   MSG msg;
-  if (!ProcessMessage(msg)) Idle();
+  if (ProcessMessage(msg)) return;
+  if (InMenuLoop())
+    WaitMessageTimeout(INFINITE_WAIT);
+  else
+    Idle();
+}
+
+void TApplication::SetInMenuLoop(TForm* form, bool open) {
+  std::erase(inMenuLoop_, form);
+  if (open) inMenuLoop_.push_back(form);
 }
 
 void TApplication::IdleUntil(uint32_t tick) {
@@ -262,6 +271,7 @@ bool TApplication::HasForm(const TForm* form) const {
 void TApplication::RemoveForm(TForm* form) {
   forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
   minimized_.erase(std::remove(minimized_.begin(), minimized_.end(), form), minimized_.end());
+  std::erase(inMenuLoop_, form);
   if (mainForm_ == form) mainForm_ = nullptr;
 }
 

@@ -65,8 +65,11 @@ class TApplication : public TComponent {
   // Handles every message now queued, without idle processing.
   void ProcessMessages();
   // Handles one message, or when there is none runs the idle handler and then waits:
-  // for the next message when Done stays true, until the next tick when not.
+  // for the next message when Done stays true, until the next tick when not. While a
+  // form's menu is open the menu's loop runs instead: messages are handled, and the
+  // idle handler waits until the menu closes (a game stands still under it).
   void HandleMessage();
+  bool InMenuLoop() const { return !inMenuLoop_.empty(); }
 
   // One replaceable idle handler; the loop sets Done true before each call.
   TIdleEvent OnIdle;
@@ -112,6 +115,7 @@ class TApplication : public TComponent {
   void YieldAfterIdle(uint32_t calledAt);
   void AddForm(TForm* form) { forms_.push_back(form); }
   void RemoveForm(TForm* form);
+  void SetInMenuLoop(TForm* form, bool open);
 
   HWND handle_ = nullptr;
   std::string title_;
@@ -124,6 +128,7 @@ class TApplication : public TComponent {
   std::vector<std::pair<const void*, TWindowHook>> hooks_;
   std::vector<TForm*> forms_;
   std::vector<TForm*> minimized_;
+  std::vector<TForm*> inMenuLoop_;  // forms with a menu open
 };
 
 extern TApplication* Application;

@@ -393,6 +393,10 @@ void TForm::WndProc(TMessage& Message) {
     case WM_COMMAND:
       if (!Message.LParam && menu_ && menu_->DispatchCommand(LOWORD(Message.WParam))) return;
       break;
+    case WM_ENTERMENULOOP:
+    case WM_EXITMENULOOP:
+      Application->SetInMenuLoop(this, Message.Msg == WM_ENTERMENULOOP);
+      break;
   }
   TWinControl::WndProc(Message);
 }

@@ -181,6 +181,15 @@ class Image:
                 return x, y
         return None
 
+    def region(self, area):
+        """The bytes of the pixels in (left, top, right, bottom), clipped to the screen:
+        equal for two screenshots when nothing in the area changed between them."""
+        left, top, right, bottom = (max(0, area[0]), max(0, area[1]),
+                                    min(self.width, area[2]), min(self.height, area[3]))
+        return b"".join(self.data[self.start + y * self.pitch + left * self.step:
+                                  self.start + y * self.pitch + right * self.step]
+                        for y in range(top, bottom))
+
     def count(self, colour, area=None):
         left, top, right, bottom = area or (0, 0, self.width, self.height)
         return sum(1 for x, y in self.find_all(colour) if left <= x < right and top <= y < bottom)

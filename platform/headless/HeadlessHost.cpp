@@ -75,6 +75,10 @@ void THeadlessHost::ClickButton(HWND control) {
   Post([control] { HostButtonClicked(control); });
 }
 
+void THeadlessHost::MenuLoop(HWND window, bool open) {
+  Post([window, open] { HostMenuLoop(window, open); });
+}
+
 bool THeadlessHost::ProcessEvents(uint32_t timeoutMs) {
   if (events_.empty() && timeoutMs != 0 && OnWait) OnWait();
   if (events_.empty()) {

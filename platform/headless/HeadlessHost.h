@@ -43,6 +43,8 @@ class THeadlessHost : public THost {
   void Minimize(HWND window, bool minimized = true);
   void ChooseMenuItem(HWND window, UINT id);
   void OpenMenu(HWND window, HMENU menu);
+  // A menu of the window's bar opens (true) or the last one closes (false).
+  void MenuLoop(HWND window, bool open);
   // The user typed into an "EDIT" (its whole new text) or clicked a "BUTTON".
   void EditText(HWND control, std::string text);
   void ClickButton(HWND control);

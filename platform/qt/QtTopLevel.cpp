@@ -276,6 +276,11 @@ void TQtHost::TImpl::BuildMenu(HWND w) {
         qmenu->setEnabled(!(state & (MF_GRAYED | MF_DISABLED)));
         QObject::connect(qmenu, &QMenu::aboutToShow, qmenu,
                          [w, sub] { Deliver([=] { HostMenuOpening(w, sub); }); });
+        if (qobject_cast<QMenuBar*>(into)) {
+          // A menu of the bar open is the program's menu loop: its idle work waits.
+          QObject::connect(qmenu, &QMenu::aboutToShow, qmenu, [w] { Deliver([=] { HostMenuLoop(w, true); }); });
+          QObject::connect(qmenu, &QMenu::aboutToHide, qmenu, [w] { Deliver([=] { HostMenuLoop(w, false); }); });
+        }
         fill(sub, qmenu);
         if (auto* parentMenu = qobject_cast<QMenu*>(into)) parentMenu->addMenu(qmenu);
         else if (auto* parentBar = qobject_cast<QMenuBar*>(into)) parentBar->addMenu(qmenu);

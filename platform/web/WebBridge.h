@@ -99,6 +99,7 @@ enum TWebEventKind : int32_t {
   kWebClose = 11,       // hwnd
   kWebRestore = 12,     // hwnd: the user brought a minimised window back
   kWebPadsChanged = 13, // a gamepad was connected or pulled out
+  kWebMenuLoop = 14,    // hwnd, open: a menu of the window's bar opened (1) or closed (0)
   kWebMoved = 20,       // hwnd, x, y: the user dragged a top-level window there
   kWebTouchSide = 21,   // hwnd, side: a touch holds its left (1) or right (2) half, or none (0)
 };

@@ -216,6 +216,9 @@ struct TWebHost::TImpl {
       case kWebMenuOpening:
         if (IsWindow(w)) HostMenuOpening(w, reinterpret_cast<HMENU>(static_cast<uintptr_t>(static_cast<uint32_t>(f[2]))));
         return;
+      case kWebMenuLoop:
+        if (IsWindow(w)) HostMenuLoop(w, f[2] != 0);
+        return;
       case kWebTextChanged:
         if (IsWindow(w)) HostControlTextChanged(w, text);
         return;

@@ -10,6 +10,8 @@ mergeInto(LibraryManager.library, {
       if (!m) return;
       VHMenus.open = null;
       if (m.el.parentNode) m.el.parentNode.removeChild(m.el);
+      // The menu's loop ends: the program's idle work (the game) goes on.
+      VH.push([14, m.hwnd, 0]);
       var w = VH.windows[m.hwnd];
       if (w && w.menubar) {
         var titles = w.menubar.children;
@@ -31,6 +33,8 @@ mergeInto(LibraryManager.library, {
       el.style.top = (title.offsetTop + title.offsetHeight) + 'px';
       w.menubar.appendChild(el);
       VHMenus.open = {hwnd: hwnd, index: index, el: el, highlighted: -1};
+      // While a menu is open the program runs the menu's loop: its game stands still.
+      VH.push([14, hwnd, 1]);
       VHMenus.fill(el, item.items, hwnd);
       // The program may change the items as the menu opens (checks, enabled states).
       VH.push([6, hwnd, item.menu]);

@@ -41,6 +41,9 @@ void HostExposed(HWND window, const RECT& client);
 // or a menu of it is about to open (WM_INITMENU / WM_INITMENUPOPUP are sent).
 void HostMenuCommand(HWND window, UINT id);
 void HostMenuOpening(HWND window, HMENU menu);
+// A menu of the window's bar opened (true: WM_ENTERMENULOOP is sent) or the last one
+// closed (false: WM_EXITMENULOOP). Saying the same twice sends nothing.
+void HostMenuLoop(HWND window, bool open);
 
 // Standard controls: the user edited an "EDIT" (its text becomes the window text and
 // the parent gets WM_COMMAND EN_CHANGE) or clicked a "BUTTON" (WM_COMMAND BN_CLICKED).

@@ -205,6 +205,12 @@ void HostMenuOpening(HWND w, HMENU menu) {
   SendMessageA(w, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), index);
 }
 
+void HostMenuLoop(HWND w, bool open) {
+  if (!IsLiveWindow(w) || w->menuLoop == open) return;
+  w->menuLoop = open;
+  SendMessageA(w, open ? WM_ENTERMENULOOP : WM_EXITMENULOOP, FALSE, 0);
+}
+
 void HostControlTextChanged(HWND control, const std::string& text) {
   if (!IsLiveWindow(control) || control->caption == text) return;
   control->caption = text;

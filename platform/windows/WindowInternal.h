@@ -22,6 +22,7 @@ struct HWND__ {
   std::shared_ptr<TWndProc> proc;
   HMENU menu = nullptr;
   bool iconic = false;
+  bool menuLoop = false;       // a menu of its bar is open (WM_ENTERMENULOOP was sent)
   bool destroying = false;
   bool standard = false;       // EDIT, BUTTON, STATIC
   RECT invalid;                // bounding box of the area to repaint

@@ -5,7 +5,8 @@ manager and with twm:
 - after the name prompt and the ranking window close, the game window has the keys
   again (its caption has no " [Pause]" and Left moves the paddle); a key held as the
   prompt opens neither repeats nor comes up in it;
-- Esc that closes an open menu gives the arrows back to the game;
+- the game stands still under an open menu, and Esc that closes the menu gives the
+  arrows back to the game;
 - F2 resumes a game that F3 paused, whatever the window manager did with the window;
 - a resized window shows the field scaled and centred, F11 full screen too, and Esc
   still ends the program;
@@ -110,6 +111,12 @@ def esc_closes_menu(program, wm):
         x.key("F1")
         x.run("xdotool", "mousemove", "--window", game.window, "20", "8", "click", "1")
         time.sleep(0.7)
+        # Blocks fall while a game runs: under an open menu the window stays the same.
+        left, top, width, height = geometry(x, game.window)
+        area = (left, top, left + width, top + height)
+        before = x.screenshot().region(area)
+        time.sleep(1.0)
+        expect(x.screenshot().region(area) == before, "the game stands still under the open menu")
         x.key("Escape")
         time.sleep(0.5)
         expect(game.process.poll() is None, "Esc in the open menu closes only the menu")

@@ -18,7 +18,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from x11session import XSession, wait_for  # noqa: E402
 
 PADDLE_TOP_ROW = (0x80, 0x00, 0x00)  # picture p1, first row
-BALL_TOP_ROW = (0xFF, 0xFF, 0x00)    # picture ball, first row
 
 
 class Failure(Exception):
@@ -92,8 +91,10 @@ class Game:
     def title(self):
         return self.x.title(self.window)
 
-    def ball(self):
-        return self.shot().find(BALL_TOP_ROW)
+    def field(self):
+        """The game window's pixels (its menu bar and field), to compare over time."""
+        left, top, width, height = geometry(self.x, self.window)
+        return self.shot().region((left, top, left + width, top + height))
 
     def choose_help_item(self, downs):
         """Opens ヘルプ with the pointer and chooses its item after `downs` Down keys."""
@@ -119,8 +120,6 @@ def stops_while_another_program_is_in_front(game):
     x.focus(game.window)
     x.key("F1")
     expect(wait_for(lambda: game.shot().find(PADDLE_TOP_ROW), 5), "F1 starts a game")
-    # The ball must be on the screen before it can be seen to stand still.
-    expect(wait_for(lambda: game.ball(), 5), "the ball is in play")
     # Another program takes the keyboard.
     game.other = subprocess.Popen(["xlogo"], env=x.env, stderr=subprocess.DEVNULL)
     other = x.find_window("^xlogo$", 10)
@@ -128,16 +127,18 @@ def stops_while_another_program_is_in_front(game):
     x.focus(other)
     expect(wait_for(lambda: game.title() == "Vantir [Pause]", 5),
            f"the caption says [Pause] while another program is in front: {game.title()!r}")
-    before = game.ball()
+    # Blocks fall and the ball moves (or, lost, comes back) while a game runs: a window
+    # whose pixels stay the same for 2 s runs no frames.
+    before = game.field()
     time.sleep(2.0)
-    after = game.ball()
+    after = game.field()
     game.shot("inactive")
-    expect(before and before == after, f"the ball stays where it was while the game is inactive: {before} then {after}")
+    expect(before == after, "the game stands still while it is inactive: its window changed in 2 s")
     expect(game.process.poll() is None and not x.find_window("位入賞", 0.1), "the game did not play on to its end")
     # Back to the game: it plays on.
     x.focus(game.window)
     expect(wait_for(lambda: game.title() == "Vantir", 5), f"the caption is plain again: {game.title()!r}")
-    expect(wait_for(lambda: game.ball() not in (None, after), 3), "the ball moves again")
+    expect(wait_for(lambda: game.field() != after, 3), "the game moves again")
     game.other.kill()
     game.other.wait()
     game.other = None
@@ -148,9 +149,9 @@ def f2_pause_says_so(game):
     x.focus(game.window)
     x.key("F2")
     expect(wait_for(lambda: game.title() == "Vantir [Pause]", 5), f"F2 pauses with [Pause]: {game.title()!r}")
-    before = game.ball()
+    before = game.field()
     time.sleep(0.5)
-    expect(game.ball() == before, "the paused game stands still")
+    expect(game.field() == before, "the paused game stands still")
     game.shot("f2_paused")
     x.key("F2")
     expect(wait_for(lambda: game.title() == "Vantir", 5), f"F2 again resumes: {game.title()!r}")

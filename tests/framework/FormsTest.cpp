@@ -282,6 +282,46 @@ TEST_F(FormsTest, InputBoxGivesTheEditedTextOnlyWhenConfirmed) {
   }
 }
 
+// While a menu of a form's bar is open, the menu's loop handles messages and the idle
+// handler waits (a game stands still under an open menu); it runs again once the menu
+// closes, or once the form whose menu was open is gone.
+TEST_F(FormsTest, TheIdleHandlerWaitsWhileAMenuIsOpen) {
+  std::unique_ptr<TStoredForm> form(NewForm<TStoredForm>(nullptr));
+  form->Show();
+  Application->ProcessMessages();
+  int calls = 0;
+  Application->OnIdle = [&](TObject*, bool& done) {
+    ++calls;
+    done = false;
+  };
+  host_.MenuLoop(form->Handle(), true);
+  Application->ProcessMessages();
+  ASSERT_TRUE(Application->InMenuLoop());
+  PostMessageA(form->Handle(), WM_NULL, 0, 0);
+  Application->HandleMessage();  // the message
+  bool waited = false;
+  host_.OnWait = [&] {
+    if (!waited) host_.MenuLoop(form->Handle(), false);
+    waited = true;
+  };
+  Application->HandleMessage();  // nothing queued: waits, and the menu closes
+  host_.OnWait = nullptr;
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(Application->InMenuLoop());
+  Application->HandleMessage();
+  EXPECT_EQ(calls, 1);
+
+  host_.MenuLoop(form->Handle(), true);
+  Application->ProcessMessages();
+  ASSERT_TRUE(Application->InMenuLoop());
+  form.reset();
+  EXPECT_FALSE(Application->InMenuLoop());
+  Application->ProcessMessages();
+  Application->HandleMessage();
+  EXPECT_EQ(calls, 2);
+}
+
 TEST_F(FormsTest, ModalFormDisablesTheOthersUntilItCloses) {
   std::unique_ptr<TStoredForm> main(NewForm<TStoredForm>(nullptr));
   main->Show();

@@ -1,7 +1,7 @@
-// Playing as the page shows it: a hidden page pauses the game and its sound, the
-// tab is named after the main window, the name prompt takes code page 932 bytes and
-// leaves an input method's Enter alone, the Game Over screen rests, and the ranking
-// lists its rows in a fixed-pitch face.
+// Playing as the page shows it: a hidden page pauses the game and its sound, an open
+// menu stops it, the tab is named after the main window, the name prompt takes code
+// page 932 bytes and leaves an input method's Enter alone, the Game Over screen rests,
+// and the ranking lists its rows in a fixed-pitch face.
 'use strict';
 const {evaluate, waitFor, press, KEYS} = require('./browser');
 const {storeLowRanking, startPlacingGame} = require('./page_fixtures');
@@ -40,6 +40,19 @@ module.exports = function register({test, open, sleep, assert, kSeed, base}) {
     await waitFor(client, 'document.visibilityState === "visible"', 'the page to be seen again', 5000);
     await waitFor(client, `${kPresents} > 0 && document.title === "Vantir"`, 'the caption without [Pause]', 5000);
     assert(await presentsIn(client, 500) > 10, 'the game did not go on');
+  });
+
+  test('an open menu stops the game until it closes', async (client) => {
+    await open(client, `?--seed=${kSeed}&--autoplay`);
+    assert(await presentsIn(client, 500) > 10, 'the game does not run');
+    await evaluate(client, 'document.querySelector(".vw-menu-title").dispatchEvent(new MouseEvent("mousedown", {bubbles: true})), true');
+    await waitFor(client, 'document.querySelector(".vw-dropdown") !== null', 'the menu to open', 5000);
+    await sleep(300);
+    const underMenu = await presentsIn(client, 1000);
+    assert(underMenu <= 1, `${underMenu} frames under the open menu`);
+    await press(client, KEYS.Escape);
+    await waitFor(client, 'document.querySelector(".vw-dropdown") === null', 'the menu to close', 5000);
+    assert(await presentsIn(client, 500) > 10, 'the game did not go on once the menu closed');
   });
 
   test('the name prompt counts code page 932 bytes, keeps an input method\'s Enter, and Game Over rests', async (client) => {
