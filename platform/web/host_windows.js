@@ -10,6 +10,25 @@ mergeInto(LibraryManager.library, {
     // The first top-level window shown is the program's main one: the tab is named
     // after its caption.
     mainHwnd: 0,
+    // The desktop's size, measured once after each change: the program asks for it
+    // with every frame it shows, and measuring the page there may make the browser lay
+    // it out again.
+    screen: null,
+    watching: false,
+    screenSize: function() {
+      if (!VHWindows.screen) {
+        var d = VH.desktop();
+        if (!VHWindows.watching) {
+          VHWindows.watching = true;
+          var forget = function() { VHWindows.screen = null; };
+          window.addEventListener('resize', forget, true);
+          if (window.ResizeObserver) new ResizeObserver(forget).observe(d);
+        }
+        VHWindows.screen = [Math.max(320, d.clientWidth || window.innerWidth),
+                            Math.max(240, d.clientHeight || window.innerHeight)];
+      }
+      return VHWindows.screen;
+    },
     applyFocus: function() {
       var w = VH.windows[VHWindows.wantFocus];
       if (!w) return;
@@ -241,8 +260,8 @@ mergeInto(LibraryManager.library, {
     document.body.classList.toggle('vw-no-cursor', !visible);
   },
 
-  vh_screen_width__deps: ['$VH'],
-  vh_screen_width: function() { return Math.max(320, VH.desktop().clientWidth || window.innerWidth); },
-  vh_screen_height__deps: ['$VH'],
-  vh_screen_height: function() { return Math.max(240, VH.desktop().clientHeight || window.innerHeight); },
+  vh_screen_width__deps: ['$VHWindows'],
+  vh_screen_width: function() { return VHWindows.screenSize()[0]; },
+  vh_screen_height__deps: ['$VHWindows'],
+  vh_screen_height: function() { return VHWindows.screenSize()[1]; },
 });
