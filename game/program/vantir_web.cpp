@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,8 @@ const char* const kPageUsage =
     "  --seed=N     start from random seed N (0 to 4294967295) instead of the clock's\n"
     "  --autoplay   start a game at once; the paddle follows the ball by itself;\n"
     "               games that play themselves enter nothing into the ranking\n"
-    "  --gamepad    accepted for the desktop's sake: the page always plays with a pad\n"
-    "               once one of its buttons is pressed\n"
+    "  --gamepad    play with a game controller as well as the keys, from the first\n"
+    "               press of one of its buttons\n"
     "  --help       show this text\n"
     "Keys: F1 start, F2 pause, F3 minimise, Esc exit, 1 2 3 paddle speed, F4 ranking;\n"
     "the cursor keys, H J K L or the keypad move the paddle.";
@@ -85,14 +86,18 @@ int main(int argc, char** argv) {
   Application->SetTitle("Vantir");
   Application->CreateForm(MainForm);
   Application->CreateForm(scoreform);
-  // The page's pads, with or without --gamepad: a browser shows a pad only once the
-  // player presses one of its buttons, so a pad the page sees is one meant to play.
-  // They outlive the forms that read them.
-  TWebGamepads pads;
-  pads.OnChange = [] {
-    if (MainForm) MainForm->EnableGamepad();
-  };
-  MainForm->EnableGamepad();
+  // With --gamepad, as on the desktop: a browser polls its pads every display frame
+  // for a page that listens for them, which costs a page played with the keys a share
+  // of the processor for nothing. A browser shows a pad only once the player presses
+  // one of its buttons, so pads come at any time. They outlive the forms that read them.
+  std::optional<TWebGamepads> pads;
+  if (options.Gamepad) {
+    pads.emplace();
+    pads->OnChange = [] {
+      if (MainForm) MainForm->EnableGamepad();
+    };
+    MainForm->EnableGamepad();
+  }
   // On a touch screen the field's halves are the arrow keys that steer the paddle.
   host.SteerByTouch(MainForm->DXDraw->Handle(), VK_LEFT, VK_RIGHT);
   if (play.Seed) RandSeed = *play.Seed;

@@ -61,10 +61,13 @@ int32_t vh_audio_running();
 // Something plays (the output must run) or nothing does (it may rest).
 void vh_audio_want(int32_t playing);
 
-// Gamepads: the number of slots navigator.getGamepads() has, and a pad's state.
+// Gamepads: the page starts listening for them (a browser polls its pads for as
+// long as a page listens), the number of slots navigator.getGamepads() has, and a
+// pad's state.
 // vh_pad_read fills axes (8, -32768..32767), buttons (up to 128, 0/1) and povs (4,
 // hundredths of a degree or -1) and returns its connection id, 0 when the slot is
 // empty; counts are written to counts[3].
+void vh_pads_listen();
 int32_t vh_pad_slots();
 int32_t vh_pad_read(int32_t slot, int32_t* axes, int32_t* buttons, int32_t* povs, int32_t* counts,
                     char* name, int32_t nameCapacity);

@@ -80,6 +80,7 @@ TWebGamepads* registeredPads = nullptr;
 }  // namespace
 
 TWebGamepads::TWebGamepads() : impl_(std::make_unique<TImpl>()) {
+  vh_pads_listen();
   AddJoystickProvider(impl_.get());
   registeredPads = this;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The browser's gamepads (Gamepad API) as joysticks of the platform: DirectInput and
-// joyGetPosEx see them as they see the desktop's pads. Registered while it exists.
+// joyGetPosEx see them as they see the desktop's pads. Registered while it exists;
+// the page listens for pads from the first one made (the browser then polls its pads
+// every display frame, so a program that plays without pads makes none).
 // A browser shows a pad only once a button of it is pressed, so pads appear at any
 // time: OnChange is called (from the program's event processing) when one comes or goes.
 #include <functional>

@@ -1,5 +1,7 @@
-// Gamepads (the Gamepad API). A browser shows a pad only once one of its buttons is
-// pressed, so pads come and go at any time: the page tells the program when they do,
+// Gamepads (the Gamepad API), listened for once the program asks (with --gamepad):
+// for as long as a page listens, the browser polls its pads every display frame. A
+// browser shows a pad only once one of its buttons is pressed, so pads come and go at
+// any time: the page tells the program when they do,
 // and each pad in a slot keeps one connection id until it is pulled out. The
 // standard layout's d-pad steers as the stick does and is the point of view too.
 mergeInto(LibraryManager.library, {
@@ -9,8 +11,11 @@ mergeInto(LibraryManager.library, {
     nextId: 1,
     pads: function() { return navigator.getGamepads ? navigator.getGamepads() : []; },
     changed: function() { VH.push([13]); },
+    listening: false,
     install: function() {
-      VHPads.ids = {};
+      if (VHPads.listening) return;
+      VHPads.listening = true;
+      VHPads.ids = VHPads.ids || {};
       window.addEventListener('gamepadconnected', function(e) {
         VHPads.ids[e.gamepad.index] = VHPads.nextId++;
         VHPads.changed();
@@ -26,7 +31,9 @@ mergeInto(LibraryManager.library, {
       return VHPads.ids[slot];
     },
   },
-  $VHPads__postset: 'VH.installers.push(function() { VHPads.install(); });',
+
+  vh_pads_listen__deps: ['$VHPads'],
+  vh_pads_listen: function() { VHPads.install(); },
 
   vh_pad_slots__deps: ['$VHPads'],
   vh_pad_slots: function() { return VHPads.pads().length; },
