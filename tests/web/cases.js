@@ -1,6 +1,8 @@
 // A page test's cases: test(name, body) adds one, run() plays them in order against
-// one browser and one served page folder, printing a line per case and "N passed, N
-// failed" (PAGE_TEST_ONLY=text runs only the cases whose name holds it).
+// one browser (one profile: what a case stores is there for the next) and one served
+// page folder, printing a line per case and "N passed, N failed" (PAGE_TEST_ONLY=text
+// runs only the cases whose name holds it). A case's body gets the page: {client,
+// browser, base}.
 'use strict';
 const {serve, launch, evaluate, waitFor} = require('./browser');
 
@@ -28,7 +30,7 @@ async function run(pageFolder) {
   let passed = 0, failed = 0;
   const only = process.env.PAGE_TEST_ONLY;
   const browser = await launch();
-  const page = {client: browser.client, base: `http://127.0.0.1:${port}`};
+  const page = {client: browser.client, browser, base: `http://127.0.0.1:${port}`};
   try {
     for (const c of cases) {
       if (only && !c.name.includes(only)) continue;

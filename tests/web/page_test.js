@@ -6,12 +6,15 @@ const {execFileSync} = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {serve, launch, evaluate, waitFor, KEYS, letter, keyDown, keyUp, press} = require('./browser');
+const {evaluate, waitFor, KEYS, letter, keyDown, keyUp, press} = require('./browser');
+const cases = require('./cases');
+const {assert, sleep, centre} = cases;
 const {storeLowRanking} = require('./page_fixtures');
 
+const kUsage = 'usage: node page_test.js BUILD/WEB WEB_REFERENCE_FRAME';
 const [pageFolder, referenceTool] = process.argv.slice(2);
 if (!pageFolder || !referenceTool) {
-  console.error('usage: node page_test.js BUILD/WEB WEB_REFERENCE_FRAME');
+  console.error(kUsage);
   process.exit(2);
 }
 // A game (--seed 2, F1 and no keys after it) that ends in about 1700 frames with a
@@ -42,16 +45,16 @@ function paddleX(frame) {
     }
   return n ? sum / n : NaN;
 }
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-const cases = [];
-function test(name, body) { cases.push({name, body}); }
-
+// These cases take the page's DevTools client (and the browser) and open the page by
+// its address; the served address is known once the cases run.
 let base = '';
-async function open(client, query = '') {
-  await client.Page.navigate({url: base + '/' + query});
-  await waitFor(client, 'window.vantirHost && window.vantirHost.stats.firstFrame > 0', 'the first frame');
+function test(name, body) {
+  cases.test(name, (page) => {
+    base = page.base;
+    return body(page.client, page.browser);
+  });
 }
+const open = (client, query = '') => cases.open({client, base}, query);
 
 test('the page shows the menu bar in Japanese and a 320 x 480 canvas', async (client) => {
   await open(client);
@@ -194,41 +197,8 @@ function compareWithDesktop(shown) {
   assert(differ === 0, `${differ} pixels differ from the desktop's frame, first at ${first} (${header[1]})`);
 }
 
-async function centre(client, selector) {
-  const r = await evaluate(client, `(() => { const b = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect(); ` +
-                                   'return {x: b.x + b.width / 2, y: b.y + b.height / 2}; })()');
-  return r;
-}
-
-function assert(ok, message) { if (!ok) throw new Error(message); }
-
 // The cases of what surrounds the game on the page are in files of their own.
-for (const cases of ['./pad_cases', './play_cases', './storage_cases', './page_cases'])
-  require(cases)({test, open, canvas, paddleX, sleep, assert, kSeed, base: () => base, pageFolder});
+for (const file of ['./pad_cases', './play_cases', './storage_cases', './page_cases'])
+  require(file)({test, open, canvas, paddleX, sleep, assert, kSeed, base: () => base, pageFolder});
 
-(async () => {
-  const {server, port} = await serve(pageFolder);
-  base = `http://127.0.0.1:${port}`;
-  let passed = 0, failed = 0;
-  const only = process.env.PAGE_TEST_ONLY;
-  // One browser, one profile: the ranking a case saves is the next case's.
-  const browser = await launch();
-  try {
-    for (const c of cases) {
-      if (only && !c.name.includes(only)) continue;
-      try {
-        await c.body(browser.client, browser);
-        console.log(`ok - ${c.name}`);
-        ++passed;
-      } catch (e) {
-        console.log(`not ok - ${c.name}\n  ${e.message}`);
-        ++failed;
-      }
-    }
-  } finally {
-    await browser.close();
-    server.close();
-  }
-  console.log(`${passed} passed, ${failed} failed`);
-  process.exit(failed ? 1 : 0);
-})().catch((e) => { console.error(e); process.exit(1); });
+cases.main(kUsage);
