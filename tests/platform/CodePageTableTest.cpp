@@ -61,20 +61,10 @@ TEST(CodePageTable, EveryCodeDecodesAsIconvDoesAndEncodesBackAsIconvDoes) {
 // encodes otherwise: every character of the 16-bit plane, decodable or not (the yen
 // sign, the overline), encodes as iconv encodes it, or as "?" where iconv refuses.
 TEST(CodePageTable, EveryCharacterEncodesAsIconvDoes) {
-  std::string utf8;
   for (unsigned cp = 1; cp <= 0xFFFF; ++cp) {
     if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-    utf8.clear();
-    if (cp < 0x80) {
-      utf8 += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (cp >> 6));
-      utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xE0 | (cp >> 12));
-      utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    const std::string utf32{'\0', '\0', static_cast<char>(cp >> 8), static_cast<char>(cp & 0xFF)};
+    const std::string utf8 = Iconv("UTF-8", "UTF-32BE", utf32).value();
     ASSERT_EQ(Utf8ToCp932(utf8), Iconv("CP932", "UTF-8", utf8).value_or("?")) << std::hex << cp;
   }
 }
