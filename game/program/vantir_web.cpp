@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
                  name.c_str());
   TBrowserStorageLock storageLock;
   SetFolderLockProvider(&storageLock);
-  // The menu's choice of language is kept in the page's storage too.
+  // The menu's choice of language is kept in the page's storage too (loader.js reads
+  // it from there before the program runs, for the page's own words).
   ::setenv("XDG_CONFIG_HOME", "/vantir/config", 1);
   if (const std::string warning = StartInChosenLanguage(options.Language); !warning.empty())
     std::fprintf(stderr, "%s: %s\n", name.c_str(), warning.c_str());

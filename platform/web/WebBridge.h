@@ -77,6 +77,9 @@ int32_t vh_pad_read(int32_t slot, int32_t* axes, int32_t* buttons, int32_t* povs
 void vh_ended(int32_t status, const char* message);
 // A word for the player shown above the game until closed.
 void vh_notice(const char* text);
+// The language the program speaks now ("ja", "en"): the page's own words (loading,
+// the program's end) follow it.
+void vh_set_language(const char* code);
 
 // async: mounts IndexedDB at directory and loads it; false when the browser gives no
 // storage (the directory is then only in memory) or its storage failed.

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <vantir/platform/base/TextCatalogue.h>
 #include <vantir/platform/dinput/Mouse.h>
 #include <vantir/platform/gdi/Fonts.h>
 #include <vantir/platform/pixels/Pixels.h>
@@ -89,6 +90,7 @@ struct TCanvasPixels {
 }  // namespace
 
 struct TWebHost::TImpl {
+  int languageListener = 0;  // tells the page the language the program speaks
   std::unordered_map<HWND, TCanvasPixels> canvases;
   std::string eventText = std::string(4096, '\0');
   // Touch steering: the keys of a window's two halves, and the one held now.
@@ -265,8 +267,12 @@ struct TWebHost::TImpl {
   }
 };
 
-TWebHost::TWebHost() : impl_(std::make_unique<TImpl>()) {}
-TWebHost::~TWebHost() = default;
+TWebHost::TWebHost() : impl_(std::make_unique<TImpl>()) {
+  auto tellPage = [] { vh_set_language(LanguageCode(CurrentLanguage())); };
+  tellPage();
+  impl_->languageListener = AddLanguageListener(tellPage);
+}
+TWebHost::~TWebHost() { RemoveLanguageListener(impl_->languageListener); }
 
 uint32_t TWebHost::TickCount() { return static_cast<uint32_t>(static_cast<uint64_t>(vh_now())); }
 

@@ -156,4 +156,10 @@ mergeInto(LibraryManager.library, {
   vh_notice: function(text) {
     document.dispatchEvent(new CustomEvent('vantir-notice', {detail: UTF8ToString(text)}));
   },
+
+  // Not the page's lang attribute: that would change how the browser draws Japanese
+  // names in an English game.
+  vh_set_language: function(code) {
+    document.documentElement.dataset.language = UTF8ToString(code);
+  },
 });

@@ -6,15 +6,60 @@
 (function() {
   var status = document.getElementById('vantir-status');
   var failed = false;
-  // The page's own words, in the language the address asks for (?--lang=en); the
-  // program's texts follow its own choice.
-  var english = new URLSearchParams(location.search).get('--lang') === 'en';
+  // The page's own words follow the language the program speaks once it runs (it says
+  // so on the page's root, data-language); before that, the one the address asks for
+  // (?--lang=en), else the one kept from the game's menu, else Japanese.
+  var root = document.documentElement;
+  var asked = new URLSearchParams(location.search).get('--lang');
+  var chosen = asked === 'en' || asked === 'ja' ? asked : '';
+  var loading = true;
   function word(japanese, inEnglish) {
-    return english ? inEnglish : japanese;
+    return (root.dataset.language || chosen) === 'en' ? inEnglish : japanese;
   }
-  if (english) say('Loading…');
   function say(text) {
     status.textContent = text;
+  }
+  say(word('読み込み中…', 'Loading…'));
+  if (!chosen) {
+    readKeptLanguage(function(code) {
+      chosen = code;
+      if (loading && !failed) showProgress();
+    });
+  }
+
+  // The language chosen in the game's menu, as the program keeps it in its files in
+  // the browser's storage: the line "language=en" of /vantir/config/vantir/settings,
+  // under the storage mounted at /vantir (vantir_web.cpp), which Emscripten's IDBFS
+  // keeps in the database "/vantir", store FILE_DATA, by path. Read without making
+  // anything: a database not there yet is left for the program to make.
+  function readKeptLanguage(then) {
+    var request;
+    try {
+      request = window.indexedDB && window.indexedDB.open('/vantir');
+    } catch (e) { /* refused by the browser's settings */ }
+    if (!request) return;
+    request.onupgradeneeded = function() { request.transaction.abort(); };
+    request.onerror = function(e) { e.preventDefault(); };
+    request.onsuccess = function() {
+      var db = request.result;
+      db.onversionchange = function() { db.close(); };
+      try {
+        var get = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').get('/vantir/config/vantir/settings');
+        get.onsuccess = function() {
+          db.close();
+          var entry = get.result, kept = '';
+          if (!entry || !ArrayBuffer.isView(entry.contents)) return;
+          new TextDecoder().decode(entry.contents).split('\n').forEach(function(line) {
+            var m = /^language=(en|ja)\r?$/.exec(line);
+            if (m) kept = m[1];
+          });
+          if (kept) then(kept);
+        };
+        get.onerror = function(e) { e.preventDefault(); db.close(); };
+      } catch (e) {
+        db.close();  // no such store: nothing kept
+      }
+    };
   }
   // Says why the page cannot go on, with a way on: lead (a line), details (kept as
   // written) and a link (caption, address).
@@ -112,7 +157,10 @@
               function(e) { if (!failed) notLoaded('index.wasm', String(e)); });
       return {};
     },
-    onRuntimeInitialized: function() { if (!failed) say(''); },
+    onRuntimeInitialized: function() {
+      loading = false;
+      if (!failed) say('');
+    },
     onAbort: function(what) {
       if (!failed) stop(word('Vantir を開始できませんでした。', 'Vantir could not start.'), String(what || ''), word('もう一度', 'Try again'), location.href);
     },

@@ -1,6 +1,6 @@
 // The page around the game: its address's arguments, its loading (progress, missing
-// files, the favicon, a Content-Security-Policy without 'unsafe-inline'), the
-// browser's own keys, and what index.js carries.
+// files, the favicon, a Content-Security-Policy without 'unsafe-inline'), its own
+// words in the game's language, the browser's own keys, and what index.js carries.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -62,6 +62,42 @@ module.exports = function register({test, open, sleep, assert, base, pageFolder}
       } finally {
         server.close();
       }
+    }
+  });
+
+  test('the page\'s own words follow the language chosen in the game\'s menu, on the next visit\'s loading too', async (client) => {
+    // 設定 > Language / 言語 > caption, by the page's menus.
+    async function choose(caption) {
+      await evaluate(client, 'document.querySelectorAll(".vw-menu-title")[1].dispatchEvent(new MouseEvent("mousedown", {bubbles: true})), true');
+      await waitFor(client, 'document.querySelector(".vw-dropdown") !== null', 'the settings menu', 5000);
+      await evaluate(client, `[...document.querySelectorAll(".vw-dropdown .vw-item")].find(r => ` +
+                             `r.querySelector(".vw-caption").textContent === ${JSON.stringify(caption)}).click(), true`);
+    }
+    const kFirstTitle = 'document.querySelector(".vw-menu-title").textContent';
+    await open(client);
+    try {
+      await choose('English');
+      await waitFor(client, `${kFirstTitle} === "Game"`, 'the menus in English', 5000);
+      await press(client, KEYS.Escape);  // ends the program
+      const ended = await waitFor(client, `${kStatus}.length > 0 && ${kStatus}`, 'the word on the end', 5000);
+      assert(/Vantir has ended/.test(ended), `at the end: ${ended}`);
+      // The next visit, with index.wasm held back: the loading already speaks English.
+      let held = null;
+      client.Fetch.requestPaused((e) => { held = e; });
+      await client.Fetch.enable({patterns: [{urlPattern: '*index.wasm*'}]});
+      try {
+        await client.Page.navigate({url: `${base()}/`});
+        const loading = await waitFor(client, `${kStatus}.length > 0 && ${kStatus}`, 'the loading words', 5000);
+        await waitFor(client, `/Loading/.test(${kStatus})`, `the loading words in English, not "${loading}"`, 5000);
+      } finally {
+        await client.Fetch.disable();
+        if (held) await client.Fetch.continueRequest({requestId: held.requestId}).catch(() => {});
+      }
+    } finally {
+      // The cases after this one expect the game in Japanese.
+      await open(client);
+      await choose('日本語');
+      await waitFor(client, `${kFirstTitle} === "ゲーム"`, 'the menus in Japanese again', 5000);
     }
   });
 
