@@ -20,9 +20,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME vantir)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
 # The window needs the toolkit's display plugins, which no library links; text is
-# drawn in the Japanese Gothic faces when they are there.
+# drawn in the Japanese Gothic faces when they are there. The menu's launcher shows a
+# failure to start in a box of whichever dialog tool the desktop has (xmessage is in
+# x11-utils, the smallest): without one the failure only reaches stderr, which a menu
+# shows nobody.
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "fonts-ipafont-gothic")
+set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "fonts-ipafont-gothic, x11-utils | zenity | kdialog")
 set(CPACK_COMPONENT_GAME_DESCRIPTION "block breaker whose blocks fall from the top
 Vantir is a small Japanese arcade game: a paddle-and-ball block breaker on a
 320 x 480 field whose blocks are released one at a time at the top and fall

@@ -137,6 +137,11 @@ def main():
     assert len(libraries) == 10, libraries
     shared = {f for f in game_files & dev_files if not f.endswith("/")}
     assert not shared, f"files in both packages: {shared}"
+    # The launcher tells a failure in a box of zenity, kdialog or xmessage (x11-utils):
+    # the game recommends one of them.
+    recommends = run("dpkg-deb", "-f", game_deb, "Recommends").stdout
+    groups = [{a.split()[0] for a in group.split("|") if a.strip()} for group in recommends.split(",")]
+    assert any(g and g <= {"x11-utils", "zenity", "kdialog"} for g in groups), f"Recommends: {recommends}"
 
     with tempfile.TemporaryDirectory(prefix="vantir-debs-") as unpacked:
         for deb in (game_deb, dev_deb):
