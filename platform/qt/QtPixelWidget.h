@@ -95,13 +95,27 @@ class TPixelWidget : public QWidget {
     setAttribute(Qt::WA_PaintOnScreen, direct);
     update();
   }
+  // A window shown scaled is painted through Qt, whose painter scales; one that left
+  // the direct path only for that goes back to it once shown one to one again.
+  void FollowScale(bool scaled) {
+    if (scaled && direct_) {
+      SetDirect(false);
+      scaledOff_ = true;
+    } else if (!scaled && scaledOff_) {
+      scaledOff_ = false;
+      SetDirect(true);
+    }
+  }
   QPaintEngine* paintEngine() const override { return nullptr; }
   // Shows rect (client coordinates) of the window's pixels; false when they cannot be
   // shown that way any more, and the widget then paints through Qt again.
   bool Put(const RECT& rect) {
+    if (g_impl && g_impl->ShrinkOf(hwnd_) != 1.0) {
+      FollowScale(true);
+      return false;
+    }
     TPixelView view;
-    const bool put = g_impl && g_impl->presenter && PixelRatio() == 1 && g_impl->ShrinkOf(hwnd_) == 1.0 &&
-                     !HasChildWidgets() &&
+    const bool put = g_impl && g_impl->presenter && PixelRatio() == 1 && !HasChildWidgets() &&
                      GetWindowPixels(hwnd_, view) &&
                      g_impl->presenter->Put(static_cast<uint32_t>(winId()), view, rect);
     if (!put) SetDirect(false);
@@ -115,6 +129,7 @@ class TPixelWidget : public QWidget {
     return false;
   }
   bool direct_ = false;
+  bool scaledOff_ = false;  // off the direct path while shown scaled
   // The device pixel ratio, asked for by every put: read again once the widget is shown
   // anew, resized or moved to another screen.
   double pixelRatio_ = 0;

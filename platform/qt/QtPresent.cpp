@@ -7,10 +7,10 @@ void TQtHost::PresentWindow(HWND w, const RECT& rect) {
   QWidget* client = impl_->Client(w);
   if (!client) return;
   auto* pixels = dynamic_cast<TPixelWidget*>(client);
-  // A window shown shrunk on a small screen is scaled by Qt's painter; the direct path
-  // puts pixels one to one.
+  // A window shown scaled (a resized window, or one shrunk on a small screen) is scaled
+  // by Qt's painter; the direct path puts pixels one to one.
   const double shrink = impl_->ShrinkOf(w);
-  if (pixels && pixels->Direct() && shrink != 1.0) pixels->SetDirect(false);
+  if (pixels) pixels->FollowScale(shrink != 1.0);
   if (!pixels || !pixels->Direct()) {
     client->update(ScaledRect(rect, shrink));
     return;

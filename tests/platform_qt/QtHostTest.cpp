@@ -524,6 +524,9 @@ TEST_F(QtHost, AResizedMainWindowShowsItsClientScaledAndCentredAndThePointerFoll
                               });
   QWidget* top = Native(form);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+  const QSize normal = top->size();
+  // The pane shows its pixels straight from memory the X server reads, one to one.
+  EXPECT_TRUE(Client(pane)->testAttribute(Qt::WA_PaintOnScreen)) << "the X server shares memory (Xvfb does)";
   top->resize(600, 300);  // room for 3 x 2: the height sets the factor
   QWidget* client = Client(form);
   EXPECT_TRUE(PumpUntil([&] { return client->geometry() == QRect(100, 0, 400, 300); })) << client->geometry().x();
@@ -538,6 +541,14 @@ TEST_F(QtHost, AResizedMainWindowShowsItsClientScaledAndCentredAndThePointerFoll
   QTest::mouseClick(Client(pane), Qt::LeftButton, {}, QPoint(14, 18));
   EXPECT_TRUE(PumpUntil([&] { return !clicks.empty(); }));
   EXPECT_EQ(clicks, (std::vector<LPARAM>{MAKELPARAM(7, 9)}));
+  EXPECT_FALSE(Client(pane)->testAttribute(Qt::WA_PaintOnScreen)) << "scaled by Qt's painter";
+
+  // Back to its own size: one to one again, and straight from memory as before.
+  top->resize(normal);
+  EXPECT_TRUE(PumpUntil([&] { return client->geometry().size() == QSize(200, 150); }));
+  InvalidateRect(pane, nullptr, FALSE);
+  EXPECT_TRUE(PumpUntil([&] { return Client(pane)->testAttribute(Qt::WA_PaintOnScreen); }));
+  EXPECT_TRUE(PumpUntil([&] { return ScreenColor(Client(pane), 5, 5) == QColor(0, 255, 0); }));
 }
 
 }  // namespace
