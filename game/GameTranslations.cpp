@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "game/HelpTexts.h"
+
 namespace {
 
 const TTranslation kGameTexts[] = {
@@ -52,32 +54,7 @@ const TTranslation kGameTexts[] = {
     {"遊び方", "How to play"},
     {"バージョン情報", "About"},
     {"閉じる", "Close"},
-    {"上から一つずつ落ちてくるブロックを、ボールで壊すゲームです。\n"
-     "画面の下のパドルを動かして、ボールを打ち返してください。\n"
-     "\n"
-     "■ルール\n"
-     "・ボールがブロックに当たるたびに、そのときのパワー (Power) が\n"
-     "　得点になります。パワーは当てるたびに 50 増え、時間とともに\n"
-     "　少しずつ減っていきます。\n"
-     "・ブロックは、当たったパワーの合計が耐久力に届くと壊れます。\n"
-     "　壊すと、ボールの速さに応じた得点も入ります。\n"
-     "・壊されずに下まで落ちたブロックは、固くなって上から戻ってきます。\n"
-     "・ボールがパドルに触れないうちに続けて壊すと連鎖になり、\n"
-     "　3 連鎖からボーナスが入ります。連鎖が長いほど大きくなります。\n"
-     "・ボールが下に落ちるか、落ちてくるブロックがパドルに触れると\n"
-     "　ゲームオーバーです。\n"
-     "・成績が 10 位以内なら、名前を入れてランキングに残せます。\n"
-     "・ほかのウィンドウを使っている間、ゲームは止まります。\n"
-     "\n"
-     "■キー\n"
-     "F1　ゲームを始める (遊んでいる途中ならやり直し)\n"
-     "F2　一時停止・再開\n"
-     "F3　最小化 (F2 で再開)\n"
-     "F4　ランキング\n"
-     "Esc　終了\n"
-     "← → (H L、テンキーの 4 6)　パドルを左右に動かす\n"
-     "↑ ↓ (K J、テンキーの 8 2)　ボールを速く・遅く打ち返す\n"
-     "1 2 3　パドルの速さ (低速・中速・高速)",
+    {kHowToPlayText,
      "Break the blocks that fall one by one from the top with the ball.\n"
      "Move the paddle at the bottom of the field to send the ball back.\n"
      "\n"
@@ -106,7 +83,7 @@ const TTranslation kGameTexts[] = {
      "Left Right (H L, keypad 4 6)  move the paddle\n"
      "Up Down (K J, keypad 8 2)  send the ball back faster or slower\n"
      "1 2 3  paddle speed (slow, medium, fast)"},
-    {"%s\nバージョン %s\n\n上から落ちてくるブロックを崩すゲーム\n\nzlib ライセンスのもとで配布されています。",
+    {kAboutText,
      "%s\nVersion %s\n\nA game of breaking blocks that fall from the top\n\nDistributed under the zlib license."},
 
     // Messages.
