@@ -155,6 +155,20 @@ def pause_by_minimising(program, shots, wm):
         game.close()
 
 
+def start_counting_paddle(game):
+    """Starts a game and returns how many pixels of the paddle's top row it shows."""
+    time.sleep(1.0)
+    game.x.focus(game.window)
+    game.x.key("F1")
+    return wait_for(lambda: game.x.screenshot().count(PADDLE_TOP_ROW), 5)
+
+
+def shown_larger(x, plain):
+    """The screen once it shows the paddle larger than `plain` pixels; False if it
+    does not within 5 s."""
+    return wait_for(lambda: (lambda i: i.count(PADDLE_TOP_ROW) > plain * 1.5 and i)(x.screenshot()), 5)
+
+
 def resized_and_full_screen(program, shots, wm):
     # Whole factors keep the pictures' colours exact: the field at twice its size in a
     # window made 800 wide and twice as high, and full screen on a 640 x 960 screen.
@@ -162,14 +176,11 @@ def resized_and_full_screen(program, shots, wm):
     game = Game(program, 1280, 1024, window_manager=wm, shots=shots)
     try:
         x = game.x
-        time.sleep(1.0)
-        x.focus(game.window)
-        x.key("F1")
-        plain = wait_for(lambda: x.screenshot().count(PADDLE_TOP_ROW), 5)
+        plain = start_counting_paddle(game)
         menu_bar = geometry(x, game.window)[3] - 480
         x.run("xdotool", "windowmove", game.window, "0", "0", check=False)
         x.run("xdotool", "windowsize", game.window, "800", str(960 + menu_bar), check=False)
-        image = wait_for(lambda: (lambda i: i.count(PADDLE_TOP_ROW) > plain * 1.5 and i)(x.screenshot()), 5)
+        image = shown_larger(x, plain)
         game.shot("resized_" + name)
         expect(image, f"[{name}] the resized window shows the field larger")
         scale = (image.count(PADDLE_TOP_ROW) / plain) ** 0.5  # an area: twice as wide and high
@@ -188,12 +199,9 @@ def resized_and_full_screen(program, shots, wm):
     game = Game(program, 640, 960, window_manager=wm, shots=shots)
     try:
         x = game.x
-        time.sleep(1.0)
-        x.focus(game.window)
-        x.key("F1")
-        plain = wait_for(lambda: x.screenshot().count(PADDLE_TOP_ROW), 5)
+        plain = start_counting_paddle(game)
         x.key("F11")
-        full = wait_for(lambda: (lambda i: i.count(PADDLE_TOP_ROW) > plain * 1.5 and i)(x.screenshot()), 5)
+        full = shown_larger(x, plain)
         game.shot("full_screen_" + name)
         expect(full, f"[{name}] F11 shows the field full screen, scaled to the screen")
         scale = (full.count(PADDLE_TOP_ROW) / plain) ** 0.5
