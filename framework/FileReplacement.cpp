@@ -163,8 +163,11 @@ TFolderLockProvider* folderLockProvider = nullptr;
 
 constexpr const char* kLockMark = ".lock";
 constexpr int kLockPollMs = 10;
-constexpr int kLockWaitMs = 10000;      // a holder reads and writes a small file
-constexpr time_t kLockStaleAfter = 60;  // seconds; no holder keeps it that long
+// A lock file without a process id in it: where its maker makes it first and writes
+// the id after (a file system without hard links, or an older copy of the program),
+// it is seen empty for a moment, so such a file is given this long before it counts
+// as left behind.
+constexpr int64_t kLockUnwrittenMs = 2000;
 
 void SleepMs(int ms) {
   struct timespec t{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
@@ -172,25 +175,126 @@ void SleepMs(int ms) {
   }
 }
 
+// The start of a small file of the system ("" when it cannot be read).
+std::string SystemFileText(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char text[1024];
+  const ssize_t n = ::read(fd, text, sizeof text);
+  ::close(fd);
+  return n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string();
+}
+
+std::string BootId() {
+  std::string id = SystemFileText("/proc/sys/kernel/random/boot_id");
+  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+  return id;
+}
+
+// A process as the kernel tells it apart from every other that had or will have its
+// id: its program's name and when it started (clock ticks since the boot).
+struct TProcessStart {
+  bool Known = false;  // no /proc, or no such process
+  std::string Name;
+  unsigned long long Ticks = 0;
+};
+
+TProcessStart StartOf(pid_t pid) {
+  const std::string stat = SystemFileText("/proc/" + std::to_string(pid) + "/stat");
+  // "pid (name) state ppid ...": the name may hold spaces and parentheses itself.
+  const size_t open = stat.find('(');
+  const size_t close = stat.rfind(')');
+  TProcessStart start;
+  if (open == std::string::npos || close == std::string::npos || close < open) return start;
+  start.Name = stat.substr(open + 1, close - open - 1);
+  // The start is the 22nd field; the state after the name is the 3rd.
+  size_t at = close + 1;
+  for (int field = 3; field < 22 && at != std::string::npos; ++field) at = stat.find(' ', at + 1);
+  if (at == std::string::npos) return start;
+  const char* first = stat.data() + at + 1;
+  const auto [end, error] = std::from_chars(first, stat.data() + stat.size(), start.Ticks);
+  start.Known = error == std::errc() && end != first;
+  return start;
+}
+
+// Whether a process that started at `ticks` did so after the time `written` (seconds
+// since the epoch), with a second's slack for the clocks' resolutions.
+bool StartedAfter(unsigned long long ticks, time_t written) {
+  const long perSecond = ::sysconf(_SC_CLK_TCK);
+  struct timespec sinceBoot, now;
+  if (perSecond <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0)
+    return false;
+  const long long running = sinceBoot.tv_sec - static_cast<long long>(ticks / static_cast<unsigned long long>(perSecond));
+  return now.tv_sec - running > written + 1;
+}
+
+// The value of the line "<key> <value>" of a lock file's text; "" without one.
+std::string LineValue(const std::string& text, const std::string& key) {
+  const size_t at = text.find("\n" + key + " ");
+  if (at == std::string::npos) return {};
+  const size_t from = at + key.size() + 2;
+  return text.substr(from, text.find('\n', from) - from);
+}
+
+// What a lock file of ours holds: the process id on the first line (all that older
+// copies of the program wrote, and all they read), then when the process started
+// and in which boot, which no other process with that id shares.
+std::string OurLockText() {
+  const pid_t self = ::getpid();
+  std::string text = std::to_string(self) + "\n";
+  if (const TProcessStart start = StartOf(self); start.Known) text += "started " + std::to_string(start.Ticks) + "\n";
+  if (const std::string boot = BootId(); !boot.empty()) text += "boot " + boot + "\n";
+  return text;
+}
+
+int64_t AgeMs(const struct stat& st) {
+  struct timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return (static_cast<int64_t>(now.tv_sec) - st.st_mtim.tv_sec) * 1000 + (now.tv_nsec - st.st_mtim.tv_nsec) / 1000000;
+}
+
+// Whether the copy that made a lock file (its text, its stat) is gone, from what can
+// be known of it. A holder that still runs is never judged gone, however long it
+// holds the lock (stopped, or saving to a slow disk): taking it over would let two
+// copies save at once.
+bool HolderGone(const std::string& text, const struct stat& st) {
+  pid_t pid = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pid);
+  if (error != std::errc() || end == text.data() || pid <= 0) {
+    const int64_t age = AgeMs(st);
+    return age < 0 || age >= kLockUnwrittenMs;
+  }
+  const std::string started = LineValue(text, "started");
+  const std::string boot = LineValue(text, "boot");
+  if (!boot.empty() && !started.empty()) {
+    const std::string ours = BootId();
+    if (!ours.empty() && ours != boot) return true;  // made before the machine started again
+  }
+  if (!ProcessRuns(pid)) return true;
+  const TProcessStart start = StartOf(pid);
+  if (!start.Known) return false;  // a process runs with that id, and that is all we know
+  if (!started.empty()) return started != std::to_string(start.Ticks);
+  // An id alone, as older copies wrote it: the process that has the id now is the
+  // holder only when it runs the same program and started before the file was made.
+  return start.Name != StartOf(::getpid()).Name || StartedAfter(start.Ticks, st.st_mtime);
+}
+
 enum class TLockFileState { Free, Held, Unusable };
 
-// What stands in the lock file's place. One left by a copy that no longer runs (or
-// held far longer than any save takes) is removed: Free. Only the file that was
-// judged is removed, not one that another copy has made in its place meanwhile.
-// Anything we did not make (a folder, a link, a file we may not read or remove) is
-// Unusable: waiting for it would be in vain.
+// What stands in the lock file's place. One whose holder is gone is removed: Free.
+// Only the file that was judged is removed, not one that another copy has made in
+// its place meanwhile. Anything we did not make (a folder, a FIFO, a link, a file we
+// may not read or remove) is Unusable: waiting for it would be in vain.
 TLockFileState JudgeLockFile(const std::string& lockFile) {
   const int fd = ::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? TLockFileState::Free : TLockFileState::Unusable;
   struct stat st;
-  char text[32] = {};
-  const bool judged = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::read(fd, text, sizeof text - 1) >= 0;
+  char text[256];
+  ssize_t n = -1;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) n = ::read(fd, text, sizeof text);
   ::close(fd);
-  if (!judged) return TLockFileState::Unusable;
-  pid_t pid = 0;
-  const auto [end, error] = std::from_chars(text, text + std::strlen(text), pid);
-  const bool holderGone = error == std::errc() && end != text && pid > 0 && !ProcessRuns(pid);
-  if (!holderGone && ::time(nullptr) - st.st_mtime < kLockStaleAfter) return TLockFileState::Held;
+  if (n < 0) return TLockFileState::Unusable;
+  if (!HolderGone(std::string(text, static_cast<size_t>(n)), st)) return TLockFileState::Held;
   struct stat now;
   if (::lstat(lockFile.c_str(), &now) != 0) return errno == ENOENT ? TLockFileState::Free : TLockFileState::Unusable;
   if (now.st_ino != st.st_ino || now.st_dev != st.st_dev) return TLockFileState::Held;  // judged next time
@@ -198,11 +302,74 @@ TLockFileState JudgeLockFile(const std::string& lockFile) {
   return TLockFileState::Unusable;
 }
 
+enum class TLockMade { Made, Exists, Failed };
+
+// Makes the lock file whole at once: written under a name of our own, then linked to
+// the lock's name, which fails when that exists (a file made there and then written
+// would be seen empty for a moment). Where the file system has no hard links, made
+// there exclusively and then written. `made` tells the file made.
+TLockMade MakeLockFile(const std::string& lockFile, const std::string& text, struct stat& made) {
+  auto writeWhole = [&](int fd) {
+    return ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fstat(fd, &made) == 0;
+  };
+  std::string name = ReplacementPattern(lockFile);
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return TLockMade::Failed;
+  // Readable by all, whatever the umask: the copies of other users judge it too.
+  const bool written = ::fchmod(fd, 0644) == 0 && writeWhole(fd);
+  ::close(fd);
+  const int linked = written ? ::link(name.c_str(), lockFile.c_str()) : -1;
+  const int error = errno;
+  ::unlink(name.c_str());
+  if (linked == 0) return TLockMade::Made;
+  if (!written) return TLockMade::Failed;
+  if (error == EEXIST) return TLockMade::Exists;
+  if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS) return TLockMade::Failed;
+  const int exclusive = ::open(lockFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (exclusive < 0) return errno == EEXIST ? TLockMade::Exists : TLockMade::Failed;
+  const bool whole = writeWhole(exclusive);
+  ::close(exclusive);
+  if (whole) return TLockMade::Made;
+  ::unlink(lockFile.c_str());
+  return TLockMade::Failed;
+}
+
+// Whether the lock file is still the one we made, as we wrote it.
+bool IsOurLockFile(const std::string& lockFile, const std::string& text, dev_t device, ino_t inode) {
+  const int fd = ::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  std::string now(text.size() + 1, '\0');
+  const bool same = ::fstat(fd, &st) == 0 && st.st_dev == device && st.st_ino == inode &&
+                    ::read(fd, now.data(), now.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  return same && now.compare(0, text.size(), text) == 0;
+}
+
+// Waits for a live holder, telling the user once when it holds long.
+class TLockWaiter {
+ public:
+  explicit TLockWaiter(const TLockWait& wait) : wait_(wait) {}
+  void Pause() {
+    if (!told_ && waited_ >= wait_.NoticeAfterMs) {
+      told_ = true;
+      if (wait_.Notice) wait_.Notice();
+    }
+    SleepMs(kLockPollMs);
+    waited_ += kLockPollMs;
+  }
+
+ private:
+  const TLockWait& wait_;
+  int waited_ = 0;
+  bool told_ = false;
+};
+
 }  // namespace
 
 void SetFolderLockProvider(TFolderLockProvider* provider) { folderLockProvider = provider; }
 
-TFolderLock::TFolderLock(const std::string& fileName) {
+TFolderLock::TFolderLock(const std::string& fileName, const TLockWait& wait) {
   std::string target;
   if (ResolveFileLinks(fileName, target) != 0) target = fileName;
   if (folderLockProvider) {
@@ -211,10 +378,12 @@ TFolderLock::TFolderLock(const std::string& fileName) {
     held_ = folderLockProvider->Acquire(folder_);
     return;
   }
+  TLockWaiter waiter(wait);
   fd_ = ::open(DirectoryPart(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ >= 0) {
     int result;
-    while ((result = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+    while ((result = ::flock(fd_, LOCK_EX | LOCK_NB)) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
+      if (errno == EWOULDBLOCK) waiter.Pause();
     }
     if (result == 0) {
       held_ = true;
@@ -226,26 +395,23 @@ TFolderLock::TFolderLock(const std::string& fileName) {
   // A folder we may write but not read, or a file system without flock: a lock
   // file made exclusively beside the file does the same.
   const std::string lockFile = target + kLockMark;
-  for (int waited = 0; waited <= kLockWaitMs;) {
-    const int fd = ::open(lockFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      const std::string pid = std::to_string(::getpid()) + "\n";
-      const bool written = ::write(fd, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size());
-      ::close(fd);
-      if (!written) {
-        ::unlink(lockFile.c_str());
-        return;
-      }
+  const std::string text = OurLockText();
+  RemoveStaleReplacements(lockFile);
+  for (;;) {
+    struct stat made;
+    const TLockMade result = MakeLockFile(lockFile, text, made);
+    if (result == TLockMade::Made) {
       lockFile_ = lockFile;
+      lockText_ = text;
+      lockDevice_ = made.st_dev;
+      lockInode_ = made.st_ino;
       held_ = true;
       return;
     }
-    if (errno != EEXIST) return;
+    if (result == TLockMade::Failed) return;
     const TLockFileState state = JudgeLockFile(lockFile);
     if (state == TLockFileState::Unusable) return;
-    if (state == TLockFileState::Free) continue;
-    SleepMs(kLockPollMs);
-    waited += kLockPollMs;
+    if (state == TLockFileState::Held) waiter.Pause();
   }
 }
 
@@ -256,5 +422,7 @@ TFolderLock::~TFolderLock() {
   }
   // Closing the folder releases its lock.
   if (fd_ >= 0) ::close(fd_);
-  if (!lockFile_.empty()) ::unlink(lockFile_.c_str());
+  // Only the lock file that is still ours: one another copy made in its place (after
+  // taking ours over for a reason of its own) stays its own.
+  if (!lockFile_.empty() && IsOurLockFile(lockFile_, lockText_, lockDevice_, lockInode_)) ::unlink(lockFile_.c_str());
 }

@@ -4,6 +4,7 @@
 // to write, and the temporary files that killed saves leave behind.
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 
 // The directory a path names its file in ("." for a bare name).
@@ -37,20 +38,29 @@ std::string ReplacementPattern(const std::string& target);
 // Files of running processes, and every other name, are left alone.
 void RemoveStaleReplacements(const std::string& target);
 
+// How a lock is waited for while another copy holds it: for as long as it holds it,
+// and once it has held it for NoticeAfterMs, Notice (when given) tells the user why
+// nothing happens.
+struct TLockWait {
+  int NoticeAfterMs = 10000;  // a holder reads and writes a small file
+  std::function<void()> Notice;
+};
+
 // An advisory lock (flock) on the directory that holds a file, for programs that
 // read, change and replace that file in turn. A lock on the file itself would stay
 // with the old file once a save renames the new one over it; the directory stays,
-// and no lock file is left behind. Blocks until the lock is free. Where the
-// directory cannot be locked (one we may write but not read, a file system without
-// flock), a lock file "<file>.lock" made exclusively beside the file serves instead,
-// holding its maker's process id and removed when released; one left by a process
-// that no longer runs, or older than a minute, is stale and taken over. Where
-// neither works (something else in the lock file's place, or a live one not
-// released within seconds), nothing is held: Held() tells, and the program goes on
-// as it would alone.
+// and no lock file is left behind. Waits while another holds it. Where the directory
+// cannot be locked (one we may write but not read, a file system without flock), a
+// lock file "<file>.lock" made exclusively beside the file serves instead, naming its
+// maker (process id, start, boot) and removed when released, if still its own. A live
+// holder keeps it however long it holds it (stopped, or on a slow disk); one whose
+// holder is gone (no such process, or another program or a process started after the
+// file was made has its id now) is taken over at once. Where neither works (something
+// else in the lock file's place), nothing is held: Held() tells, and the program goes
+// on as it would alone.
 class TFolderLock {
  public:
-  explicit TFolderLock(const std::string& fileName);
+  explicit TFolderLock(const std::string& fileName, const TLockWait& wait = {});
   ~TFolderLock();
   TFolderLock(const TFolderLock&) = delete;
   TFolderLock& operator=(const TFolderLock&) = delete;
@@ -59,6 +69,9 @@ class TFolderLock {
  private:
   int fd_ = -1;
   std::string lockFile_;  // the lock file this lock made, when it holds one
+  std::string lockText_;  // what it wrote there
+  dev_t lockDevice_ = 0;
+  ino_t lockInode_ = 0;
   bool held_ = false;
   bool provided_ = false;  // taken from the provider, for folder_
   std::string folder_;

@@ -32,6 +32,10 @@ const TTranslation kGameTexts[] = {
      "同時に遊んでいる他のゲームの結果が失われることがあります。",
      "The folder of the ranking file %s could not be locked.\n"
      "Results of other copies playing at the same time may be lost."},
+    {"ランキングファイル %s は他のゲームが使用中です。\n使い終わるのを待ってから結果を保存します。",
+     "Another copy of the game is using the ranking file %s.\nThe result will be saved when it is done."},
+    {"フォルダ %s は他のユーザーのもの、または他のユーザーも書き込めるフォルダなので、設定を保存しません",
+     "The folder %s belongs to another user, or other users may write in it, so settings are not kept there"},
     {"このブラウザーではランキングを保存できません。ランキングはこのページを閉じるまでの間だけ保たれます。",
      "This browser cannot keep the ranking. It lasts only until this page is closed."},
     {"匿名", "Anonymous"},

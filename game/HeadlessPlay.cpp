@@ -11,6 +11,7 @@
 #include "game/PlayRunner.h"
 #include "game/PlaySession.h"
 #include "game/SaveTarget.h"
+#include "game/ShownValue.h"
 #include "game/rank.h"
 #include <vantir/platform/windows/Host.h>
 #include <vantir/platform/headless/HeadlessHost.h>
@@ -43,6 +44,7 @@ int Play(const TPlayOptions& options, bool autoPlay, TPlaySession& session, std:
   if (options.Seed) RandSeed = *options.Seed;
   session.Today = Date();
   session.Ranking = &Game.Ranking;
+  session.Tell = [err](const std::string& message) { Report(err, message); };
   if (options.RankingFile.empty()) {
     FillDefaultRanking(Game.Ranking, session.Today);
   } else {
@@ -50,10 +52,10 @@ int Play(const TPlayOptions& options, bool autoPlay, TPlaySession& session, std:
       LoadRanking(Game.Ranking, session.Today, options.RankingFile);
     } catch (const EInOutError& e) {
       // Saving over a file that could not be read would lose it.
-      Report(err, "cannot read the ranking " + options.RankingFile + ": " + FileErrorCause(e));
+      Report(err, "cannot read the ranking " + ShownValue(options.RankingFile) + ": " + FileErrorCause(e));
       return 1;
     } catch (const Exception& e) {
-      Report(err, "cannot read the ranking " + options.RankingFile + ": " + e.Message);
+      Report(err, "cannot read the ranking " + ShownValue(options.RankingFile) + ": " + e.Message);
       return 1;
     }
   }

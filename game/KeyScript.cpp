@@ -2,25 +2,12 @@
 
 #include <vantir/framework/Strings.h>
 #include "game/LimitedFile.h"
+#include "game/ShownValue.h"
 
 namespace {
 
 [[noreturn]] void Fail(const std::string& name, size_t line, const std::string& what) {
-  throw EKeyScriptError(name + ":" + std::to_string(line) + ": " + what);
-}
-
-// A word of the script as an error shows it: control bytes as \xNN, so that junk
-// in a file can neither cut the message short nor disturb the terminal.
-std::string Shown(const std::string& word) {
-  std::string out;
-  for (char c : word) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F)
-      out += Format("\\x%02X", b);
-    else
-      out += c;
-  }
-  return out;
+  throw EKeyScriptError(ShownValue(name) + ":" + std::to_string(line) + ": " + what);
 }
 
 std::string Lower(std::string s) {
@@ -63,7 +50,7 @@ std::vector<std::string> Words(std::string line) {
 
 uint32_t FrameNumber(const std::string& name, size_t line, const std::string& word) {
   if (word.find_first_not_of("0123456789") != std::string::npos)
-    Fail(name, line, "a line starts with a frame number, not '" + Shown(word) + "'");
+    Fail(name, line, "a line starts with a frame number, not '" + ShownValue(word) + "'");
   uint64_t n = 0;
   for (char c : word) {
     n = n * 10 + static_cast<uint64_t>(c - '0');
@@ -106,7 +93,7 @@ TKeyScript ParseKeyScript(const std::string& text, const std::string& name) {
       const int state = StateByName(words[i]);
       if (state < 0)
         Fail(name, lineNumber,
-             "unknown input state '" + Shown(words[i]) + "' (up, down, left, right, button1 to button32, or -)");
+             "unknown input state '" + ShownValue(words[i]) + "' (up, down, left, right, button1 to button32, or -)");
       change.States |= uint64_t{1} << state;
     }
     script.Changes.push_back(change);
@@ -117,6 +104,6 @@ TKeyScript ParseKeyScript(const std::string& text, const std::string& name) {
 TKeyScript ReadKeyScript(const std::string& fileName) {
   std::string text, error;
   if (!ReadLimitedFile(fileName, 16 << 20, text, error))
-    throw EKeyScriptError(fileName + ": cannot read the key script (" + error + ")");
+    throw EKeyScriptError(ShownValue(fileName) + ": cannot read the key script (" + error + ")");
   return ParseKeyScript(text, fileName);
 }

@@ -1,14 +1,19 @@
 #include "game/LanguageChoice.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
+#include <vantir/framework/FileReplacement.h>
 #include <vantir/framework/Files.h>
 #include <vantir/framework/SysUtils.h>
 #include "game/GameTranslations.h"
 #include "game/LimitedFile.h"
+#include "game/ShownValue.h"
 
 namespace {
 
@@ -23,18 +28,24 @@ std::string AbsoluteFolder(const char* variable) {
 // A settings file is a few lines; one larger than this is not ours to rewrite.
 constexpr size_t kMaxSettingsBytes = 1 << 20;
 
-// The lines of the settings file as they stand (a "\r" before a "\n" kept); false
-// (and why) when it cannot be read.
-bool ReadLines(const std::string& fileName, std::vector<std::string>& lines, std::string& error) {
-  std::string text;
-  if (!ReadLimitedFile(fileName, kMaxSettingsBytes, text, error, 0)) return false;
-  lines.clear();
+// The lines of a settings file's text as they stand (a "\r" before a "\n" kept).
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
   for (size_t start = 0; start < text.size();) {
     const size_t end = std::min(text.find('\n', start), text.size());
     lines.push_back(text.substr(start, end - start));
     start = end + 1;
   }
-  return true;
+  return lines;
+}
+
+// Whether only the player may put names into the folder of fileName: it is theirs,
+// and others may not write in it, or only under the sticky folders' rule (which
+// keeps their links from being followed). A folder not made yet is made theirs.
+bool FolderIsOwn(const std::string& fileName) {
+  struct stat st;
+  if (::stat(DirectoryPart(fileName).c_str(), &st) != 0) return errno == ENOENT;
+  return st.st_uid == ::geteuid() && (!(st.st_mode & S_IWOTH) || (st.st_mode & S_ISVTX));
 }
 
 }  // namespace
@@ -49,13 +60,9 @@ std::string SettingsFileName() {
   return config + "/vantir/settings";
 }
 
-std::optional<TLanguage> ReadKeptLanguage(const std::string& fileName) {
-  if (fileName.empty() || !FileExists(fileName)) return std::nullopt;
-  std::vector<std::string> lines;
-  std::string error;
-  if (!ReadLines(fileName, lines, error)) return std::nullopt;
+std::optional<TLanguage> KeptLanguageIn(const std::string& text) {
   std::optional<TLanguage> kept;
-  for (std::string line : lines) {
+  for (std::string line : Lines(text)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     TLanguage language;
     if (line.starts_with(kLanguageKey) && LanguageFromCode(line.substr(std::string(kLanguageKey).size()), language))
@@ -64,17 +71,31 @@ std::optional<TLanguage> ReadKeptLanguage(const std::string& fileName) {
   return kept;
 }
 
+std::string SettingsWithLanguage(const std::string& text, TLanguage language) {
+  std::string settings;
+  for (const std::string& line : Lines(text))
+    if (!line.starts_with(kLanguageKey)) settings += line + "\n";
+  return settings + kLanguageKey + LanguageCode(language) + "\n";
+}
+
+std::optional<TLanguage> ReadKeptLanguage(const std::string& fileName) {
+  if (fileName.empty() || !FileExists(fileName) || !FolderIsOwn(fileName)) return std::nullopt;
+  std::string target, text, error;
+  if (ResolveFileLinks(fileName, target) != 0) return std::nullopt;
+  if (!ReadLimitedFile(target, kMaxSettingsBytes, text, error, 0)) return std::nullopt;
+  return KeptLanguageIn(text);
+}
+
 void KeepLanguage(const std::string& fileName, TLanguage language) {
-  std::string text;
+  if (!FolderIsOwn(fileName))
+    throw EForeignSettingsFolder(Format(kForeignSettingsFolder, DirectoryPart(fileName)), EACCES);
+  std::string old;
   if (FileExists(fileName)) {
     // Its other lines are kept; a file that cannot be read is left as it is.
-    std::vector<std::string> lines;
     std::string error;
-    if (!ReadLines(fileName, lines, error)) throw EInOutError(fileName + ": " + error, EIO);
-    for (const std::string& line : lines)
-      if (!line.starts_with(kLanguageKey)) text += line + "\n";
+    if (!ReadLimitedFile(fileName, kMaxSettingsBytes, old, error, 0)) throw EInOutError(fileName + ": " + error, EIO);
   }
-  text += std::string(kLanguageKey) + LanguageCode(language) + "\n";
+  const std::string text = SettingsWithLanguage(old, language);
 
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(fileName).parent_path(), error);
@@ -97,7 +118,7 @@ TLanguageChoice ChooseLanguage(const std::string& option, const char* environmen
   if (!option.empty() && LanguageFromCode(option, choice.Language)) return choice;
   if (environment && *environment) {
     if (LanguageFromCode(environment, choice.Language)) return choice;
-    choice.Warning = std::string(kLanguageEnvironment) + "=" + environment +
+    choice.Warning = std::string(kLanguageEnvironment) + "=" + ShownValue(environment) +
                      " is not a language of the game (en or ja); it is left aside";
   }
   choice.Language = ReadKeptLanguage(settingsFile).value_or(lgJapanese);

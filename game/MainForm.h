@@ -114,6 +114,7 @@ class TMainForm : public TDXForm {
   void EnterIntoRanking();  // MainFormRanking.cpp
   std::string rankingNotKept_;  // why, when the player was told it would not be
   bool unlockedTold_ = false;
+  bool foreignSettingsTold_ = false;
 
   void StartPlayHook();        // MainFormPlay.cpp
   void TakeFrameInputFromHook();

@@ -1,5 +1,7 @@
 // The main window's language menu: 日本語 and English under 設定 > Language / 言語. The
 // choice shows at once and is kept for the next run.
+#include <utility>
+
 #include <vantir/framework/Forms.h>
 #include <vantir/framework/SysUtils.h>
 #include "game/LanguageChoice.h"
@@ -21,6 +23,11 @@ void TMainForm::ChooseLanguageFromMenu(TLanguage language) {
   if (LanguageSettingsFile.empty()) return;
   try {
     KeepLanguage(LanguageSettingsFile, language);
+  } catch (const EForeignSettingsFolder& e) {
+    // It stays so for the whole run: told once.
+    if (std::exchange(foreignSettingsTold_, true)) return;
+    Application->MessageBox(Format(kLanguageNotKept, LanguageSettingsFile, e.Message), Application->Title(),
+                            MB_OK | MB_ICONWARNING);
   } catch (const EInOutError& e) {
     // The choice holds for this run all the same.
     Application->MessageBox(Format(kLanguageNotKept, LanguageSettingsFile, e.Message), Application->Title(),

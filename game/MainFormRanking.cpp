@@ -46,7 +46,10 @@ void TMainForm::EnterIntoRanking() {
   bool unlocked = false;
   try {
     EnterResultIntoFile(Game.Ranking, Game.Score, Game.BlocksBroken, Game.MaxChain, Date(), ask,
-                        Game.RankingFile, &unlocked);
+                        Game.RankingFile, &unlocked, [this] {
+                          Application->MessageBox(Format(kRankingWaiting, AbsoluteName(Game.RankingFile)),
+                                                  Application->Title(), MB_OK | MB_ICONINFORMATION);
+                        });
   } catch (const EInOutError& e) {
     // The game ends as usual; the player learns where the result could not be kept.
     Application->MessageBox(Format(kRankingNotSaved, AbsoluteName(Game.RankingFile), e.Message),

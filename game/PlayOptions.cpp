@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "game/Ranking.h"
+#include "game/ShownValue.h"
 
 namespace {
 
@@ -65,10 +66,10 @@ TPlayOptions TakePlayOptions(std::vector<std::string>& args) {
       if (ParseCount(v, n))
         o.Seed = n;
       else
-        fail("--seed needs a number from 0 to 4294967295, not '" + v + "'");
+        fail("--seed needs a number from 0 to 4294967295, not '" + ShownValue(v) + "'");
     } else if (a == "--frames" || a == "--games") {
       if (!ParseCount(v, n) || (a == "--frames" && n == 0))
-        fail(a + " needs a number from " + (a == "--frames" ? "1" : "0") + " to 4294967295, not '" + v + "'");
+        fail(a + " needs a number from " + (a == "--frames" ? "1" : "0") + " to 4294967295, not '" + ShownValue(v) + "'");
       (a == "--frames" ? o.Frames : o.Games) = n;
     } else if (a == "--name") {
       o.Name = RankingNameOption(v);

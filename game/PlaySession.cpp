@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "game/SaveTarget.h"
+#include "game/ShownValue.h"
 
 namespace {
 
@@ -56,11 +57,13 @@ bool TPlaySession::GameEnded(const TGameTally& tally) {
       try {
         bool unlocked = false;
         EnterResultIntoFile(*Ranking, tally.Score, tally.BlocksBroken, tally.MaxChain, Today, answer,
-                            options_.RankingFile, &unlocked);
+                            options_.RankingFile, &unlocked, [this] {
+                              if (Tell) Tell(Format(kRankingWaitingLine, ShownValue(options_.RankingFile)));
+                            });
         // A failed save says more than a missing lock.
         if (unlocked && !unlockedTold_) {
           unlockedTold_ = true;
-          notes_.push_back(Format(kRankingUnlockedLine, options_.RankingFile));
+          notes_.push_back(Format(kRankingUnlockedLine, ShownValue(options_.RankingFile)));
         }
       } catch (const EInOutError& e) {
         saveFailures_.push_back(SaveFailure(kRankingSaved, options_.RankingFile, e));

@@ -3,6 +3,7 @@
 // key script or a replay (or leaves the live input), records the frames, counts
 // them, and keeps headless and replayed results out of the player's ranking.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,9 @@ class TPlaySession : public TPlayHook {
   // What the player should know though nothing failed (a ranking saved without its
   // folder's lock, told once a run); taking them clears them.
   std::vector<std::string> TakeNotes();
+  // Where what the player should know at once goes (another copy holds the ranking
+  // long, and the result waits for it).
+  std::function<void(const std::string&)> Tell;
   // Empty when the replayed game reached the recorded result; otherwise what
   // differs.
   std::string ReplayDifference(const TPlayResult& result) const;

@@ -1,6 +1,7 @@
 #include "game/ProgramOptions.h"
 
 #include <vantir/platform/base/TextCatalogue.h>
+#include "game/ShownValue.h"
 
 const char* const kProgramVersion = VANTIR_VERSION;
 
@@ -14,7 +15,7 @@ TProgramOptions ParseProgramOptions(const std::vector<std::string>& args) {
       else if (i + 1 < args.size()) code = args[++i];
       TLanguage language;
       if (!LanguageFromCode(code, language) && o.Error.empty())
-        o.Error = "--lang takes en or ja" + (code.empty() ? std::string() : ", not '" + code + "'");
+        o.Error = "--lang takes en or ja" + (code.empty() ? std::string() : ", not '" + ShownValue(code) + "'");
       else
         o.Language = code;
     } else if (a == "--help" || a == "-h")
@@ -26,7 +27,7 @@ TProgramOptions ParseProgramOptions(const std::vector<std::string>& args) {
     else if (a == "--autoplay")
       o.AutoPlay = true;
     else if (o.Error.empty())
-      o.Error = "unknown option '" + a + "'";
+      o.Error = "unknown option '" + ShownValue(a) + "'";
   }
   return o;
 }

@@ -92,10 +92,13 @@ void SaveRanking(TRankingTable& table, const std::string& fileName = kRankingFil
 // was. `table` ends as the file should now be; a failed save raises EInOutError.
 // Returns the result's row, 11 when it did not place. `unlocked`, when given, is set
 // when the folder could not be locked for the save: a copy saving at the same time
-// may then have lost its result or this one.
+// may then have lost its result or this one. Another copy holding the lock is waited
+// for however long it holds it; `waiting`, when given, is called once it holds it
+// long, to tell the player.
 int EnterResultIntoFile(TRankingTable& table, int32_t points, int32_t blocks, int32_t bestChain,
                         double today, const TAskName& askName,
-                        const std::string& fileName = kRankingFileName, bool* unlocked = nullptr);
+                        const std::string& fileName = kRankingFileName, bool* unlocked = nullptr,
+                        const std::function<void()>& waiting = {});
 
 // What the player is told when the ranking could not be saved: the file (%s) and
 // the error (%s).
@@ -116,6 +119,14 @@ constexpr const char* kRankingUnlocked =
 constexpr const char* kRankingUnlockedLine =
     "the folder of the ranking %s could not be locked: results of copies playing at the "
     "same time may be lost";
+
+// What the player is told when another copy of the game holds the ranking's lock
+// long: the file (%s). The result is saved when it is free.
+constexpr const char* kRankingWaiting =
+    "ランキングファイル %s は他のゲームが使用中です。\n使い終わるのを待ってから結果を保存します。";
+// The same for headless play, on its error output.
+constexpr const char* kRankingWaitingLine =
+    "another copy of the game holds the ranking %s: the result is saved when it is done";
 
 // The ranking window's lines (UTF-8) in the current language: the header, then one
 // per row, widths counted in bytes of the Shift-JIS text. The English ones keep the

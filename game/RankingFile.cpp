@@ -54,9 +54,10 @@ void SaveRanking(TRankingTable& table, const std::string& fileName) {
 
 int EnterResultIntoFile(TRankingTable& table, int32_t points, int32_t blocks, int32_t bestChain,
                         double today, const TAskName& askName, const std::string& fileName,
-                        bool* unlocked) {
+                        bool* unlocked, const std::function<void()>& waiting) {
+  const TLockWait wait{.Notice = waiting};
   {
-    TFolderLock lock(fileName);
+    TFolderLock lock(fileName, wait);
     ReadAgain(table, today, fileName);
   }
   // The prompt's place is the one the result takes in the file as it was a moment
@@ -66,7 +67,7 @@ int EnterResultIntoFile(TRankingTable& table, int32_t points, int32_t blocks, in
   const int place = PlaceResult(trial, points, blocks, bestChain, today);
   if (place <= kRankedRows) name = AskRankingName(place, askName);
 
-  TFolderLock lock(fileName);
+  TFolderLock lock(fileName, wait);
   if (unlocked && !lock.Held()) *unlocked = true;
   ReadAgain(table, today, fileName);
   const int row = EnterResult(table, points, blocks, bestChain, today,

@@ -5,6 +5,7 @@
 #include <vantir/framework/Files.h>
 #include "game/LimitedFile.h"
 #include "game/Replay.h"
+#include "game/ShownValue.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ bool ChecksumHolds(const std::string& bytes) {
 }
 
 [[noreturn]] void Damaged(const std::string& name, const std::string& what) {
-  throw EReplayError(name + ": " + what);
+  throw EReplayError(ShownValue(name) + ": " + what);
 }
 
 void CheckResult(const std::string& name, const TReplay& replay) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include <vantir/framework/FileReplacement.h>
+#include "game/ShownValue.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ std::string SaveTargetObstacle(const std::string& fileName) { return Obstacle(fi
 
 void CheckSaveTarget(const std::string& what, const std::string& fileName) {
   if (const std::string why = Obstacle(fileName); !why.empty())
-    throw ESaveTargetError("cannot save " + what + " to " + fileName + ": " + why);
+    throw ESaveTargetError("cannot save " + what + " to " + ShownValue(fileName) + ": " + why);
 }
 
 std::string FileErrorCause(const EInOutError& e) {
@@ -70,5 +71,5 @@ std::string FileErrorCause(const EInOutError& e) {
 }
 
 std::string SaveFailure(const std::string& what, const std::string& fileName, const EInOutError& e) {
-  return what + " was not saved to " + fileName + ": " + FileErrorCause(e);
+  return what + " was not saved to " + ShownValue(fileName) + ": " + FileErrorCause(e);
 }

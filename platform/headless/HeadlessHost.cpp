@@ -109,16 +109,21 @@ int THeadlessHost::MessageBox(HWND owner, const std::string& text, const std::st
     return answer;
   }
   if ((type & 0xF0) == MB_ICONERROR) {
+    const bool stuck = errorsShown_ > 0 && progress_ == progressAtError_;
+    errorsShown_ = stuck ? errorsShown_ + 1 : 1;
     const bool same = text == lastError_ || text.rfind(lastError_ + "\n", 0) == 0;
-    if (errorShown_ && progress_ == progressAtError_ && same) {
+    if (stuck && (same || errorsShown_ > kMaxErrorsWithoutProgress)) {
       std::fflush(stdout);
-      std::fprintf(stderr, "%s: the same error again with no frame or input in between; ending: %s\n",
-                   caption.c_str(), lastError_.c_str());
+      if (same)
+        std::fprintf(stderr, "%s: the same error again with no frame or input in between; ending: %s\n",
+                     caption.c_str(), lastError_.c_str());
+      else
+        std::fprintf(stderr, "%s: more than %zu errors with no frame or input in between; ending: %s\n",
+                     caption.c_str(), kMaxErrorsWithoutProgress, text.c_str());
       std::fflush(stderr);
       // Nothing the program would do next could end the repetition.
       std::_Exit(1);
     }
-    errorShown_ = true;
     progressAtError_ = progress_;
     lastError_ = text;
   }

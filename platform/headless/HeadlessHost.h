@@ -62,7 +62,10 @@ class THeadlessHost : public THost {
   // error box that repeats the one before it (its text, or that text with more below)
   // with no frame presented and no input between them, answered by nobody, means a
   // program that fails over and over with no way out: the process ends with status 1,
-  // naming the error. The first kMaxRecordedBoxes boxes are recorded.
+  // naming the error. So it does after kMaxErrorsWithoutProgress error boxes of any
+  // texts (errors that take turns, or count) with no progress between them. The first
+  // kMaxRecordedBoxes boxes are recorded.
+  static constexpr size_t kMaxErrorsWithoutProgress = 50;
   static constexpr size_t kMaxRecordedBoxes = 1000;
   struct TMessageBoxRecord {
     HWND owner;
@@ -111,7 +114,7 @@ class THeadlessHost : public THost {
   std::deque<int> answers_;
   std::vector<TMessageBoxRecord> boxes_;
   uint64_t progress_ = 0;  // frames presented and input taken, for the error boxes
-  bool errorShown_ = false;
+  size_t errorsShown_ = 0;  // since the last progress
   uint64_t progressAtError_ = 0;
   std::string lastError_;
   bool cursorVisible_ = true;

@@ -235,6 +235,23 @@ TEST_F(DXTimerTest, ActiveOnlyOffKeepsFramesAndStillReportsActivation) {
   EXPECT_EQ(notices.back(), "deactivate") << "raised also while stopped";
 }
 
+// A timer the program stopped (a paused game) stays stopped when the program loses
+// the foreground and gets it back: only the program starts it again.
+TEST_F(DXTimerTest, ActivationLeavesAStoppedTimerStopped) {
+  for (const bool activeOnly : {true, false}) {
+    timer_->SetActiveOnly(activeOnly);
+    Start(16);
+    timer_->SetEnabled(false);
+    SetApplicationActive(false);
+    SetApplicationActive(true);
+    EXPECT_FALSE(Application->OnIdle) << activeOnly;
+    lags_.clear();
+    IdleAfter(40);
+    EXPECT_TRUE(lags_.empty()) << activeOnly;
+    EXPECT_FALSE(timer_->Enabled());
+  }
+}
+
 TEST_F(DXTimerTest, SettingActiveOnlyWhileInactiveHoldsTheTimer) {
   timer_->SetActiveOnly(false);
   Start(16);

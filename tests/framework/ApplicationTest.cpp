@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -220,6 +221,33 @@ TEST_F(ApplicationTest, ErrorBoxesRepeatingHeadlessWithNothingBetweenEndTheProgr
   };
   EXPECT_EXIT(failEveryTime(), ::testing::ExitedWithCode(1),
               "Vantir.rnk に書き込めません\n(.|\n)*ending: Vantir.rnk に書き込めません");
+
+  // Errors that take turns, or whose text changes every time, end it too, after a
+  // bound: otherwise it would fail on for ever, a line each time.
+  const std::function<std::string(int)> texts[] = {
+      [](int turn) { return turn % 2 ? "B failed" : "A failed"; },
+      [](int turn) { return "failure " + std::to_string(turn); },
+  };
+  for (const auto& text : texts) {
+    auto failDifferently = [&] {
+      int turn = 0;
+      Application->OnIdle = [&](TObject*, bool& done) {
+        done = false;
+        throw Exception(text(turn++));
+      };
+      for (int i = 0; i < 10000; ++i) Application->HandleMessage();
+      std::_Exit(0);
+    };
+    EXPECT_EXIT(failDifferently(), ::testing::ExitedWithCode(1),
+                "more than 50 errors with no frame or input in between; ending: " + text(50));
+  }
+  // A text that only begins with the last one is another error, not the same again.
+  auto failOnceMore = [this] {
+    host_.MessageBox(nullptr, "A failed", "Vantir", MB_OK | MB_ICONERROR);
+    host_.MessageBox(nullptr, "A failed again", "Vantir", MB_OK | MB_ICONERROR);
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(failOnceMore(), ::testing::ExitedWithCode(0), "");
 
   // A frame shown, or input taken, between two errors is progress: the program runs on.
   HWND window = Application->Handle();

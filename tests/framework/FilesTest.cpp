@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +14,35 @@
 
 #include <vantir/framework/Files.h>
 #include <vantir/framework/SysUtils.h>
+
+// The calls that make a save durable, recorded in order while a test asks: this
+// program's fsync and rename are these, which pass each call on to the C library's.
+namespace {
+std::vector<std::string>* recordedCalls = nullptr;
+
+std::string PathOfDescriptor(int fd) {
+  char path[4096];
+  const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+  return n > 0 ? std::string(path, static_cast<size_t>(n)) : "?";
+}
+
+template <typename TFunction>
+TFunction* Next(const char* name) {
+  return reinterpret_cast<TFunction*>(::dlsym(RTLD_NEXT, name));
+}
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  static auto* const next = Next<int(int)>("fsync");
+  if (recordedCalls) recordedCalls->push_back("fsync " + PathOfDescriptor(fd));
+  return next(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+  static auto* const next = Next<int(const char*, const char*)>("rename");
+  if (recordedCalls) recordedCalls->push_back(std::string("rename ") + from + " " + to);
+  return next(from, to);
+}
 
 namespace {
 
@@ -195,6 +225,28 @@ TEST_F(Files, ReplacingRewriteKeepsTheOldFileUntilClose) {
   TFileOf<TRow> g;
   g.Assign(Path("gone/Vantir.rnk"));
   EXPECT_THROW(g.RewriteReplacing(), EInOutError);
+}
+
+// The new file is on the disk before it takes the old one's name, and the name after:
+// a crash at any moment leaves the old file or the whole new one, never an empty one.
+TEST_F(Files, ReplacingSyncsTheNewFileBeforeRenamingItAndTheFolderAfter) {
+  const std::string name = Path("Vantir.rnk");
+  WriteRows(name, 10);
+  TFileOf<TRow> f;
+  f.Assign(name);
+  f.RewriteReplacing();
+  f.Write(Row(1));
+  std::vector<std::string> calls;
+  recordedCalls = &calls;
+  f.Close();
+  recordedCalls = nullptr;
+  ASSERT_EQ(calls.size(), 3u) << ::testing::PrintToString(calls);
+  const std::string renamed = calls[1].substr(7, calls[1].find(' ', 7) - 7);
+  const std::string folder = std::filesystem::canonical(dir_).string();
+  const std::string newFile = renamed.substr(renamed.rfind('/') + 1);
+  EXPECT_EQ(newFile.rfind("Vantir.rnk.saving-", 0), 0u) << renamed;
+  EXPECT_EQ(calls, (std::vector<std::string>{"fsync " + folder + "/" + newFile, "rename " + renamed + " " + name,
+                                             "fsync " + folder}));
 }
 
 // A save respects the file as the user left it: one we may not write (read-only,

@@ -1,13 +1,17 @@
 // Files saved in folders other users may write: links planted there, and the lock
 // that keeps copies of a program saving in turn where the folder cannot be locked.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include <vantir/framework/Consts.h>
@@ -86,6 +90,10 @@ TEST_F(SharedFolder, LinksPlantedByAnotherUserAreNotFollowedIntoThePlayersFiles)
   MakeLink("shared/folder", "../home", kOtherUid);
   MakeLink("shared/own.rnk", "../home/own.rnk", kPlayerUid);
   MakeLink("shared/owners.rnk", "../home/owners.rnk", 0);
+  // A folder another user owns: their links are followed, not the superuser's.
+  MakeFolder("theirs", 01777, kOtherUid);
+  MakeLink("theirs/owners.rnk", "../home/theirs.rnk", kOtherUid);
+  MakeLink("theirs/roots.rnk", "../home/roots.rnk", 0);
   MakeFolder("private", 0777, 0);  // not sticky: its links are followed like any
   MakeLink("private/other.rnk", "../home/other.rnk", kOtherUid);
 
@@ -97,6 +105,7 @@ TEST_F(SharedFolder, LinksPlantedByAnotherUserAreNotFollowedIntoThePlayersFiles)
       {"shared/planted.rnk", refused},       {"shared/dangling.rnk", refused},
       {"shared/folder/.bashrc", refused},    {"shared/own.rnk", "saved"},
       {"shared/owners.rnk", "saved"},        {"private/other.rnk", "saved"},
+      {"theirs/owners.rnk", "saved"},        {"theirs/roots.rnk", refused},
   };
   for (const auto& c : cases) EXPECT_EQ(SaveAsPlayer(Path(c.name)), c.expected) << c.name;
 
@@ -167,4 +176,194 @@ TEST_F(SharedFolder, FolderLockWorksInAFolderThatMayNotBeRead) {
             "");
   EXPECT_FALSE(fs::exists(file + ".lock"));
   for (int fd : {toParent[0], toParent[1], release[0], release[1]}) ::close(fd);
+}
+
+namespace {
+
+// A copy of the program taking the folder lock of `file` as the player: "held" or
+// "not held", or "waiting" when it still waits after ms (it is then ended).
+std::string LockAttempt(const std::string& file, int ms) {
+  test_support::TChildProcess copy(test_support::AsUser(kPlayerUid, [&] {
+    TFolderLock lock(file);
+    return std::string(lock.Held() ? "held" : "not held");
+  }));
+  if (copy.EndsWithin(ms)) return copy.Wait();
+  ::kill(copy.Pid(), SIGKILL);
+  copy.Wait();
+  return "waiting";
+}
+
+// When the process started, in clock ticks since the boot (the 22nd field).
+std::string StartTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), {});
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  for (int i = 3; i <= 22; ++i) fields >> field;
+  return field;
+}
+
+std::string ThisBoot() {
+  std::ifstream in("/proc/sys/kernel/random/boot_id");
+  std::string id;
+  in >> id;
+  return id;
+}
+
+// A process that runs until the test ends it: a fork of the test (the same program)
+// or another program.
+struct TRunning {
+  explicit TRunning(bool otherProgram) {
+    pid = ::fork();
+    if (pid == 0) {
+      if (otherProgram) ::execl("/bin/sleep", "sleep", "60", nullptr);
+      ::pause();
+      ::_exit(0);
+    }
+    // Until the other program runs, it is still a copy of the test.
+    for (int i = 0; otherProgram && i < 500; ++i) {
+      std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+      std::string name;
+      comm >> name;
+      if (name == "sleep") break;
+      ::usleep(1000);
+    }
+  }
+  ~TRunning() {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  pid_t pid;
+};
+
+void SetAge(const std::string& file, int seconds) {
+  struct timespec times[2];
+  ::clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= seconds;
+  times[1] = times[0];
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+}  // namespace
+
+// A copy stopped while it holds the lock file (suspended, or on a slow disk) keeps it
+// however old the file grows: the next copy waits, telling the player, and saves
+// once the first is done. Taking it over would let both save at once and lose a result.
+TEST_F(SharedFolder, AStoppedHolderKeepsTheLockFileHoweverOld) {
+  MakeFolder("dropbox", 0733, 0);
+  const std::string file = Path("dropbox/Vantir.rnk");
+  int toParent[2], release[2];
+  ASSERT_EQ(::pipe(toParent), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  auto tell = [&](char c) { return ::write(toParent[1], &c, 1) == 1; };
+  auto heard = [&](int ms) {
+    struct pollfd p{toParent[0], POLLIN, 0};
+    char c = 0;
+    return ::poll(&p, 1, ms) == 1 && ::read(toParent[0], &c, 1) == 1 ? c : '\0';
+  };
+  test_support::TChildProcess holder(test_support::AsUser(kPlayerUid, [&] {
+    TFolderLock lock(file);
+    tell(lock.Held() ? '1' : '!');
+    char c;
+    return std::string(::read(release[0], &c, 1) == 1 ? "" : "no release");
+  }));
+  ASSERT_EQ(heard(20000), '1') << holder.Wait();
+  ASSERT_EQ(::kill(holder.Pid(), SIGSTOP), 0);
+  SetAge(file + ".lock", 3600);  // far past any limit of age
+  const std::string holderText = Text("dropbox/Vantir.rnk.lock");
+
+  test_support::TChildProcess waiter(test_support::AsUser(kPlayerUid, [&] {
+    TFolderLock lock(file, {.NoticeAfterMs = 50, .Notice = [&] { tell('w'); }});
+    tell(lock.Held() ? '2' : '!');
+    return std::string();
+  }));
+  EXPECT_EQ(heard(20000), 'w') << "the second copy did not wait for the stopped holder";
+  EXPECT_EQ(heard(300), '\0') << "the second copy took the lock of the stopped holder";
+  EXPECT_EQ(Text("dropbox/Vantir.rnk.lock"), holderText);
+
+  ::kill(holder.Pid(), SIGCONT);
+  ASSERT_EQ(::write(release[1], "x", 1), 1);
+  EXPECT_EQ(holder.Wait(), "");
+  EXPECT_EQ(heard(20000), '2');
+  EXPECT_EQ(waiter.Wait(), "");
+  EXPECT_FALSE(fs::exists(file + ".lock"));
+  for (int fd : {toParent[0], toParent[1], release[0], release[1]}) ::close(fd);
+}
+
+// A holder whose lock file another copy has replaced (one of an older version that
+// judged by age) leaves the other's file alone when it is done.
+TEST_F(SharedFolder, AHolderRemovesOnlyItsOwnLockFile) {
+  MakeFolder("dropbox", 0733, 0);
+  const std::string file = Path("dropbox/Vantir.rnk");
+  int toParent[2], release[2];
+  ASSERT_EQ(::pipe(toParent), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  test_support::TChildProcess holder(test_support::AsUser(kPlayerUid, [&] {
+    TFolderLock lock(file);
+    const char held = lock.Held() ? '1' : '!';
+    char c;
+    if (::write(toParent[1], &held, 1) != 1 || ::read(release[0], &c, 1) != 1) return std::string("no release");
+    return std::string();
+  }));
+  char c = 0;
+  ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+  ASSERT_EQ(c, '1') << holder.Wait();
+  MakeFile("other", "1\n", 0);
+  fs::rename(dir_ / "other", file + ".lock");
+  ASSERT_EQ(::write(release[1], "x", 1), 1);
+  EXPECT_EQ(holder.Wait(), "");
+  EXPECT_EQ(Text("dropbox/Vantir.rnk.lock"), "1\n");
+  for (int fd : {toParent[0], toParent[1], release[0], release[1]}) ::close(fd);
+}
+
+// What stands in the lock file's place is judged at once by what can be known of its
+// maker: a holder that is gone (no such process, another program or a later process
+// with its id, another boot, no id long after it was made) is taken over, something
+// the program never makes is not waited for, and only a live holder is waited for.
+TEST_F(SharedFolder, LockFilesAreJudgedAtOnceByTheirHolder) {
+  MakeFolder("dropbox", 0733, 0);
+  const std::string file = Path("dropbox/Vantir.rnk");
+  const std::string lock = file + ".lock";
+  pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const TRunning sameProgram(false), otherProgram(true);
+  const std::string self = std::to_string(::getpid());
+  const std::string ourStart = StartTicks(::getpid());
+  ASSERT_FALSE(ourStart.empty());
+  const std::string anotherBoot = ThisBoot() == "0" ? "1" : "0";
+  const struct {
+    const char* what;
+    std::string text;
+    int age;  // seconds
+    const char* expected;
+  } cases[] = {
+      {"an ended process", std::to_string(ended) + "\n", 0, "held"},
+      {"another program with the id", std::to_string(otherProgram.pid) + "\n", 0, "held"},
+      {"pid 1", "1\n", 0, "held"},
+      {"a process started after the file", std::to_string(sameProgram.pid) + "\n", 3600, "held"},
+      {"another start", self + "\nstarted 1\nboot " + ThisBoot() + "\n", 0, "held"},
+      {"another boot", self + "\nstarted " + ourStart + "\nboot " + anotherBoot + "\n", 0, "held"},
+      {"an old empty file", "", 5, "held"},
+      {"old junk", "junk", 5, "held"},
+      {"the live holder", self + "\nstarted " + ourStart + "\nboot " + ThisBoot() + "\n", 3600, "waiting"},
+      {"the live holder of an older copy", self + "\n", 0, "waiting"},
+  };
+  for (const auto& c : cases) {
+    MakeFile("dropbox/Vantir.rnk.lock", c.text, 0);
+    SetAge(lock, c.age);
+    EXPECT_EQ(LockAttempt(file, std::string(c.expected) == "held" ? 5000 : 500), c.expected) << c.what;
+    EXPECT_EQ(fs::exists(lock), std::string(c.expected) == "waiting") << c.what;
+    fs::remove(lock);
+  }
+
+  // Never made by the program: not held, and not waited for either.
+  fs::create_directory(lock);
+  EXPECT_EQ(LockAttempt(file, 5000), "not held") << "a folder";
+  fs::remove(lock);
+  ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0);
+  EXPECT_EQ(LockAttempt(file, 5000), "not held") << "a FIFO";
+  fs::remove(lock);
+  MakeLink("dropbox/Vantir.rnk.lock", "elsewhere", 0);
+  EXPECT_EQ(LockAttempt(file, 5000), "not held") << "a link";
 }

@@ -38,6 +38,15 @@ TEST(KeyScriptTest, AnEmptyScriptHoldsNothing) {
   EXPECT_EQ(script.StatesAt(1), 0u);
 }
 
+// The last frame a game can reach may be given too.
+TEST(KeyScriptTest, TheLargestFrameIsValid) {
+  TKeyScript script = ParseKeyScript("1 left\n4294967295 right\n", "keys.txt");
+  ASSERT_EQ(script.Changes.size(), 2u);
+  EXPECT_EQ(script.Changes[1], (TKeyScriptChange{4294967295u, kRight}));
+  EXPECT_EQ(script.StatesAt(4294967294u), kLeft);
+  EXPECT_EQ(script.StatesAt(4294967295u), kRight);
+}
+
 TEST(KeyScriptTest, ErrorsNameTheFileAndLine) {
   const struct {
     std::string text;
@@ -55,6 +64,7 @@ TEST(KeyScriptTest, ErrorsNameTheFileAndLine) {
       {"-5 left\n", "keys.txt:1: a line starts with a frame number, not '-5'"},
       {"0 left\n", "keys.txt:1: frames count from 1"},
       {"99999999999 left\n", "keys.txt:1: frame 99999999999 is too large"},
+      {"4294967296 left\n", "keys.txt:1: frame 4294967296 is too large"},
       {"10 left\n\n10 right\n", "keys.txt:3: frame 10 does not come after frame 10"},
       {"10 left\n5 right\n", "keys.txt:2: frame 5 does not come after frame 10"},
       {std::string("1 le\0ft\n", 8), "keys.txt:1: unknown input state 'le\\x00ft' (up, down, left, right, button1 to button32, or -)"},

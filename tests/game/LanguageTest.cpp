@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <vantir/framework/SysUtils.h>
 #include <vantir/platform/base/CodePage.h>
@@ -14,6 +16,7 @@
 #include "game/LanguageChoice.h"
 #include "game/Ranking.h"
 #include "tests/game/TempDirTest.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -115,6 +118,9 @@ TEST_F(LanguageChoiceTest, OptionThenEnvironmentThenTheKeptChoiceThenJapanese) {
     EXPECT_EQ(choice.Language, c.expected) << c.option << " " << (c.environment ? c.environment : "-");
     EXPECT_EQ(!choice.Warning.empty(), c.warned) << choice.Warning;
   }
+  EXPECT_EQ(ChooseLanguage("", "\x1B]0;x\a\x1B[2J", "").Warning,
+            "VANTIR_LANG=\\x1B]0;x\\x07\\x1B[2J is not a language of the game (en or ja); it is left aside")
+      << "control bytes escaped, not sent to the terminal";
 }
 
 TEST_F(LanguageChoiceTest, TheChoiceIsKeptBesideOtherSettingsAndBadLinesAreLeftAside) {
@@ -135,6 +141,82 @@ TEST_F(LanguageChoiceTest, TheChoiceIsKeptBesideOtherSettingsAndBadLinesAreLeftA
   Write("garbage", std::string(garbage, sizeof garbage - 1));
   EXPECT_FALSE(ReadKeptLanguage(File("garbage")));
   EXPECT_FALSE(ReadKeptLanguage(""));
+  Write("written elsewhere", "volume=3\r\nlanguage=en\r\n");
+  EXPECT_EQ(ReadKeptLanguage(File("written elsewhere")), lgEnglish) << "lines that end in \\r\\n";
+}
+
+// The choice goes into a new file that takes the old one's name when complete; a
+// file written in place would be found half written by a reader, or empty after a
+// crash. Another name for the old file still shows it as it was.
+TEST_F(LanguageChoiceTest, KeepingPutsANewFileInTheOldOnesPlace) {
+  const std::string file = File("settings");
+  KeepLanguage(file, lgEnglish);
+  ASSERT_EQ(::link(file.c_str(), File("old").c_str()), 0);
+  KeepLanguage(file, lgJapanese);
+  EXPECT_EQ(ReadKeptLanguage(File("old")), lgEnglish);
+  EXPECT_EQ(ReadKeptLanguage(file), lgJapanese);
+}
+
+// With the settings folder in a shared folder (XDG_CONFIG_HOME there), another user
+// may make the folder first and plant the settings' name in it as a link to one of the
+// player's files. A folder not the player's own is neither written into nor read, and
+// a link another user planted in a sticky folder is not followed for reading either.
+TEST_F(LanguageChoiceTest, ASettingsFolderOfAnotherUserIsNotUsed) {
+  if (!test_support::CanChangeProcesses()) GTEST_SKIP() << test_support::kNeedsSuperuser;
+  using test_support::kOtherUid;
+  using test_support::kPlayerUid;
+  namespace fs = std::filesystem;
+  auto make = [&](const std::string& name, int mode, uid_t owner) {
+    fs::create_directories(dir_ / name);
+    ASSERT_EQ(::chown(File(name.c_str()).c_str(), owner, owner), 0);
+    ASSERT_EQ(::chmod(File(name.c_str()).c_str(), static_cast<mode_t>(mode)), 0);
+  };
+  auto plant = [&](const std::string& name, uid_t owner) {
+    fs::create_symlink(File("home/.profile"), dir_ / name);
+    ASSERT_EQ(::lchown(File(name.c_str()).c_str(), owner, owner), 0);
+  };
+  ::chmod(dir_.c_str(), 0755);
+  make("home", 0755, kPlayerUid);
+  Write("home/.profile", "language=en\nthe player's own\n");
+  ASSERT_EQ(::chown(File("home/.profile").c_str(), kPlayerUid, kPlayerUid), 0);
+  make("shared", 01777, 0);
+  const struct {
+    const char* folder;
+    int mode;
+    uid_t owner;
+    uid_t linkOwner;
+  } cases[] = {
+      {"shared/theirs", 0777, kOtherUid, kOtherUid},
+      {"shared/theirs sticky", 01777, kOtherUid, kOtherUid},
+      {"shared/open", 0777, kPlayerUid, kOtherUid},
+      {"shared/own sticky", 01777, kPlayerUid, kOtherUid},
+  };
+  for (const auto& c : cases) {
+    make(c.folder, c.mode, c.owner);
+    const std::string settings = std::string(c.folder) + "/settings";
+    plant(settings, c.linkOwner);
+    EXPECT_EQ(test_support::RunAs(kPlayerUid, [&] {
+                if (ReadKeptLanguage(File(settings.c_str()))) return std::string("read through the link");
+                try {
+                  KeepLanguage(File(settings.c_str()), lgJapanese);
+                  return std::string("kept");
+                } catch (const EInOutError&) {
+                  return std::string();
+                }
+              }),
+              "")
+        << c.folder;
+  }
+  std::ifstream in(File("home/.profile"));
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "language=en\nthe player's own\n");
+
+  // The player's own folder, which only the player may write, is used.
+  make("shared/mine", 0755, kPlayerUid);
+  EXPECT_EQ(test_support::RunAs(kPlayerUid, [&] {
+              KeepLanguage(File("shared/mine/settings"), lgEnglish);
+              return std::string(ReadKeptLanguage(File("shared/mine/settings")) == lgEnglish ? "" : "not kept");
+            }),
+            "");
 }
 
 TEST_F(LanguageChoiceTest, AChoiceThatCannotBeKeptRaisesAndKeepsTheOldFile) {

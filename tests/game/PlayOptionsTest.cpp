@@ -56,6 +56,7 @@ TEST(PlayOptionsTest, BadValuesAndCombinationsAreRefused) {
       {{"--headless", "--frames", "0"}, false, "--frames needs a number from 1 to 4294967295, not '0'"},
       {{"--headless", "--frames", "1e3"}, false, "--frames needs a number from 1 to 4294967295, not '1e3'"},
       {{"--headless", "--games", ""}, false, "--games needs a number from 0 to 4294967295, not ''"},
+      {{"--headless", "--seed", "1\x1B[2J"}, false, "--seed needs a number from 0 to 4294967295, not '1\\x1B[2J'"},
       {{"--headless", "--keys", ""}, false, "--keys needs a non-empty value"},
       {{"--frames", "10"}, false, "--frames, --games, --keys, --name and --ranking need --headless"},
       {{"--ranking", "r.rnk"}, false, "--frames, --games, --keys, --name and --ranking need --headless"},

@@ -22,6 +22,10 @@ TEST(ProgramOptions, ReadsEachOptionAndNamesAnUnknownOne) {
       {{"--lang", "fr"}, false, false, false, false, "--lang takes en or ja, not 'fr'"},
       {{"--lang"}, false, false, false, false, "--lang takes en or ja"},
       {{"--lang", "--autoplay"}, false, false, false, false, "--lang takes en or ja, not '--autoplay'"},
+      // Control bytes would retitle and clear the terminal the error is printed on.
+      {{"--lang=\x1B]0;x\a\x1B[2J"}, false, false, false, false,
+       "--lang takes en or ja, not '\\x1B]0;x\\x07\\x1B[2J'"},
+      {{"--\x1B[2J\xC2\x9B" "2J"}, false, false, false, false, "unknown option '--\\x1B[2J\\xC2\\x9B2J'"},
   };
   for (const auto& c : cases) {
     const TProgramOptions o = ParseProgramOptions(c.args);

@@ -379,6 +379,26 @@ TEST_F(GameTest, PausedGameSaysSoInTheCaption) {
   scoreform = nullptr;
 }
 
+// A paused game stays paused when another program takes the foreground and gives it
+// back: no frame runs until the player resumes.
+TEST_F(GameTest, APausedGameStaysPausedThroughActivation) {
+  form->N2Click(form->N2);
+  host.PressKey(form->Handle(), VK_F2);
+  Pump();
+  ASSERT_FALSE(form->DXTimer->Enabled());
+  const double ballY = Ball()->PosY;
+  host.Activate(nullptr);
+  Pump();
+  host.Activate(form->Handle());
+  Pump();
+  EXPECT_FALSE(form->DXTimer->Enabled());
+  EXPECT_FALSE(Application->OnIdle) << "frames would run";
+  host.Advance(100);
+  Application->ProcessMessages();
+  EXPECT_EQ(Ball()->PosY, ballY);
+  EXPECT_EQ(form->Caption(), "Vantir [Pause]");
+}
+
 TEST_F(GameTest, CaptionFollowsTheTimersActivation) {
   form->DXTimerDeactivate(form->DXTimer);
   EXPECT_EQ(form->Caption(), "Vantir [Pause]");

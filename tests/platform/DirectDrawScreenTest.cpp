@@ -405,6 +405,9 @@ TEST(DirectDrawScreen8, ThePrimarysPaletteIsTheSystemPalette) {
   host.SetScreen(100, 80, TPixelLayout{8, 0, 0, 0});
   SetHost(&host);
   DDrawResetDriver();
+  // The system palette outlives the test; the tests after it find it as it was.
+  PALETTEENTRY found[256];
+  GetScreenPalette(0, 256, found);
   HWND w = CreateWindowExA(0, "Pane", "", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr,
                            [](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(h, m, wp, lp); });
   IDirectDraw* dd = nullptr;
@@ -439,6 +442,7 @@ TEST(DirectDrawScreen8, ThePrimarysPaletteIsTheSystemPalette) {
   primary->Release();
   dd->Release();
   DestroyWindow(w);
+  SetScreenPalette(0, 256, found, nullptr);
   SetHost(nullptr);
 }
 

@@ -321,7 +321,10 @@ TEST_F(Gdi, PalettesAndTheSystemPalette) {
   EXPECT_EQ(GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE, 0);
   ReleaseDC(nullptr, screen);
 
-  // On an 8-bit screen a realised window palette enters the system palette.
+  // On an 8-bit screen a realised window palette enters the system palette (which
+  // outlives the test: the tests after it find it as it was).
+  PALETTEENTRY found[256];
+  GetScreenPalette(0, 256, found);
   host.SetScreen(640, 480, TPixelLayout{8, 0, 0, 0});
   TMessageLog log;
   HWND w = CreateWindowExA(0, "Form", "", WS_VISIBLE, 0, 0, 8, 8, nullptr, nullptr, log.Proc());
@@ -341,6 +344,7 @@ TEST_F(Gdi, PalettesAndTheSystemPalette) {
   SelectPalette(dc, previous, FALSE);
   ReleaseDC(w, dc);
   DeleteObject(pal);
+  SetScreenPalette(0, 256, found, nullptr);
 }
 
 }  // namespace

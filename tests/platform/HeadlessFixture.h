@@ -11,7 +11,10 @@
 
 class HeadlessTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetHost(&host); }
+  void SetUp() override {
+    SetHost(&host);
+    cursorCount_ = CursorCount();
+  }
   void TearDown() override {
     // The tests' procedures capture their locals, gone by now.
     for (HWND w : GetTopLevelWindows()) Unhook(w);
@@ -20,13 +23,20 @@ class HeadlessTest : public ::testing::Test {
     MSG m;
     while (PeekMessageA(m, nullptr, 0, 0, PM_REMOVE)) {
     }
-    while (ShowCursor(TRUE) < 0) {
-    }
+    // The cursor's count as the test found it, for the tests after it.
+    for (int count = CursorCount(); count != cursorCount_;) count = ShowCursor(count < cursorCount_);
     SetHost(nullptr);
   }
   THeadlessHost host;
 
  private:
+  // ShowCursor tells the count only as it changes it.
+  static int CursorCount() {
+    ShowCursor(TRUE);
+    return ShowCursor(FALSE);
+  }
+  int cursorCount_ = 0;
+
   static void Unhook(HWND w) {
     SetWindowProc(w, DefWindowProcA);
     for (HWND c : GetChildWindows(w)) Unhook(c);

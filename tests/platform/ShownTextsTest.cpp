@@ -93,3 +93,21 @@ TEST_F(ShownTexts, MessageBoxesAndTheirButtonsSpeakTheChosenLanguage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program that enters an original again (its own wording for a library text) has
+// its English shown from then on, not the one entered first.
+TEST(TextCatalogue, AnOriginalEnteredAgainTakesItsNewEnglish) {
+  static const TTranslation first[] = {{"試験の文", "First wording"}};
+  static const TTranslation second[] = {{"試験の文", "Second wording"}};
+  AddTranslations(first);
+  EXPECT_STREQ(EnglishOf("試験の文"), "First wording");
+  AddTranslations(second);
+  EXPECT_STREQ(EnglishOf("試験の文"), "Second wording");
+  SetLanguage(lgEnglish);
+  EXPECT_EQ(Translate("試験の文"), "Second wording");
+  SetLanguage(lgJapanese);
+}
+
+}  // namespace

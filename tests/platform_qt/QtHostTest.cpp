@@ -542,6 +542,9 @@ TEST_F(QtHost, AResizedMainWindowShowsItsClientScaledAndCentredAndThePointerFoll
   EXPECT_TRUE(PumpUntil([&] { return !clicks.empty(); }));
   EXPECT_EQ(clicks, (std::vector<LPARAM>{MAKELPARAM(7, 9)}));
   EXPECT_FALSE(Client(pane)->testAttribute(Qt::WA_PaintOnScreen)) << "scaled by Qt's painter";
+  top->resize(400, 500);  // the width sets the factor: centred up and down
+  EXPECT_TRUE(PumpUntil([&] { return client->geometry() == QRect(0, 100, 400, 300); }))
+      << client->geometry().x() << "," << client->geometry().y();
 
   // Back to its own size: one to one again, and straight from memory as before.
   top->resize(normal);

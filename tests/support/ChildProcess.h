@@ -6,6 +6,7 @@
 // file's owner, or a read-only file system, provoke are tested this way. What the
 // piece returns ("" when all went as expected) comes back to the test.
 #include <grp.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -45,6 +46,14 @@ class TChildProcess {
   TChildProcess(const TChildProcess&) = delete;
   TChildProcess& operator=(const TChildProcess&) = delete;
   ~TChildProcess() { Wait(); }
+
+  // Whether the process has said what it returns (or ended) within ms.
+  bool EndsWithin(int ms) {
+    if (pid_ <= 0) return true;
+    struct pollfd ready{out_, POLLIN, 0};
+    return ::poll(&ready, 1, ms) == 1;
+  }
+  pid_t Pid() const { return pid_; }
 
   std::string Wait() {
     if (pid_ <= 0) return pid_ < 0 ? "cannot start a process" : result_;
