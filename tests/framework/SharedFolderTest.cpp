@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -125,57 +126,82 @@ TEST_F(SharedFolder, LinksPlantedByAnotherUserAreNotFollowedIntoThePlayersFiles)
   }
 }
 
+namespace {
+
+// Copies of the program taking the folder lock of dropbox/Vantir.rnk, in a folder the
+// player may write but not read (0733), which cannot be locked itself: they tell the
+// test what they did by letters, and a holder keeps the lock until the test releases it.
+class SharedFolderLock : public SharedFolder {
+ protected:
+  void SetUp() override {
+    SharedFolder::SetUp();
+    if (IsSkipped()) return;
+    MakeFolder("dropbox", 0733, 0);
+    file_ = Path("dropbox/Vantir.rnk");
+    ASSERT_EQ(::pipe(toParent_), 0);
+    ASSERT_EQ(::pipe(release_), 0);
+  }
+  void TearDown() override {
+    for (int fd : {toParent_[0], toParent_[1], release_[0], release_[1]})
+      if (fd >= 0) ::close(fd);
+    SharedFolder::TearDown();
+  }
+  bool Tell(char c) const { return ::write(toParent_[1], &c, 1) == 1; }
+  // The letter a copy sent within the time, '\0' for none: an absent one shows
+  // nothing wrong by itself, a present one shows the lock shared.
+  char Heard(int ms) const {
+    struct pollfd p{toParent_[0], POLLIN, 0};
+    char c = 0;
+    return ::poll(&p, 1, ms) == 1 && ::read(toParent_[0], &c, 1) == 1 ? c : '\0';
+  }
+  bool Release() const { return ::write(release_[1], "x", 1) == 1; }
+  // A copy that takes the lock, says '1' ('!' when it holds none) and keeps it until
+  // released.
+  std::unique_ptr<test_support::TChildProcess> Holder() const {
+    return std::make_unique<test_support::TChildProcess>(test_support::AsUser(kPlayerUid, [this] {
+      TFolderLock lock(file_);
+      Tell(lock.Held() ? '1' : '!');
+      if (!lock.Held()) return std::string("the holder holds no lock");
+      char c;
+      return std::string(::read(release_[0], &c, 1) == 1 ? "" : "no release");
+    }));
+  }
+  std::string file_;
+  int toParent_[2] = {-1, -1};
+  int release_[2] = {-1, -1};
+};
+
+}  // namespace
+
 // In a folder the player may write but not read (0733), or wherever flock fails, the
 // folder cannot be locked: a lock file made beside the file keeps two copies in turn,
 // is gone afterwards, and one left by a copy that no longer runs is taken over.
-TEST_F(SharedFolder, FolderLockWorksInAFolderThatMayNotBeRead) {
-  MakeFolder("dropbox", 0733, 0);
-  const std::string file = Path("dropbox/Vantir.rnk");
-  int toParent[2], release[2];
-  ASSERT_EQ(::pipe(toParent), 0);
-  ASSERT_EQ(::pipe(release), 0);
-  auto tell = [&](char c) { return ::write(toParent[1], &c, 1) == 1; };
-  // Whether a letter came from a child within the time; an absent one shows nothing
-  // wrong by itself, a present one shows the lock shared.
-  auto heard = [&](int ms) {
-    struct pollfd p{toParent[0], POLLIN, 0};
-    char c = 0;
-    return ::poll(&p, 1, ms) == 1 && ::read(toParent[0], &c, 1) == 1 ? c : '\0';
-  };
-
-  test_support::TChildProcess first(test_support::AsUser(kPlayerUid, [&] {
-    TFolderLock lock(file);
-    tell(lock.Held() ? '1' : '!');
-    if (!lock.Held()) return std::string("the first copy holds no lock");
-    char c;
-    if (::read(release[0], &c, 1) != 1) return std::string("no release");
-    return std::string();
-  }));
-  ASSERT_EQ(heard(20000), '1') << first.Wait();
+TEST_F(SharedFolderLock, FolderLockWorksInAFolderThatMayNotBeRead) {
+  const auto first = Holder();
+  ASSERT_EQ(Heard(20000), '1') << first->Wait();
   test_support::TChildProcess second(test_support::AsUser(kPlayerUid, [&] {
-    TFolderLock lock(file);
-    tell('2');
+    TFolderLock lock(file_);
+    Tell('2');
     return std::string(lock.Held() ? "" : "the second copy holds no lock");
   }));
-  EXPECT_EQ(heard(1500), '\0') << "the second copy took the lock while the first held it";
-  ASSERT_EQ(::write(release[1], "x", 1), 1);
-  EXPECT_EQ(first.Wait(), "");
-  EXPECT_EQ(heard(20000), '2');
+  EXPECT_EQ(Heard(1500), '\0') << "the second copy took the lock while the first held it";
+  ASSERT_TRUE(Release());
+  EXPECT_EQ(first->Wait(), "");
+  EXPECT_EQ(Heard(20000), '2');
   EXPECT_EQ(second.Wait(), "");
-  EXPECT_FALSE(fs::exists(file + ".lock")) << "the lock file goes with the lock";
+  EXPECT_FALSE(fs::exists(file_ + ".lock")) << "the lock file goes with the lock";
 
   // A lock file whose process has ended does not keep anyone waiting.
   pid_t gone = ::fork();
   if (gone == 0) ::_exit(0);
   ::waitpid(gone, nullptr, 0);
-  std::ofstream(file + ".lock") << gone << "\n";
+  std::ofstream(file_ + ".lock") << gone << "\n";
   EXPECT_EQ(test_support::RunAs(kPlayerUid, [&] {
-              TFolderLock lock(file);
+              TFolderLock lock(file_);
               return std::string(lock.Held() ? "" : "a stale lock file was not taken over");
             }),
             "");
-  EXPECT_FALSE(fs::exists(file + ".lock"));
-  for (int fd : {toParent[0], toParent[1], release[0], release[1]}) ::close(fd);
+  EXPECT_FALSE(fs::exists(file_ + ".lock"));
 }
 
 namespace {
@@ -249,80 +275,48 @@ void SetAge(const std::string& file, int seconds) {
 // A copy stopped while it holds the lock file (suspended, or on a slow disk) keeps it
 // however old the file grows: the next copy waits, telling the player, and saves
 // once the first is done. Taking it over would let both save at once and lose a result.
-TEST_F(SharedFolder, AStoppedHolderKeepsTheLockFileHoweverOld) {
-  MakeFolder("dropbox", 0733, 0);
-  const std::string file = Path("dropbox/Vantir.rnk");
-  int toParent[2], release[2];
-  ASSERT_EQ(::pipe(toParent), 0);
-  ASSERT_EQ(::pipe(release), 0);
-  auto tell = [&](char c) { return ::write(toParent[1], &c, 1) == 1; };
-  auto heard = [&](int ms) {
-    struct pollfd p{toParent[0], POLLIN, 0};
-    char c = 0;
-    return ::poll(&p, 1, ms) == 1 && ::read(toParent[0], &c, 1) == 1 ? c : '\0';
-  };
-  test_support::TChildProcess holder(test_support::AsUser(kPlayerUid, [&] {
-    TFolderLock lock(file);
-    tell(lock.Held() ? '1' : '!');
-    char c;
-    return std::string(::read(release[0], &c, 1) == 1 ? "" : "no release");
-  }));
-  ASSERT_EQ(heard(20000), '1') << holder.Wait();
-  ASSERT_EQ(::kill(holder.Pid(), SIGSTOP), 0);
-  SetAge(file + ".lock", 3600);  // far past any limit of age
+TEST_F(SharedFolderLock, AStoppedHolderKeepsTheLockFileHoweverOld) {
+  const auto holder = Holder();
+  ASSERT_EQ(Heard(20000), '1') << holder->Wait();
+  ASSERT_EQ(::kill(holder->Pid(), SIGSTOP), 0);
+  SetAge(file_ + ".lock", 3600);  // far past any limit of age
   const std::string holderText = Text("dropbox/Vantir.rnk.lock");
 
   test_support::TChildProcess waiter(test_support::AsUser(kPlayerUid, [&] {
-    TFolderLock lock(file, {.NoticeAfterMs = 50, .Notice = [&] { tell('w'); }});
-    tell(lock.Held() ? '2' : '!');
+    TFolderLock lock(file_, {.NoticeAfterMs = 50, .Notice = [&] { Tell('w'); }});
+    Tell(lock.Held() ? '2' : '!');
     return std::string();
   }));
-  EXPECT_EQ(heard(20000), 'w') << "the second copy did not wait for the stopped holder";
-  EXPECT_EQ(heard(300), '\0') << "the second copy took the lock of the stopped holder";
+  EXPECT_EQ(Heard(20000), 'w') << "the second copy did not wait for the stopped holder";
+  EXPECT_EQ(Heard(300), '\0') << "the second copy took the lock of the stopped holder";
   EXPECT_EQ(Text("dropbox/Vantir.rnk.lock"), holderText);
 
-  ::kill(holder.Pid(), SIGCONT);
-  ASSERT_EQ(::write(release[1], "x", 1), 1);
-  EXPECT_EQ(holder.Wait(), "");
-  EXPECT_EQ(heard(20000), '2');
+  ::kill(holder->Pid(), SIGCONT);
+  ASSERT_TRUE(Release());
+  EXPECT_EQ(holder->Wait(), "");
+  EXPECT_EQ(Heard(20000), '2');
   EXPECT_EQ(waiter.Wait(), "");
-  EXPECT_FALSE(fs::exists(file + ".lock"));
-  for (int fd : {toParent[0], toParent[1], release[0], release[1]}) ::close(fd);
+  EXPECT_FALSE(fs::exists(file_ + ".lock"));
 }
 
 // A holder whose lock file another copy has replaced (one of an older version that
 // judged by age) leaves the other's file alone when it is done.
-TEST_F(SharedFolder, AHolderRemovesOnlyItsOwnLockFile) {
-  MakeFolder("dropbox", 0733, 0);
-  const std::string file = Path("dropbox/Vantir.rnk");
-  int toParent[2], release[2];
-  ASSERT_EQ(::pipe(toParent), 0);
-  ASSERT_EQ(::pipe(release), 0);
-  test_support::TChildProcess holder(test_support::AsUser(kPlayerUid, [&] {
-    TFolderLock lock(file);
-    const char held = lock.Held() ? '1' : '!';
-    char c;
-    if (::write(toParent[1], &held, 1) != 1 || ::read(release[0], &c, 1) != 1) return std::string("no release");
-    return std::string();
-  }));
-  char c = 0;
-  ASSERT_EQ(::read(toParent[0], &c, 1), 1);
-  ASSERT_EQ(c, '1') << holder.Wait();
+TEST_F(SharedFolderLock, AHolderRemovesOnlyItsOwnLockFile) {
+  const auto holder = Holder();
+  ASSERT_EQ(Heard(20000), '1') << holder->Wait();
   MakeFile("other", "1\n", 0);
-  fs::rename(dir_ / "other", file + ".lock");
-  ASSERT_EQ(::write(release[1], "x", 1), 1);
-  EXPECT_EQ(holder.Wait(), "");
+  fs::rename(dir_ / "other", file_ + ".lock");
+  ASSERT_TRUE(Release());
+  EXPECT_EQ(holder->Wait(), "");
   EXPECT_EQ(Text("dropbox/Vantir.rnk.lock"), "1\n");
-  for (int fd : {toParent[0], toParent[1], release[0], release[1]}) ::close(fd);
 }
 
 // What stands in the lock file's place is judged at once by what can be known of its
 // maker: a holder that is gone (no such process, another program or a later process
 // with its id, another boot, no id long after it was made) is taken over, something
 // the program never makes is not waited for, and only a live holder is waited for.
-TEST_F(SharedFolder, LockFilesAreJudgedAtOnceByTheirHolder) {
-  MakeFolder("dropbox", 0733, 0);
-  const std::string file = Path("dropbox/Vantir.rnk");
+TEST_F(SharedFolderLock, LockFilesAreJudgedAtOnceByTheirHolder) {
+  const std::string& file = file_;
   const std::string lock = file + ".lock";
   pid_t ended = ::fork();
   if (ended == 0) ::_exit(0);
