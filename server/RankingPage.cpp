@@ -21,7 +21,7 @@ std::string HtmlEscape(const std::string& text) {
 std::string UrlEncode(const std::string& text) {
   std::string out;
   for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || c == '/') {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
       out += static_cast<char>(c);
     } else {
       char hex[4];
@@ -34,7 +34,8 @@ std::string UrlEncode(const std::string& text) {
 
 std::string RecordingPath(int64_t id) { return "/api/v1/recordings/" + std::to_string(id); }
 
-std::string RankingPageHtml(const std::vector<TStoredResult>& entries, const std::string& gamePage) {
+std::string RankingPageHtml(const std::vector<TStoredResult>& entries, const std::string& gamePage,
+                            const std::string& serviceUrl) {
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -54,7 +55,7 @@ std::string RankingPageHtml(const std::vector<TStoredResult>& entries, const std
         "<th>最高連鎖<span class=\"en\" lang=\"en\">Best chain</span></th>"
         "<th>リプレイ<span class=\"en\" lang=\"en\">Replay</span></th></tr>\n";
     for (const TStoredResult& e : entries) {
-      const std::string replay = gamePage + "?--replay=" + UrlEncode(RecordingPath(e.Id));
+      const std::string replay = gamePage + "?--replay=" + UrlEncode(serviceUrl + RecordingPath(e.Id));
       html += "<tr><td class=\"n\">" + std::to_string(e.Place) + "</td><td>" + HtmlEscape(e.Name) +
               "</td><td class=\"n\">" + std::to_string(e.Score) + "</td><td class=\"n\">" +
               std::to_string(e.Blocks) + "</td><td class=\"n\">" + std::to_string(e.MaxChain) +

@@ -52,11 +52,11 @@ nlohmann::json EntryJson(const TStoredResult& r) {
 
 }  // namespace
 
-TRankingService::TRankingService(TRankingStore& store, TServiceLimits limits, std::string gamePage,
+TRankingService::TRankingService(TRankingStore& store, TServiceLimits limits, TPageLinks links,
                                  std::function<void()> onSubmitted, std::function<void(const std::string&)> log)
     : store_(store),
       limits_(limits),
-      gamePage_(std::move(gamePage)),
+      links_(std::move(links)),
       onSubmitted_(std::move(onSubmitted)),
       log_(std::move(log)),
       limiter_(limits.SubmissionsPerMinute),
@@ -161,7 +161,11 @@ void TRankingService::Routes() {
     res.set_content(*bytes, "application/octet-stream");
   });
 
-  http_->Get("/", [this](const httplib::Request&, httplib::Response& res) {
-    res.set_content(RankingPageHtml(store_.Ranking(0, kPageEntries), gamePage_), "text/html; charset=utf-8");
+  http_->Get("/", [this](const httplib::Request& req, httplib::Response& res) {
+    // The game's page is elsewhere: it needs the recording's whole address.
+    const std::string base =
+        links_.PublicUrl.empty() ? "http://" + req.get_header_value("Host") : links_.PublicUrl;
+    res.set_content(RankingPageHtml(store_.Ranking(0, kPageEntries), links_.GamePage, base),
+                    "text/html; charset=utf-8");
   });
 }

@@ -13,6 +13,14 @@ namespace httplib {
 class Server;
 }
 
+// Where the ranking page's replay links lead: the game's page, given the recording's
+// address on this service. Without a public address, the address the request was
+// sent to (its Host) is used, over plain HTTP.
+struct TPageLinks {
+  std::string GamePage = "https://vantir.org/play/";
+  std::string PublicUrl;  // e.g. https://ranking.example; no slash at the end
+};
+
 struct TServiceLimits {
   size_t MaxBodyBytes = 256 * 1024;
   int SubmissionsPerMinute = 10;  // per address
@@ -24,7 +32,7 @@ struct TServiceLimits {
 class TRankingService {
  public:
   // `onSubmitted` runs after a new result was stored (to wake a worker).
-  TRankingService(TRankingStore& store, TServiceLimits limits, std::string gamePage,
+  TRankingService(TRankingStore& store, TServiceLimits limits, TPageLinks links,
                   std::function<void()> onSubmitted, std::function<void(const std::string&)> log);
   ~TRankingService();
 
@@ -42,7 +50,7 @@ class TRankingService {
 
   TRankingStore& store_;
   TServiceLimits limits_;
-  std::string gamePage_;
+  TPageLinks links_;
   std::function<void()> onSubmitted_;
   std::function<void(const std::string&)> log_;
   TRateLimiter limiter_;

@@ -21,6 +21,8 @@ const char* const kServerUsage =
     "  --worker             verify only, serve nothing (workers on other machines)\n"
     "  --user NAME          the user to run as when started as root\n"
     "  --game-page URL      the game's page the ranking page's replays open\n"
+    "  --public-url URL     this service's address as others reach it (default: the\n"
+    "                       address a request was sent to, over http)\n"
     "  --max-body BYTES     the largest request body (default 262144)\n"
     "  --per-minute N       submissions per address per minute (default 10)\n"
     "  --max-pending N      results that may wait for verification (default 1000)\n"
@@ -108,7 +110,8 @@ TServerOptions ParseServerOptions(const std::vector<std::string>& given) {
       {"port", [&](const std::string& v) { o.Port = static_cast<int>(Whole("port", v, 0, 65535)); }},
       {"workers", [&](const std::string& v) { o.Workers = static_cast<int>(Whole("workers", v, 0, 64)); }},
       {"user", [&](const std::string& v) { o.User = v; }},
-      {"game-page", [&](const std::string& v) { o.GamePage = v; }},
+      {"game-page", [&](const std::string& v) { o.Links.GamePage = v; }},
+      {"public-url", [&](const std::string& v) { o.Links.PublicUrl = v; }},
       {"max-body", [&](const std::string& v) { o.Limits.MaxBodyBytes = static_cast<size_t>(Whole("max-body", v, 1024, 64 << 20)); }},
       {"per-minute", [&](const std::string& v) { o.Limits.SubmissionsPerMinute = static_cast<int>(Whole("per-minute", v, 1, 1000000)); }},
       {"max-pending", [&](const std::string& v) { o.Limits.MaxPending = Whole("max-pending", v, 1, 100000000); }},

@@ -16,7 +16,7 @@ struct TServerOptions {
   bool WorkerOnly = false;    // --worker: verify only, serve nothing
   int Workers = 1;            // verification threads in this process
   std::string User;           // drop to this user when started as root
-  std::string GamePage = "https://vantir.org/play/";
+  TPageLinks Links;
   TServiceLimits Limits;
   TWorkerOptions Verify;
   std::string VerifyRecording;  // the child's mode

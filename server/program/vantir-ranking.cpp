@@ -97,7 +97,7 @@ int Serve(TServerOptions& o) {
   std::mutex workersMutex;
   if (!o.WorkerOnly) {
     service = std::make_unique<TRankingService>(
-        *store, o.Limits, o.GamePage,
+        *store, o.Limits, o.Links,
         [&] {
           std::lock_guard lock(workersMutex);
           if (workersSeen) workersSeen->Notify();

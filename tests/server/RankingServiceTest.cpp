@@ -24,7 +24,8 @@ class RankingService : public testing::TestWithParam<TBackend> {
 
   void Start(TServiceLimits limits) {
     limits.Threads = 4;
-    service_ = std::make_unique<TRankingService>(store_, limits, "https://game.example/play/", nullptr,
+    service_ = std::make_unique<TRankingService>(store_, limits,
+                                                 TPageLinks{"https://game.example/play/", "https://rank.example"}, nullptr,
                                                  [](const std::string&) {});
     port_ = service_->Bind("127.0.0.1", 0);
     ASSERT_GT(port_, 0);
@@ -53,6 +54,9 @@ class RankingService : public testing::TestWithParam<TBackend> {
     TWorkerOptions options;
     options.Limits.Program = VANTIR_RANKING_PROGRAM;
     options.Limits.TempFolder = std::filesystem::temp_directory_path().string();
+    // Sanitizers on a busy machine: these tests are not about speed.
+    options.Limits.CpuSeconds = 300;
+    options.Limits.WallMs = 600000;
     while (VerifyOneJob(store_, options, "test-worker")) {
     }
   }
@@ -80,7 +84,7 @@ TEST_P(RankingService, ARealGameIsVerifiedRankedAndItsRecordingServed) {
   VerifyAll();
 
   const json result = GetJson("/api/v1/results/" + std::to_string(id));
-  EXPECT_EQ(result["state"], "accepted");
+  EXPECT_EQ(result["state"], "accepted") << result.dump();
   EXPECT_EQ(result["place"], 1);
   EXPECT_EQ(result["score"], DecodeReplay(recording, "x").Result.Score);
   const json rejected = GetJson("/api/v1/results/" + std::to_string(forgedId));
@@ -96,7 +100,8 @@ TEST_P(RankingService, ARealGameIsVerifiedRankedAndItsRecordingServed) {
   const std::string page = client_->Get("/")->body;
   EXPECT_NE(page.find("&lt;Taro&gt;"), std::string::npos) << "names are escaped";
   EXPECT_EQ(page.find("<Taro>"), std::string::npos);
-  EXPECT_NE(page.find("https://game.example/play/?--replay=/api/v1/recordings/" + std::to_string(id)),
+  EXPECT_NE(page.find("https://game.example/play/?--replay=https%3A%2F%2Frank.example%2Fapi%2Fv1%2Frecordings%2F" +
+                      std::to_string(id)),
             std::string::npos);
   EXPECT_NE(page.find("世界ランキング"), std::string::npos);
   EXPECT_NE(page.find("World ranking"), std::string::npos);

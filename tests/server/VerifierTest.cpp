@@ -13,6 +13,9 @@ TVerifierLimits Limits() {
   TVerifierLimits limits;
   limits.Program = VANTIR_RANKING_PROGRAM;
   limits.TempFolder = std::filesystem::temp_directory_path().string();
+  // Sanitizers on a busy machine: these tests are not about speed.
+  limits.CpuSeconds = 300;
+  limits.WallMs = 600000;
   return limits;
 }
 
