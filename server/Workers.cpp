@@ -4,6 +4,11 @@
 
 #include <chrono>
 #include <random>
+#include <thread>
+
+namespace {
+constexpr int kFinishTries = 3;
+}
 
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -22,8 +27,17 @@ bool VerifyOneJob(TRankingStore& store, const TWorkerOptions& options, const std
   const auto job = store.Claim(token, NowMs(), options.LeaseMs, options.MaxAttempts);
   if (!job) return false;
   const TVerdict verdict = VerifyRecording(job->Recording, options.Limits);
-  store.Finish(job->Id, token, verdict, NowMs());
-  return true;
+  // A connection that broke while the replay ran is opened again: the verdict is not
+  // thrown away for it, nor the job's attempt spent.
+  for (int tries = 1;; ++tries) {
+    try {
+      store.Finish(job->Id, token, verdict, NowMs());
+      return true;
+    } catch (const ESqlError&) {
+      if (tries == kFinishTries) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200 * tries));
+    }
+  }
 }
 
 TWorkers::TWorkers(TRankingStore& store, TWorkerOptions options, std::function<void(const std::string&)> log)

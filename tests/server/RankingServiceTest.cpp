@@ -144,3 +144,31 @@ TEST_P(RankingService, LimitsSubmissionsPerAddressAndPendingJobs) {
 INSTANTIATE_TEST_SUITE_P(Both, RankingService, testing::Values(TBackend::SQLite, TBackend::PostgreSQL), BackendName);
 
 }  // namespace
+
+namespace {
+
+// A connection cut while a replay runs costs neither the verdict nor an attempt.
+TEST(Workers, RecordTheirVerdictOverAConnectionCutMidJob) {
+  TFreshDatabase database(TBackend::PostgreSQL);
+  TRankingStore store(database.Address(), 1);
+  const int64_t id = store.Submit({"h", MadeUpRecording(5, 700), "A", "1.0", 0}, 10).Id;
+  TWorkerOptions options;
+  // The "program" cuts the connections, then fails as a replay would.
+  const auto script = std::filesystem::temp_directory_path() / UniqueName("cut_");
+  std::ofstream(script) << "#!/bin/sh\npsql -q '" << ClusterAddress()
+                        << "' -c \"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '"
+                        << database.Schema()
+                        << "'\" >/dev/null\necho 'vantir: cut' >&2\nexit 1\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  options.Limits.Program = script.string();
+  options.Limits.TempFolder = std::filesystem::temp_directory_path().string();
+  EXPECT_TRUE(VerifyOneJob(store, options, "w"));
+  std::filesystem::remove(script);
+  const auto r = store.Find(id);
+  EXPECT_EQ(r->State, TResultState::Rejected);
+  EXPECT_EQ(r->Reason, "cut");
+  auto db = OpenSqlConnection(database.Address());
+  EXPECT_EQ(SqlInt(db->Exec("SELECT attempts FROM results WHERE id = $1", {id})[0][0]), 1);
+}
+
+}  // namespace

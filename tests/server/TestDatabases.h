@@ -47,7 +47,7 @@ class TFreshDatabase {
                                "pg_cluster starts one (tests/server/pg-cluster start " VANTIR_TEST_PG_STATE ")");
     schema_ = UniqueName("t");
     OpenSqlConnection(cluster)->Exec("CREATE SCHEMA " + schema_);
-    address_ = cluster + "&options=-csearch_path%3D" + schema_;
+    address_ = cluster + "&options=-csearch_path%3D" + schema_ + "&application_name=" + schema_;
   }
   ~TFreshDatabase() {
     try {
@@ -59,6 +59,8 @@ class TFreshDatabase {
     }
   }
   const std::string& Address() const { return address_; }
+  // PostgreSQL: the schema, which is also the application name of its connections.
+  const std::string& Schema() const { return schema_; }
 
  private:
   TBackend backend_;
