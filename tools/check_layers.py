@@ -3,12 +3,14 @@
 the platform includes one above it in the platform's order (or the order has a
 cycle), when anything outside platform/qt and platform/sdl includes Qt or SDL
 headers, or when anything outside platform/web includes Emscripten's headers or
-holds JavaScript."""
+holds JavaScript, or when the ranking service (server/) reaches into the game beyond
+its headless runner and recording format, or into the platform beyond its base."""
 import os
 import re
 import sys
 
 ALLOWED = {
+    "server": {"game", "framework", "platform"},
     "game": {"sprites", "display", "input", "sound", "components", "bitmaps", "framework", "platform"},
     "sprites": {"display", "bitmaps", "components", "framework", "platform"},
     "display": {"bitmaps", "components", "framework", "platform"},
@@ -38,6 +40,10 @@ PLATFORM_ALLOWED = {
     # The browser's host.
     "web": {"base", "pixels", "windows", "gdi", "ddraw", "dinput", "dsound", ""},
 }
+# What server/ may take from the layers it stands on: the game's headless runner and
+# recording format, the framework, and the platform's base only.
+SERVER_GAME_HEADERS = {"game/HeadlessPlay.h", "game/PlayOptions.h", "game/Replay.h"}
+SERVER_PLATFORM_PREFIX = "platform/base/"
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 FOREIGN = re.compile(r'^(Q[A-Za-z]+|Qt[A-Za-z]*/.*|SDL2?/.*|SDL[_A-Za-z0-9]*\.h)$')
 BROWSER = re.compile(r'^emscripten(\.h|/.*)$')
@@ -119,7 +125,7 @@ def main(root):
                         if BROWSER.match(header) and not web_host:
                             faults.append(f"{where}: {header} belongs to the browser's host only")
                         first = header.split("/")[0]
-                        if quoted and first in ALLOWED and first != "game":
+                        if quoted and first in ALLOWED and first not in ("game", "server"):
                             faults.append(f"{where}: the library's headers are included as <vantir/{header}>")
                         if not quoted and header.startswith("vantir/"):
                             header = header[len("vantir/"):]
@@ -128,6 +134,11 @@ def main(root):
                         if quoted and layer == "platform":
                             rel_path = os.path.relpath(path, root).replace(os.sep, "/")
                             check_platform_include(rel_path, header, where, faults)
+                        if quoted and layer == "server":
+                            if first == "game" and header not in SERVER_GAME_HEADERS:
+                                faults.append(f"{where}: server may take from the game only its headless runner and recording format, not {header}")
+                            if first == "platform" and not header.startswith(SERVER_PLATFORM_PREFIX):
+                                faults.append(f"{where}: server may take from the platform only its base, not {header}")
                         if quoted and first in ALLOWED and first != layer and first not in allowed:
                             faults.append(f"{where}: {layer} may not include {header}")
     for fault in faults:

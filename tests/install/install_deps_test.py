@@ -178,7 +178,7 @@ def page_and_tests_install_the_pages_tools(source):
     try:
         result = m.run("test")
         expect(result.returncode == 0, f"./test failed: {result.stderr}")
-        expect(PLAY | PAGE | BROWSER | {"xvfb", "libgtest-dev", "lintian"} <= m.installed(),
+        expect(PLAY | PAGE | BROWSER | {"xvfb", "libgtest-dev", "lintian", "libpq-dev", "postgresql"} <= m.installed(),
                f"./test installs everything its tests need: {sorted(m.installed())}")
         expect(any(c.startswith("npm ci") for c in m.calls()), "./test installs the page test's node packages")
         expect(any(c.startswith("ctest") for c in m.calls()), "./test runs the tests")
