@@ -9,15 +9,17 @@
 include(CMakePackageConfigHelpers)
 
 # find_package(Vantir COMPONENTS sprites ...) still names the layers: each is the
-# shared library under the layer's name.
+# shared library under the layer's name. The components are those names.
 get_property(_libraries GLOBAL PROPERTY VANTIR_PUBLIC_LIBRARIES)
 set(_components)
+set(VANTIR_COMPONENTS Vantir)
 foreach(_library IN LISTS _libraries)
   string(REGEX REPLACE "^vantir_" "" _name ${_library})
   add_library(vantir_component_${_name} INTERFACE)
   target_link_libraries(vantir_component_${_name} INTERFACE vantir_shared)
   set_target_properties(vantir_component_${_name} PROPERTIES EXPORT_NAME ${_name})
   list(APPEND _components vantir_component_${_name})
+  list(APPEND VANTIR_COMPONENTS ${_name})
 endforeach()
 install(TARGETS vantir_shared ${_components} EXPORT VantirTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
@@ -30,12 +32,6 @@ endforeach()
 
 set(_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Vantir)
 install(EXPORT VantirTargets NAMESPACE Vantir:: DESTINATION ${_cmake_dir} COMPONENT dev)
-# find_package(Vantir COMPONENTS ...) takes the targets' names.
-set(VANTIR_COMPONENTS Vantir)
-foreach(_library IN LISTS _libraries)
-  string(REGEX REPLACE "^vantir_" "" _name ${_library})
-  list(APPEND VANTIR_COMPONENTS ${_name})
-endforeach()
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/VantirConfig.cmake.in
   ${CMAKE_BINARY_DIR}/VantirConfig.cmake INSTALL_DESTINATION ${_cmake_dir})
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/VantirConfigVersion.cmake

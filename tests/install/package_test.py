@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The Debian packages tools/package made: lintian finds no error, they hold the
+"""The Debian packages tools/package made: lintian finds no error or warning, they hold the
 files a player and a programmer need and no path of the build machine, the desktop
 entry and the metainfo validate. The shared library exports its API and not its
 insides, the development package pulls in no other library's development files,
@@ -43,8 +43,8 @@ def check_lintian(deb):
     result = run("lintian", "--tag-display-limit", "0", deb, check=False)
     out = result.stdout + result.stderr
     print(out, end="")
-    errors = [l for l in out.splitlines() if l.startswith("E:")]
-    assert not errors, f"lintian errors in {deb}"
+    found = [l for l in out.splitlines() if l.startswith(("E:", "W:"))]
+    assert not found, f"lintian errors or warnings in {deb}"
 
 
 def check_no_build_paths(unpacked, forbidden):
