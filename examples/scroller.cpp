@@ -14,6 +14,7 @@
 
 #include <vantir/platform/headless/HeadlessHost.h>
 #include <vantir/platform/qt/QtHost.h>
+#include <vantir/platform/sdl/SdlJoysticks.h>
 
 #include "scroller_form.h"  // TScrollerFormFields: the components scroller.form names
 
@@ -115,7 +116,8 @@ void TScrollerForm::FormCreate(TObject*) {
   AddPicture("tiles", 16, 16, 2,
              [](int x, int y, int p) { return (x ^ y) & 8 ? 0x203050u : 0x102040u + p * 0x1010u; });
   AddPicture("ship", 16, 16, 4, [](int x, int y, int p) {
-    return std::abs(2 * y - 15) <= x ? 0x40C0FFu : x < 4 + p && std::abs(2 * y - 15) < 4 ? 0xFF8000u : 0u;
+    const int off = std::abs(2 * y - 15);  // a nose to the right, a flame flickering behind
+    return x >= 4 && off <= 2 * (15 - x) ? 0x40C0FFu : x < 4 && off < 2 + 2 * p ? 0xFF8000u : 0u;
   });
   AddPicture("enemy", 16, 16, 1,
              [](int x, int y, int) { return (x - 8) * (x - 8) + (y - 8) * (y - 8) < 50 ? 0xE04040u : 0u; });
@@ -158,11 +160,14 @@ int main(int argc, char** argv) {
   const bool headless = argc > 1 && std::string(argv[1]) == "--headless";
   const int frames = argc > 3 && std::string(argv[2]) == "--frames" ? std::atoi(argv[3]) : 1200;
   Program = argv[0];
+  std::unique_ptr<TSdlJoysticks> pads;  // gamepads, in a window
   std::unique_ptr<THost> host;
-  if (headless)
+  if (headless) {
     host = std::make_unique<THeadlessHost>();
-  else
+  } else {
     host = std::make_unique<TQtHost>(argc, argv);
+    pads = std::make_unique<TSdlJoysticks>();
+  }
   SetHost(host.get());
   Application->Initialize();
   Application->CreateForm(Form);
