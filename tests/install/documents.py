@@ -2,7 +2,8 @@
 relative link of the guide, the architecture notes and the reference's main page
 leads to an installed file, and every path they name in running text (`examples/
 sprites.cpp`, `platform/qt`, `/usr/share/doc/...`) is installed too, as a file beside
-them, a header folder under include/vantir/ or a place under the prefix.
+them, a header folder under include/vantir/ or a place under the prefix. The
+reference has no page for another library's type and stays under 5 MB.
 
     check(prefix)   prefix: where the package is installed ("/usr" for the package)
 """
@@ -71,7 +72,14 @@ def check(prefix):
             text = f.read()
         check_links(document, MD_LINK.findall(text))
         check_paths(document, text, prefix)
-    main_page = os.path.join(docs, "reference", "index.html")
+    # The reference covers the library: no page for another library's type, and small.
+    reference = os.path.join(docs, "reference")
+    pages = os.listdir(reference)
+    foreign = [p for p in pages if re.match(r"(class|struct)(std_1_1|Q[A-Z])", p)]
+    assert not foreign, f"the reference has pages for other libraries' types: {foreign}"
+    size = sum(os.path.getsize(os.path.join(reference, p)) for p in pages)
+    assert size < 5_000_000, f"the reference takes {size} bytes"
+    main_page = os.path.join(reference, "index.html")
     parser = Links()
     with open(main_page, encoding="utf-8") as f:
         parser.feed(f.read())
