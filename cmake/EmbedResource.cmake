@@ -3,12 +3,14 @@
 #   vantir_embed_resources(<target> <NAME> <file> [<NAME> <file> ...])
 #
 # turns each file into a generated source that registers its text under NAME
-# before main runs. Files are relative to the calling folder. The installed CMake
-# package Vantir offers the same function to programs built on the library.
+# before main runs. Files are relative to the calling folder. A stored form (a .form
+# file) is checked first by vantir-embed (VANTIR_EMBED_TOOL names it): a property its
+# classes do not have fails the build. The installed CMake package Vantir offers the
+# same function to programs built on the library.
 
 if(CMAKE_SCRIPT_MODE_FILE)
   # Script mode: cmake -DINPUT=... -DOUTPUT=... -DNAME=... -P EmbedResource.cmake
-  # (also run by the installed command vantir-embed). The name goes into C++ text.
+  # for files other than stored forms. The name goes into C++ text.
   if(NOT NAME MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
     message(FATAL_ERROR "'${NAME}' is no class name: letters, digits and _ only")
   endif()
@@ -44,12 +46,22 @@ function(vantir_embed_resources target)
     list(POP_FRONT _args _name _file)
     get_filename_component(_input "${_file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     set(_output "${CMAKE_CURRENT_BINARY_DIR}/resources/${target}_${_name}.cpp")
-    add_custom_command(OUTPUT "${_output}"
-      COMMAND ${CMAKE_COMMAND} -DINPUT=${_input} -DOUTPUT=${_output} -DNAME=${_name}
-              -P ${_VANTIR_EMBED_SCRIPT}
-      DEPENDS "${_input}" ${_VANTIR_EMBED_SCRIPT}
-      COMMENT "Embedding ${_name}"
-      VERBATIM)
+    if(_input MATCHES "\\.form$" AND VANTIR_EMBED_TOOL)
+      # A stored form: vantir-embed checks its properties against the library's
+      # classes, so that a misspelt one fails the build, naming the line.
+      add_custom_command(OUTPUT "${_output}"
+        COMMAND ${VANTIR_EMBED_TOOL} --output ${_output} ${_input} ${_name}
+        DEPENDS "${_input}" ${VANTIR_EMBED_TOOL}
+        COMMENT "Checking and embedding ${_name}"
+        VERBATIM)
+    else()
+      add_custom_command(OUTPUT "${_output}"
+        COMMAND ${CMAKE_COMMAND} -DINPUT=${_input} -DOUTPUT=${_output} -DNAME=${_name}
+                -P ${_VANTIR_EMBED_SCRIPT}
+        DEPENDS "${_input}" ${_VANTIR_EMBED_SCRIPT}
+        COMMENT "Embedding ${_name}"
+        VERBATIM)
+    endif()
     list(APPEND _outputs "${_output}")
     string(APPEND _names "_${_name}")
   endwhile()
@@ -64,4 +76,35 @@ function(vantir_embed_resources target)
     target_link_libraries(${_objects} PRIVATE Vantir::framework)
     target_sources(${target} INTERFACE $<TARGET_OBJECTS:${_objects}>)
   endif()
+endfunction()
+
+# A stored form and its fields:
+#
+#   vantir_embed_form(<target> <Class> <file.form> [BASE <library class>])
+#
+# embeds the form under Class, checked as above, and writes <file>_form.h (for
+# ship.form, ship_form.h), which declares <Class>Fields: derived from BASE (TForm
+# unless given), with a field for each component of the form named as its
+# "object Name: Class" line, registered for the form's reader. The target includes
+# it by that name; Class derives from <Class>Fields and declares its handlers only.
+function(vantir_embed_form target class form)
+  cmake_parse_arguments(PARSE_ARGV 3 _form "" "BASE" "")
+  if(NOT _form_BASE)
+    set(_form_BASE TForm)
+  endif()
+  if(NOT VANTIR_EMBED_TOOL)
+    message(FATAL_ERROR "vantir_embed_form(${target} ${class} ${form}): vantir-embed is not in this build")
+  endif()
+  get_filename_component(_input "${form}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  get_filename_component(_stem "${form}" NAME_WE)
+  set(_dir "${CMAKE_CURRENT_BINARY_DIR}/forms/${target}")
+  add_custom_command(OUTPUT "${_dir}/${_stem}_form.cpp" "${_dir}/${_stem}_form.h"
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_dir}
+    COMMAND ${VANTIR_EMBED_TOOL} --base ${_form_BASE} --header ${_dir}/${_stem}_form.h
+            --output ${_dir}/${_stem}_form.cpp ${_input} ${class}
+    DEPENDS "${_input}" ${VANTIR_EMBED_TOOL}
+    COMMENT "Checking ${_stem}.form and writing its fields"
+    VERBATIM)
+  target_sources(${target} PRIVATE "${_dir}/${_stem}_form.cpp" "${_dir}/${_stem}_form.h")
+  target_include_directories(${target} PRIVATE "${_dir}")
 endfunction()

@@ -1,49 +1,37 @@
-# What `cmake --install` puts under the prefix, in two components that become the two
+# What `cmake --install` puts under the prefix, in install components that become the
 # Debian packages (cmake/Packaging.cmake):
-#   game  the program, its launcher, desktop entry, icons, metainfo and manual page
-#         (game/program/CMakeLists.txt);
-#   dev   the library: headers under include/vantir/ keeping their folders, the static
-#         libraries, the CMake package Vantir and vantir.pc for pkg-config.
+#   game     the program, its launcher, desktop entry, icons, metainfo and manual page
+#            (game/program/CMakeLists.txt);
+#   runtime  the shared library libvantir.so.1 (cmake/SharedLibrary.cmake);
+#   dev      the library for programmers: headers under include/vantir/ keeping their
+#            folders, the link libvantir.so, the CMake package Vantir, vantir.pc for
+#            pkg-config, vantir-embed, the guide, the examples and the reference.
 include(CMakePackageConfigHelpers)
 
-# Vantir::Vantir: the whole library with the desktop host.
-add_library(vantir_all INTERFACE)
-target_link_libraries(vantir_all INTERFACE vantir_sprites vantir_input vantir_sound vantir_display
-                                           vantir_platform_qt vantir_platform_sdl)
-set_target_properties(vantir_all PROPERTIES EXPORT_NAME Vantir)
-add_library(Vantir::Vantir ALIAS vantir_all)
-
+# find_package(Vantir COMPONENTS sprites ...) still names the layers: each is the
+# shared library under the layer's name. The components are those names.
 get_property(_libraries GLOBAL PROPERTY VANTIR_PUBLIC_LIBRARIES)
-install(TARGETS ${_libraries} vantir_all EXPORT VantirTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
-
-# Every header of the library's folders; the browser host's stay behind.
+set(_components)
+set(VANTIR_COMPONENTS Vantir)
 foreach(_library IN LISTS _libraries)
-  string(REGEX REPLACE "^vantir_" "" _folder ${_library})
-  string(REPLACE "platform_" "platform/" _folder ${_folder})
-  if(_folder STREQUAL "platform")
-    file(GLOB _headers RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
-         ${CMAKE_SOURCE_DIR}/platform/*.h ${CMAKE_SOURCE_DIR}/platform/*/*.h)
-    list(FILTER _headers EXCLUDE REGEX "^platform/(qt|sdl|web)/")
-  else()
-    file(GLOB_RECURSE _headers RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
-         ${CMAKE_SOURCE_DIR}/${_folder}/*.h)
-  endif()
-  foreach(_header IN LISTS _headers)
-    get_filename_component(_dir ${_header} DIRECTORY)
-    install(FILES ${CMAKE_SOURCE_DIR}/${_header}
-            DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vantir/${_dir} COMPONENT dev)
-  endforeach()
+  string(REGEX REPLACE "^vantir_" "" _name ${_library})
+  add_library(vantir_component_${_name} INTERFACE)
+  target_link_libraries(vantir_component_${_name} INTERFACE vantir_shared)
+  set_target_properties(vantir_component_${_name} PROPERTIES EXPORT_NAME ${_name})
+  list(APPEND _components vantir_component_${_name})
+  list(APPEND VANTIR_COMPONENTS ${_name})
+endforeach()
+install(TARGETS vantir_shared ${_components} EXPORT VantirTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
+
+foreach(_header IN LISTS VANTIR_PUBLIC_HEADERS)
+  get_filename_component(_dir ${_header} DIRECTORY)
+  install(FILES ${CMAKE_SOURCE_DIR}/${_header}
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vantir/${_dir} COMPONENT dev)
 endforeach()
 
 set(_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Vantir)
 install(EXPORT VantirTargets NAMESPACE Vantir:: DESTINATION ${_cmake_dir} COMPONENT dev)
-# find_package(Vantir COMPONENTS ...) takes the targets' names.
-set(VANTIR_COMPONENTS Vantir)
-foreach(_library IN LISTS _libraries)
-  string(REGEX REPLACE "^vantir_" "" _name ${_library})
-  list(APPEND VANTIR_COMPONENTS ${_name})
-endforeach()
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/VantirConfig.cmake.in
   ${CMAKE_BINARY_DIR}/VantirConfig.cmake INSTALL_DESTINATION ${_cmake_dir})
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/VantirConfigVersion.cmake
@@ -52,12 +40,9 @@ install(FILES ${CMAKE_BINARY_DIR}/VantirConfig.cmake ${CMAKE_BINARY_DIR}/VantirC
         ${CMAKE_SOURCE_DIR}/cmake/EmbedResource.cmake
         DESTINATION ${_cmake_dir} COMPONENT dev)
 
-# vantir-embed: a stored form as a C++ source, for builds without CMake. It runs the
-# installed EmbedResource.cmake, found relative to itself.
-file(RELATIVE_PATH VANTIR_EMBED_SCRIPT ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
-     ${CMAKE_INSTALL_PREFIX}/${_cmake_dir}/EmbedResource.cmake)
-configure_file(${CMAKE_SOURCE_DIR}/tools/embed/vantir-embed.in ${CMAKE_BINARY_DIR}/vantir-embed @ONLY)
-install(PROGRAMS ${CMAKE_BINARY_DIR}/vantir-embed DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT dev)
+# vantir-embed (tools/embed), for builds with CMake and without.
+install(TARGETS vantir_embed_tool EXPORT VantirTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        COMPONENT dev)
 configure_file(${CMAKE_SOURCE_DIR}/tools/embed/vantir-embed.1 ${CMAKE_BINARY_DIR}/man/vantir-embed.1 @ONLY)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/vantir-embed.1.gz
   COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/man/vantir-embed.1 > ${CMAKE_BINARY_DIR}/man/vantir-embed.1.gz
@@ -80,25 +65,37 @@ install(CODE "
 install(FILES ${CMAKE_BINARY_DIR}/install/vantir.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
         COMPONENT dev)
 
-# The programmer's documentation: the guide, the architecture it refers to, the
-# examples with a CMakeLists of their own and the reference made from the headers
-# (docs/Doxyfile; tools/package makes it and names its folder here).
+# The programmer's documentation: the guide, the architecture it refers to (both as
+# tools/shipped_doc.py gives them: what only the sources' reader has left out, links
+# pointed at the installed files), the examples with a CMakeLists of their own and the
+# reference made from the headers (docs/Doxyfile; tools/package makes it and names its
+# folder here).
 set(_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/libvantir-dev)
-install(FILES ${CMAKE_SOURCE_DIR}/docs/LIBRARY.md ${CMAKE_SOURCE_DIR}/docs/ARCHITECTURE.md
-        DESTINATION ${_doc_dir} COMPONENT dev)
+set(_shipped_docs)
+foreach(_doc LIBRARY.md ARCHITECTURE.md)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/docs/${_doc}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/docs
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/shipped_doc.py
+            ${CMAKE_SOURCE_DIR}/docs/${_doc} ${CMAKE_BINARY_DIR}/docs/${_doc}
+    DEPENDS ${CMAKE_SOURCE_DIR}/docs/${_doc} ${CMAKE_SOURCE_DIR}/tools/shipped_doc.py
+    COMMENT "Writing ${_doc} as the package ships it")
+  list(APPEND _shipped_docs ${CMAKE_BINARY_DIR}/docs/${_doc})
+endforeach()
+add_custom_target(vantir_shipped_docs ALL DEPENDS ${_shipped_docs})
+install(FILES ${_shipped_docs} DESTINATION ${_doc_dir} COMPONENT dev)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${_doc_dir}/examples COMPONENT dev)
 set(VANTIR_REFERENCE_DIR "" CACHE PATH "Folder of the HTML reference made by Doxygen, installed when set")
 if(VANTIR_REFERENCE_DIR)
-  install(DIRECTORY ${VANTIR_REFERENCE_DIR}/ DESTINATION ${_doc_dir}/reference COMPONENT dev)
+  # Optional: tools/package installs the headers once before it makes the reference.
+  install(DIRECTORY ${VANTIR_REFERENCE_DIR}/ DESTINATION ${_doc_dir}/reference COMPONENT dev OPTIONAL)
 endif()
 
-# The licence and history every package carries.
-foreach(_package vantir libvantir-dev)
-  if(_package STREQUAL "vantir")
-    set(_component game)
-  else()
-    set(_component dev)
-  endif()
+# The licence and history every package carries (VANTIR_PACKAGES: component=package).
+set(VANTIR_PACKAGES game=vantir runtime=libvantir${VANTIR_SOVERSION} dev=libvantir-dev)
+foreach(_pair IN LISTS VANTIR_PACKAGES)
+  string(REPLACE "=" ";" _pair ${_pair})
+  list(GET _pair 0 _component)
+  list(GET _pair 1 _package)
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${_package} COMPONENT ${_component})
   install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz

@@ -17,23 +17,15 @@
 #include <memory>
 #include <string>
 
-#include <vantir/components/DXForm.h>
-#include <vantir/components/DXTimer.h>
-#include <vantir/display/DXDraws.h>
-#include <vantir/framework/ClassBuilder.h>
 #include <vantir/platform/headless/HeadlessHost.h>
 #include <vantir/platform/qt/QtHost.h>
-#include <vantir/sound/DXSounds.h>
 
-class TSoundForm : public TDXForm {
+#include "sound_form.h"  // TSoundFormFields: DXDraw, DXTimer, DXSound, DXWaveList
+
+class TSoundForm : public TSoundFormFields {
   VANTIR_CLASS(TSoundForm)
  public:
-  using TDXForm::TDXForm;
-
-  TDXDraw* DXDraw = nullptr;
-  TDXTimer* DXTimer = nullptr;
-  TDXSound* DXSound = nullptr;
-  TDXWaveList* DXWaveList = nullptr;
+  using TSoundFormFields::TSoundFormFields;
 
   void FormCreate(TObject* Sender);
   void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
@@ -46,11 +38,7 @@ class TSoundForm : public TDXForm {
   int Plays = 0;
 };
 
-VANTIR_DEFINE_CLASS(TSoundForm, TDXForm, [](auto& c) {
-  c.Field("DXDraw", &TSoundForm::DXDraw);
-  c.Field("DXTimer", &TSoundForm::DXTimer);
-  c.Field("DXSound", &TSoundForm::DXSound);
-  c.Field("DXWaveList", &TSoundForm::DXWaveList);
+VANTIR_DEFINE_CLASS(TSoundForm, TSoundFormFields, [](auto& c) {
   c.Method("FormCreate", &TSoundForm::FormCreate);
   c.Method("FormKeyDown", &TSoundForm::FormKeyDown);
   c.Method("DXTimerTimer", &TSoundForm::DXTimerTimer);
@@ -185,9 +173,6 @@ int main(int argc, char** argv) {
     // A mistake in sound.form, or the form not compiled in (see sprites.cpp).
     std::fprintf(stderr, "%s\n", e.Message.c_str());
     if (!headless) Application->ShowException(e);
-    delete Application;
-    Application = nullptr;
-    SetHost(nullptr);
     return 1;
   }
   THeadlessReport report;
@@ -198,8 +183,5 @@ int main(int argc, char** argv) {
     std::printf("frames %u at %d a second: %d chimes played, up to %d at once, loudest sample %d\n",
                 report.Frames, SoundForm->DXTimer->FramesPerSecond(), SoundForm->Plays,
                 report.MostSounding, report.Loudest);
-  delete Application;
-  Application = nullptr;
-  SetHost(nullptr);
-  return failed ? 1 : 0;
+  return failed ? 1 : 0;  // the application frees itself as the host goes
 }

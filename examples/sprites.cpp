@@ -10,7 +10,8 @@
 //                                            down by a script
 //
 // The window and its components (display, frame timer, sprite engine, input, image
-// list) are described in sprites.form, which the build compiles into the program.
+// list) are described in sprites.form, which the build compiles into the program;
+// it also writes sprites_form.h, whose TShipFormFields holds those components.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,30 +19,20 @@
 #include <memory>
 #include <string>
 
-#include <vantir/bitmaps/DIB.h>
-#include <vantir/components/DXForm.h>
-#include <vantir/components/DXTimer.h>
-#include <vantir/display/DXDraws.h>
-#include <vantir/framework/ClassBuilder.h>
-#include <vantir/input/DXInput.h>
 #include <vantir/platform/headless/HeadlessHost.h>
 #include <vantir/platform/qt/QtHost.h>
 #include <vantir/platform/sdl/SdlJoysticks.h>
-#include <vantir/sprites/DXSprite.h>
+
+#include "sprites_form.h"
 
 // ---- The window: what sprites.form makes, and the code behind it ----
 
-class TShipForm : public TDXForm {
+// The fields DXDraw, DXTimer, DXSpriteEngine, DXInput and ImageList come from the
+// form; the class adds its handlers, registered by the names the form binds.
+class TShipForm : public TShipFormFields {
   VANTIR_CLASS(TShipForm)
  public:
-  using TDXForm::TDXForm;
-
-  // Set by the stored form; the names match its "object Name: Class" lines.
-  TDXDraw* DXDraw = nullptr;
-  TDXTimer* DXTimer = nullptr;
-  TDXSpriteEngine* DXSpriteEngine = nullptr;
-  TDXInput* DXInput = nullptr;
-  TDXImageList* ImageList = nullptr;
+  using TShipFormFields::TShipFormFields;
 
   void FormCreate(TObject* Sender);
   void DXTimerTimer(TObject* Sender, int32_t LagCount);
@@ -50,13 +41,7 @@ class TShipForm : public TDXForm {
   int Hits = 0;  // rocks touched, counted once per touch
 };
 
-// The stored form finds fields and handlers by these names.
-VANTIR_DEFINE_CLASS(TShipForm, TDXForm, [](auto& c) {
-  c.Field("DXDraw", &TShipForm::DXDraw);
-  c.Field("DXTimer", &TShipForm::DXTimer);
-  c.Field("DXSpriteEngine", &TShipForm::DXSpriteEngine);
-  c.Field("DXInput", &TShipForm::DXInput);
-  c.Field("ImageList", &TShipForm::ImageList);
+VANTIR_DEFINE_CLASS(TShipForm, TShipFormFields, [](auto& c) {
   c.Method("FormCreate", &TShipForm::FormCreate);
   c.Method("DXTimerTimer", &TShipForm::DXTimerTimer);
 })
@@ -65,9 +50,9 @@ TShipForm* ShipForm = nullptr;
 
 // ---- The sprites ----
 
-// A rock drifts, wraps around the edges, and glows for a moment after a touch.
+// A rock drifts, wraps around the edges, and glows for a moment after a touch. Made
+// in code, not by a stored form, it needs no VANTIR_CLASS.
 class TRock : public TImageSprite {
-  VANTIR_CLASS(TRock)
  public:
   using TImageSprite::TImageSprite;
   double VelX = 0, VelY = 0;  // pixels per frame
@@ -80,11 +65,9 @@ class TRock : public TImageSprite {
     if (Glow > 0 && --Glow == 0) ImageItem = ShipForm->ImageList->Items()->FindByName("rock");
   }
 };
-VANTIR_DEFINE_CLASS(TRock, TImageSprite, [](auto&) {})
 
 // The ship reads the input states each frame, moves, and looks for rocks it touches.
 class TShip : public TImageSprite {
-  VANTIR_CLASS(TShip)
  public:
   using TImageSprite::TImageSprite;
 
@@ -110,7 +93,6 @@ class TShip : public TImageSprite {
     Done = false;
   }
 };
-VANTIR_DEFINE_CLASS(TShip, TImageSprite, [](auto&) {})
 
 // ---- Pictures, drawn pixel by pixel ----
 
@@ -220,8 +202,9 @@ int main(int argc, char** argv) {
 
   // The host gives the library its machine: a real window, keyboard and gamepads
   // (through SDL), or everything in memory on a virtual clock.
-  std::unique_ptr<THost> host;
+  // The application frees itself and its forms as the host goes, at the end of main.
   std::unique_ptr<TSdlJoysticks> gamepads;
+  std::unique_ptr<THost> host;
   if (headless) {
     auto headlessHost = std::make_unique<THeadlessHost>();
     headlessHost->Joysticks.MoveAxis(headlessHost->Joysticks.Attach(), 1, -32767);
@@ -250,10 +233,6 @@ int main(int argc, char** argv) {
     // names the form, its line and what is wrong there.
     std::fprintf(stderr, "%s\n", e.Message.c_str());
     if (!headless) Application->ShowException(e);
-    delete Application;
-    Application = nullptr;
-    gamepads.reset();
-    SetHost(nullptr);
     return 1;
   }
   const double startX = ShipForm->Ship->PosX, startY = ShipForm->Ship->PosY;
@@ -263,9 +242,5 @@ int main(int argc, char** argv) {
 
   std::printf("frames %u: the ship moved from (%.0f, %.0f) to (%.0f, %.0f) and touched %d rocks\n",
               played, startX, startY, ShipForm->Ship->PosX, ShipForm->Ship->PosY, ShipForm->Hits);
-  delete Application;  // frees the form and its components
-  Application = nullptr;
-  gamepads.reset();
-  SetHost(nullptr);
   return failed ? 1 : 0;
 }

@@ -29,6 +29,16 @@ TApplication::~TApplication() {
   DestroyComponents();
   if (handle_) DestroyWindow(handle_);
   if (ApplicationHandleException == &ReportToApplication) ApplicationHandleException = nullptr;
+  // Deleted by hand as before, or by itself as the host goes: never twice. Its forms,
+  // freed above, still reach it on their way.
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() {
+  Handle();
+  SetHostRetiring([this] {
+    if (Application == this) delete this;
+  });
 }
 
 HWND TApplication::Handle() {

@@ -28,7 +28,9 @@ class TApplication : public TComponent {
   explicit TApplication(TComponent* owner);
   ~TApplication() override;
 
-  void Initialize() { Handle(); }
+  // Makes the application's window. From then on the application frees itself (its
+  // forms and components) as the installed host goes: a program need not delete it.
+  void Initialize();
   // The application's own window: hidden, the target of its activation notices.
   HWND Handle();
   bool HandleAllocated() const { return handle_ != nullptr; }

@@ -44,4 +44,5 @@ class TPersistent : public TObject {
 
   friend class TReader;
   friend class TWriter;
+  friend class TFormChecker;
 };

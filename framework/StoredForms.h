@@ -65,3 +65,13 @@ std::string WriteComponentText(TComponent* root);
 // Checks the syntax of a stored form without applying it: EReadError naming the
 // line when malformed. Never crashes or hangs, whatever the input (fuzz target).
 void CheckFormTextSyntax(std::string_view text);
+
+// Checks that every property a stored form sets is one its classes have, without
+// reading the form into anything (vantir-embed does, as a program is built):
+// EReadError naming the line and the property otherwise, as reading it would. The
+// root's properties are checked against rootClass, the form class's base as the
+// library knows it; components of classes the library does not know (a program's
+// own) are passed over. EReadError naming the line when malformed; EClassNotFound
+// when the library has no component class rootClass.
+void CheckFormProperties(std::string_view text, const std::string& sourceName,
+                         const std::string& rootClass = "TForm");

@@ -17,6 +17,10 @@ class THeadlessAudio;
 
 class THeadlessHost : public THost {
  public:
+  THeadlessHost() = default;
+  ~THeadlessHost() override { RetireHost(this); }
+  THeadlessHost(const THeadlessHost&) = delete;
+  THeadlessHost& operator=(const THeadlessHost&) = delete;
   uint32_t TickCount() override { return now_; }
   // Sleeping on a virtual clock moves it on, so waiting loops finish.
   void Sleep(uint32_t ms) override { now_ += ms; }

@@ -101,6 +101,7 @@ bool TQtHost::SetWindowIcon(const std::vector<std::string_view>& pngImages) {
 }
 
 TQtHost::~TQtHost() {
+  RetireHost(this);
   if (impl_->cursorHidden) QGuiApplication::restoreOverrideCursor();
   qApp->removeEventFilter(impl_->filter);
   qApp->removeNativeEventFilter(impl_->nativeFilter.get());

@@ -9,6 +9,7 @@
 // reads what it needs through the window calls (GetWindowTextA, GetWindowRect,
 // GetMenu, GetWindowPixels, ...). Every call comes on the user-interface thread.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -97,3 +98,9 @@ class THost {
 THost& Host();
 // Installs a host (not owned); nullptr returns to the default headless host.
 void SetHost(THost* host);
+// What runs on the installed host before it goes (the application sets it, to free
+// itself and its windows while the host still serves); empty: nothing.
+void SetHostRetiring(std::function<void()> retiring);
+// Called by a host's destructor before it tears anything down: when it is the
+// installed host, runs what SetHostRetiring set (once) and uninstalls it.
+void RetireHost(THost* host);

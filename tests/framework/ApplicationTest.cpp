@@ -264,3 +264,41 @@ TEST_F(ApplicationTest, ErrorBoxesRepeatingHeadlessWithNothingBetweenEndTheProgr
 }
 
 }  // namespace
+
+// An application made ready with Initialize frees itself, its forms and their
+// components, as the installed host goes, while that host still serves; one deleted
+// by hand before is not freed again, and without Initialize nothing happens.
+TEST(ApplicationLifetime, InitializedApplicationIsFreedAsItsHostGoes) {
+  TApplication* const shared = Application;
+  struct TCase {
+    bool initialize, deleteByHand;
+  };
+  for (const TCase c : {TCase{true, false}, TCase{true, true}, TCase{false, false}}) {
+    bool freedOnHost = false, hostGone = false;
+    TApplication* own = nullptr;
+    {
+      THeadlessHost host;
+      SetHost(&host);
+      own = Application = new TApplication(nullptr);
+      if (c.initialize) Application->Initialize();
+      auto* form = new TForm(Application);
+      form->OnDestroy = [&, served = &host](TObject*) {
+        freedOnHost = !hostGone && &Host() == served;  // the host still serves as the forms go
+      };
+      if (c.deleteByHand) {
+        delete Application;
+        EXPECT_EQ(Application, nullptr);
+      }
+    }
+    hostGone = true;
+    EXPECT_EQ(freedOnHost, c.initialize || c.deleteByHand);
+    if (Application) {
+      EXPECT_FALSE(c.initialize);
+      EXPECT_EQ(Application, own);
+      delete own;
+    }
+    EXPECT_EQ(Application, nullptr);
+    Application = shared;
+    SetHost(nullptr);
+  }
+}

@@ -417,6 +417,45 @@ TEST(StoredForms, HandlerErrorsPassUnchanged) {
   EXPECT_EQ(form.ComponentCount(), 0);
 }
 
+// Checking a form's properties (as vantir-embed does when a program is built) finds
+// a property a class does not have with the message reading would give, at the
+// form itself, a component, a sub-object or a collection item, and reads nothing;
+// what a class reads itself is known, and a class of the program's own is passed over.
+TEST(StoredForms, CheckingPropertiesFindsWhatReadingWould) {
+  const std::string misspelt[] = {
+      "object F: TTestForm\n  Tga = 1\nend\n",
+      "object F: TTestForm\n object Panel: TTestWidget\n  Left = 1\n  Captoin = 'x'\n end\nend\n",
+      "object F: TTestForm\n object Panel: TTestWidget\n  Font.Nmae = 'x'\n end\nend\n",
+      "object F: TTestForm\n object Panel: TTestWidget\n  Items = <\n item\n Lable = 'a'\n end>\n end\nend\n",
+      "object F: TTestForm\n object Panel: TTestWidget\n  Bolb = {0A}\n end\nend\n",
+  };
+  for (const std::string& text : misspelt) {
+    SCOPED_TRACE(text);
+    std::string reading, checking;
+    try {
+      TTestForm form;
+      ReadComponentText(&form, text, "sample.form");
+    } catch (const EReadError& e) {
+      reading = e.Message;
+    }
+    journal.clear();
+    try {
+      CheckFormProperties(text, "sample.form", "TTestForm");
+    } catch (const EReadError& e) {
+      checking = e.Message;
+    }
+    EXPECT_FALSE(checking.empty());
+    EXPECT_EQ(checking, reading);
+    EXPECT_TRUE(journal.empty()) << "nothing is read: " << journal.front();
+  }
+  EXPECT_NO_THROW(CheckFormProperties(
+      "object F: TTestForm\n Tag = 3\n object Panel: TTestWidget\n  Font.Name = 'x'\n  Blob = {0A0B}\n"
+      "  Items = <\n item\n Label = 'a'\n end>\n  object Inner: TTestWidget\n   Caption = 'y'\n  end\n end\n"
+      " object Mine: TProgramsOwnClass\n  Anything = 1\n end\nend\n",
+      "sample.form", "TTestForm"));
+  EXPECT_THROW(CheckFormProperties("object F: TTestForm\nend\n", "sample.form", "TNoSuchBase"), EClassNotFound);
+}
+
 TEST(StoredForms, EveryTruncationOrMutationFailsCleanly) {
   // Cut the form at every length, and flip bytes here and there: each either reads
   // or raises the read error; nothing crashes, hangs or leaks.

@@ -1,21 +1,25 @@
 #!/usr/bin/env python3
 """The library as a programmer outside this tree gets it: the package build is
 installed into a temporary prefix with its guide, examples and reference; the
-installed examples are configured against that prefix alone with CMake and built,
-and each runs headless (one again with a mistake in its stored form, which it
-reports); one is built again with pkg-config and a bare compiler command; and a
+installed documents read right there (documents.py); the installed examples are
+configured against that prefix alone with CMake and built,
+and each runs headless; a mistake in a stored form fails the examples' build, naming
+it; one is built again with pkg-config and a bare compiler command; and a
 program of its own (outside_program.py) is built both ways.
 
     install_test.py <package build folder> <examples folder>
     install_test.py --run <folder of built examples>    (only run them)
 """
+import glob
 import os
+import re
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
 
+import documents
 import outside_program
 
 
@@ -53,6 +57,13 @@ def check_examples(bin_dir, work):
     loudest = int(sound.stdout.rsplit(" ", 1)[1])
     assert "6 chimes played" in sound.stdout and loudest > 1000, "the chimes were not heard"
 
+    # The game: enemies shot down, the same score from the same run.
+    scores = [run(os.path.join(bin_dir, "example_scroller"), "--headless", "--frames", "900",
+                  capture=True).stdout for _ in range(2)]
+    print(scores[0], end="")
+    assert scores[0] == scores[1], scores
+    assert scores[0].startswith("frames 900: score ") and int(scores[0].split()[-1]) > 0, scores[0]
+
     source, saved = os.path.join(work, "old.bmp"), os.path.join(work, "saved.bmp")
     pixels = os2_bitmap(source, 13, 5)
     bitmap = run(os.path.join(bin_dir, "example_bitmap"), source, saved, "--headless", "--frames", "10",
@@ -66,19 +77,23 @@ def check_examples(bin_dir, work):
     assert data[offset:] == pixels, "the saved pixels differ from those read"
 
 
-def check_form_mistake(source, build_dir):
-    """A misspelt property in the stored form: the example reports the form, the line
-    and the property, and ends with status 1."""
+def check_form_mistakes(source, build_dir):
+    """A misspelt property in a stored form, of the form itself or of one of its
+    components: the build fails, naming the form, the line and the property."""
     form = os.path.join(source, "sprites.form")
     with open(form) as f:
         text = f.read()
-    with open(form, "w") as f:
-        f.write(text.replace("  ClientWidth = 320", "  ClientWidht = 320", 1))
-    run("cmake", "--build", build_dir, "--target", "example_sprites")
-    result = subprocess.run([os.path.join(build_dir, "example_sprites"), "--headless", "--frames", "5"],
-                            text=True, capture_output=True)
-    assert result.returncode == 1, (result.returncode, result.stderr)
-    assert "ClientWidht" in result.stderr and "行目" in result.stderr, result.stderr
+    lines = text.splitlines()
+    for right, wrong in (("ClientWidth = 320", "ClientWidht = 320"), ("Interval = 16", "Intervall = 16")):
+        line = next(i + 1 for i, l in enumerate(lines) if l.strip() == right)
+        with open(form, "w") as f:
+            f.write(text.replace(right, wrong, 1))
+        result = subprocess.run(["cmake", "--build", build_dir, "--target", "example_sprites"],
+                                text=True, capture_output=True)
+        out = result.stdout + result.stderr
+        assert result.returncode != 0, f"{wrong}: the build passed"
+        named = [l for l in out.splitlines() if "sprites.form" in l and wrong.split()[0] in l]
+        assert named and re.search(rf"\b{line}\b", named[0]), out
     with open(form, "w") as f:
         f.write(text)
 
@@ -111,12 +126,17 @@ def main():
     with tempfile.TemporaryDirectory(prefix="vantir-install-") as work:
         prefix = os.path.join(work, "prefix")
         run("cmake", "--install", build, "--prefix", prefix)
+        # The build was made for /usr: in this prefix the loader is told where the
+        # shared library is, as for any library installed off its path.
+        os.environ["LD_LIBRARY_PATH"] = ":".join(
+            os.path.dirname(p) for p in glob.glob(os.path.join(prefix, "lib", "*", "libvantir.so.1")))
         check_launcher(prefix, work)
 
         docs = os.path.join(prefix, "share", "doc", "libvantir-dev")
         for name in ("LIBRARY.md", "ARCHITECTURE.md", "examples/CMakeLists.txt", "examples/sprites.form",
                      "reference/index.html", "reference/classTDIB.html"):
             assert os.path.isfile(os.path.join(docs, name)), f"{name} is not installed"
+        documents.check(prefix)
         # The examples as installed, copied where they may be built.
         source = os.path.join(work, "examples")
         shutil.copytree(os.path.join(docs, "examples"), source)
@@ -130,12 +150,14 @@ def main():
         assert found and found[0].split("=", 1)[1].startswith(prefix), found
         run("cmake", "--build", build_dir, "-j", "2")
         check_examples(build_dir, work)
-        check_form_mistake(source, build_dir)
+        check_form_mistakes(source, build_dir)
+        run("cmake", "--build", build_dir, "--target", "example_sprites")
 
         # pkg-config: the bitmap example with one compiler command.
         pc_dirs = [os.path.join(root, d) for root, dirs, _ in os.walk(prefix)
                    for d in dirs if d == "pkgconfig"]
-        env = dict(os.environ, PKG_CONFIG_PATH=":".join(pc_dirs))
+        env = dict(os.environ, PKG_CONFIG_PATH=":".join(pc_dirs),
+                   LD_LIBRARY_PATH=":".join(os.path.dirname(d) for d in pc_dirs))
         flags = run("pkg-config", "--cflags", "--libs", "vantir", env=env, capture=True).stdout.split()
         assert all(prefix in f for f in flags if f.startswith(("-I", "-L")) and "vantir" in f), flags
         plain = os.path.join(work, "plain")
@@ -144,7 +166,7 @@ def main():
             os.path.join(plain, "bitmap"), *flags)
         os2_bitmap(os.path.join(work, "again.bmp"), 3, 3)
         run(os.path.join(plain, "bitmap"), os.path.join(work, "again.bmp"),
-            os.path.join(work, "again-saved.bmp"), "--headless", "--frames", "3")
+            os.path.join(work, "again-saved.bmp"), "--headless", "--frames", "3", env=env)
         outside_program.check(prefix, work, run)
     print("install test passed")
 

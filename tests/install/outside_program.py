@@ -112,6 +112,25 @@ def small_bitmap(path, width):
         f.write(struct.pack("<IHHHH", 12, width, 1, 1, 24) + bytes(row))
 
 
+# What a program built on the library may need at run time besides the library itself.
+SYSTEM_LIBRARIES = ("libc.so", "libm.so", "libstdc++.so", "libgcc_s.so", "ld-linux")
+
+
+def needed(program):
+    """The shared libraries a program names (its NEEDED entries)."""
+    out = subprocess.run(["readelf", "-d", program], check=True, text=True, capture_output=True).stdout
+    return [line.split("[", 1)[1].rstrip("]") for line in out.splitlines() if "(NEEDED)" in line]
+
+
+def check_links_only_library(program):
+    """Built from the installed files, a program links the shared library and nothing
+    else of ours or of the toolkits beneath it."""
+    libraries = needed(program)
+    assert "libvantir.so.1" in libraries, libraries
+    others = [n for n in libraries if n != "libvantir.so.1" and not n.startswith(SYSTEM_LIBRARIES)]
+    assert not others, f"{program} links {others}"
+
+
 def check(prefix, work, run):
     source = os.path.join(work, "outside")
     for name, text in (("main.cpp", MAIN), ("outside.form", FORM), ("src/input/Keyboard.h", KEYBOARD),
@@ -128,6 +147,7 @@ def check(prefix, work, run):
     assert out == "outside 25 3\n", out
     out = run(os.path.join(build, "measure"), bitmap, capture=True).stdout
     assert out == "7\n", out
+    check_links_only_library(os.path.join(build, "outside"))
 
     # An unknown component fails, saying which and naming the others.
     unknown = write(os.path.join(work, "unknown"), "CMakeLists.txt", UNKNOWN_COMPONENT)
@@ -143,6 +163,7 @@ def check(prefix, work, run):
     pc_dirs = [os.path.join(root, d) for root, dirs, _ in os.walk(prefix) for d in dirs if d == "pkgconfig"]
     if prefix != "/usr":
         env["PKG_CONFIG_PATH"] = ":".join(pc_dirs)
+        env["LD_LIBRARY_PATH"] = ":".join(os.path.dirname(d) for d in pc_dirs)
     flags = run("pkg-config", "--cflags", "--libs", "vantir", env=env, capture=True).stdout.split()
     assert not any("/../" in f or f.endswith("/..") for f in flags), flags
     embed = run("pkg-config", "--variable=vantir_embed", "vantir", env=env, capture=True).stdout.strip()
@@ -152,9 +173,11 @@ def check(prefix, work, run):
         subprocess.run([embed, os.path.join(source, "outside.form"), "TOutsideForm"], check=True, stdout=f)
     plain = os.path.join(work, "outside-plain")
     common = ["-std=c++20", "-I", os.path.join(source, "src"), os.path.join(source, "main.cpp")]
+    # The headers need nothing but the library's own folder.
     run("g++", *common, form_cpp, "-o", plain, *flags, env=env)
-    out = run(plain, capture=True).stdout
+    out = run(plain, capture=True, env=env).stdout
     assert out == "outside 25 3\n", out
+    check_links_only_library(plain)
     run("g++", *common, "-o", plain + "-unembedded", *flags, env=env)
-    result = subprocess.run([plain + "-unembedded"], text=True, capture_output=True)
+    result = subprocess.run([plain + "-unembedded"], text=True, capture_output=True, env=env)
     assert result.returncode == 1 and "TOutsideForm" in result.stderr, (result.returncode, result.stderr)
