@@ -80,7 +80,10 @@ void TCustomDXTimer::StopRunning() {
 
 void TCustomDXTimer::AttachIdle() {
   lastFrameTime_ = timeGetTime();
+  // A new rate window, with none of the frames made before the pause: they would
+  // count as made in it.
   rateWindowStart_ = timeGetTime();
+  windowFrames_ = 0;
   Application->OnIdle = [this](TObject* Sender, bool& Done) { IdleStep(Sender, Done); };
 }
 

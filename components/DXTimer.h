@@ -24,6 +24,8 @@ class TCustomDXTimer : public TComponent {
   void SetEnabled(bool value);
   int32_t Interval() const { return interval_; }
   void SetInterval(int32_t value);
+  // Frames over the last window of a second or more; a window begins anew whenever
+  // frames resume after a pause, counting only the frames since.
   int32_t FramesPerSecond() const { return framesPerSecond_; }
 
   TNotifyEvent OnActivate;

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "game/FieldNotices.h"
 #include "game/HelpTexts.h"
 
 namespace {
@@ -49,6 +50,14 @@ const TTranslation kGameTexts[] = {
     {"%d連鎖", "%d chain"},
     {"最大連鎖%d", "MaxChain:%d"},
 
+    // What the field says in play (game/FieldNotices.h); its title 一時停止 is the menu's.
+    {kStartHintKey, "Press F1 to start a game"},
+    {kStartHintMenu, "or choose Start in the Game menu"},
+    {kStartHintMenuOnly, "Choose Start in the Game menu"},
+    {kPauseByPlayer, "Press F2 to resume"},
+    {kPauseByWindow, "Closing the window resumes"},
+    {kPauseByOtherProgram, "Coming back to this window resumes"},
+
     // The caption while a replay plays, and once it has ended.
     {" [リプレイ]", " [Replay]"},
     {" [リプレイ終了]", " [Replay ended]"},
@@ -83,6 +92,8 @@ const TTranslation kGameTexts[] = {
      "F2   pause and resume\n"
      "F3   minimise (F2 resumes)\n"
      "F4   ranking\n"
+     "F10 (Alt)  menu (arrows to choose, Enter to pick)\n"
+     "F11  full screen and back\n"
      "Esc  exit\n"
      "Left Right (H L, keypad 4 6)  move the paddle\n"
      "Up Down (K J, keypad 8 2)  send the ball back faster or slower\n"

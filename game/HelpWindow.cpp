@@ -1,6 +1,8 @@
 #include "game/HelpWindow.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include <vantir/framework/Forms.h>
 #include <vantir/framework/StdCtrls.h>
@@ -10,10 +12,18 @@
 
 namespace {
 
-// Wide enough for the longest line of the rules; the rest scrolls.
+// Wide enough for the longest line of the rules, and high enough for all of them in
+// either language: a memo spaces its lines by its font's height, and keeps a pixel
+// inside its border on each side.
 constexpr int kTextWidth = 440;
-constexpr int kTextHeight = 330;
+constexpr int kFontHeight = 12;
+constexpr int kMemoChrome = 8;
 constexpr int kMargin = 8;
+
+int TextHeightFor(const std::string& text) {
+  const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  return lines * kFontHeight + kMemoChrome;
+}
 constexpr int kButtonWidth = 90;
 constexpr int kButtonHeight = 25;
 
@@ -26,7 +36,7 @@ void ShowHowToPlay() {
   form->SetPosition(poMainFormCenter);
   form->SetCaption(kHowToPlayCaption);
   form->Font()->SetName("ＭＳ Ｐゴシック");
-  form->Font()->SetHeight(-12);
+  form->Font()->SetHeight(-kFontHeight);
 
   auto* text = new TMemo(form.get());
   text->SetParent(form.get());
@@ -34,9 +44,11 @@ void ShowHowToPlay() {
   text->SetWordWrap(false);
   text->SetScrollBars(ssVertical);
   text->SetColor(clBtnFace);
-  text->SetBounds(kMargin, kMargin, kTextWidth, kTextHeight);
   // A memo shows its text as given: the rules come in the current language.
-  text->Lines()->SetText(Translate(kHowToPlayText));
+  const std::string rules = Translate(kHowToPlayText);
+  const int textHeight = TextHeightFor(rules);
+  text->SetBounds(kMargin, kMargin, kTextWidth, textHeight);
+  text->Lines()->SetText(rules);
 
   auto* close = new TButton(form.get());
   close->SetParent(form.get());
@@ -44,7 +56,7 @@ void ShowHowToPlay() {
   close->ModalResult = mrOk;
   close->Default = true;
   close->Cancel = true;
-  const int buttonTop = kMargin + kTextHeight + kMargin;
+  const int buttonTop = kMargin + textHeight + kMargin;
   close->SetBounds(kMargin + (kTextWidth - kButtonWidth) / 2, buttonTop, kButtonWidth, kButtonHeight);
 
   form->SetClientWidth(kTextWidth + 2 * kMargin);

@@ -87,6 +87,8 @@ void TMainForm::FormCreate(TObject*) {
   DXDraw->ApplyPalette();
   Game.PaddleSpeed = 300;
   ShowLanguage();
+  // The start screen's hint, once the display is up.
+  DXDraw->OnInitializeSurface = [this](TObject*) { ShowFieldNotice(); };
   if (Game.RankingFile.empty())
     FillDefaultRanking(Game.Ranking, Date());
   else
@@ -122,6 +124,7 @@ void TMainForm::N2Click(TObject*) {
   Tball* ball = PlaceSprite<Tball>(root, pictures->FindByName("ball"), 158, 400);
   ball->VelX = 0;
   ball->VelY = -5;
+  gameStarted_ = true;
   DXTimer->SetEnabled(true);
   ShowCaption();
 }
@@ -153,11 +156,13 @@ void TMainForm::EnableGamepad() {
 void TMainForm::DXTimerActivate(TObject*) {
   inactive_ = false;
   ShowCaption();
+  ShowFieldNotice();
 }
 
 void TMainForm::DXTimerDeactivate(TObject*) {
   inactive_ = true;
   ShowCaption();
+  ShowFieldNotice();
 }
 
 void TMainForm::SetCaptionNote(const std::string& note) {
@@ -178,11 +183,13 @@ void TMainForm::N6Click(TObject*) {
   if (Game.Playing) DXTimer->SetEnabled(!DXTimer->Enabled());
   DXDraw->SetCursor(DXTimer->Enabled() ? crNone : crDefault);
   ShowCaption();
+  ShowFieldNotice();
 }
 
 void TMainForm::N3Click(TObject*) {
   DXTimer->SetEnabled(false);
   ShowCaption();
+  ShowFieldNotice();
   Application->Minimize();
 }
 
@@ -190,10 +197,4 @@ void TMainForm::Exit1Click(TObject*) { Close(); }
 
 void TMainForm::N10Click(TObject* Sender) {
   if (auto* item = dynamic_cast<TComponent*>(Sender)) Game.PaddleSpeed = item->Tag;
-}
-
-void TMainForm::N5Click(TObject*) {
-  DXTimer->SetEnabled(false);
-  ShowCaption();
-  scoreform->ShowRanking(Game.Ranking);
 }

@@ -3,12 +3,14 @@
 // timer, sprite engine, input, pictures, sound, menu), starts games from the menu,
 // runs one frame per tick of the timer and ends a game.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <vantir/components/DXForm.h>
 #include <vantir/components/DXTimer.h>
 #include <vantir/display/DXDraws.h>
 #include <vantir/framework/Menus.h>
+#include "game/FieldNotices.h"
 #include "game/PlayHook.h"
 #include <vantir/input/DXInput.h>
 #include <vantir/platform/base/TextCatalogue.h>
@@ -94,6 +96,13 @@ class TMainForm : public TDXForm {
   // starts and ends, and given each frame's input after the poll.
   TPlayHook* PlayHook = nullptr;
 
+  // Interactive play: the field says how to start a game and that a game is paused
+  // (game/FieldNotices.h). Off for headless play, replays and --autoplay, whose frames
+  // stay exactly as they are. Setting it on shows the notice the field needs now.
+  void SetShowFieldNotices(bool show);
+  // How a game may be started where the field is shown.
+  TStartWays StartWays;
+
   // Words shown after the title in the caption, before " [Pause]" (a replay says that
   // it is one); empty in play.
   void SetCaptionNote(const std::string& note);
@@ -102,7 +111,15 @@ class TMainForm : public TDXForm {
   void ShowCaption();
   // A game is running with its frames stopped (F2, F3, F4, a help window).
   bool GamePaused() const;
-  void PauseForWindow();
+  // Runs `show` (a help or ranking window) with a running game paused: the pause
+  // ends when it returns, unless the player had paused the game already.
+  void WithGamePausedForWindow(const std::function<void()>& show);
+  bool windowPause_ = false;  // a window in front holds the game still
+  // The notice the field needs now, drawn and shown: the start hint before the first
+  // game, the pause notice over a paused one; nothing otherwise.
+  void ShowFieldNotice();
+  bool showFieldNotices_ = false;
+  bool gameStarted_ = false;
   // The menu's check marks and the caption after a change of language.
   void ShowLanguage();
   void ChooseLanguageFromMenu(TLanguage language);

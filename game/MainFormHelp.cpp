@@ -1,23 +1,48 @@
-// The main window's help menu: how to play, and what the program is.
+// The windows opened in front of the game: how to play, what the program is, and
+// the ranking. Each holds a running game still while it is open.
 #include "game/GameState.h"
 #include "game/HelpWindow.h"
 #include "game/MainForm.h"
+#include "game/rank.h"
 
-void TMainForm::PauseForWindow() {
-  // The window in front takes the keys; a game left running would play on without them.
+void TMainForm::WithGamePausedForWindow(const std::function<void()>& show) {
+  // The window in front takes the keys; a game left running would play on without
+  // them. The pause is the window's only when the game was running: one the player
+  // made stays until F2.
+  const bool running = Game.Playing && DXTimer->Enabled();
   if (Game.Playing) {
     DXTimer->SetEnabled(false);
     DXDraw->SetCursor(crDefault);
   }
+  windowPause_ = running;
   ShowCaption();
+  ShowFieldNotice();
+  auto end = [this, running] {
+    windowPause_ = false;
+    if (running && Game.Playing && !DXTimer->Enabled()) {
+      DXTimer->SetEnabled(true);
+      DXDraw->SetCursor(crNone);
+    }
+    ShowCaption();
+    ShowFieldNotice();
+  };
+  try {
+    show();
+  } catch (...) {
+    end();
+    throw;
+  }
+  end();
 }
 
-void TMainForm::N12Click(TObject*) {
-  PauseForWindow();
-  ShowHowToPlay();
-}
+void TMainForm::N12Click(TObject*) { WithGamePausedForWindow(ShowHowToPlay); }
 
-void TMainForm::N13Click(TObject*) {
-  PauseForWindow();
-  ShowAbout();
+void TMainForm::N13Click(TObject*) { WithGamePausedForWindow(ShowAbout); }
+
+void TMainForm::N5Click(TObject*) {
+  WithGamePausedForWindow([this] {
+    // The Game Over screen's slow frames stop too, and stay stopped.
+    DXTimer->SetEnabled(false);
+    scoreform->ShowRanking(Game.Ranking);
+  });
 }

@@ -39,4 +39,5 @@ void TMainForm::ShowLanguage() {
   if (N15) N15->SetChecked(CurrentLanguage() == lgJapanese);
   if (N16) N16->SetChecked(CurrentLanguage() == lgEnglish);
   ShowCaption();
+  ShowFieldNotice();
 }

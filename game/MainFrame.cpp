@@ -64,6 +64,45 @@ void TMainForm::DXTimerTimer(TObject*, int32_t) {
   DXDraw->Present();
 }
 
+namespace {
+
+// Where a notice's band begins: below the heads-up text and the Game Over panel.
+constexpr int kNoticeTop = 216;
+
+}  // namespace
+
+void TMainForm::ShowFieldNotice() {
+  if (!showFieldNotices_ || !DXDraw->IsDrawable()) return;
+  // An inactive game's timer stays enabled (it only stops producing frames).
+  const bool paused = Game.Playing && (!DXTimer->Enabled() || inactive_);
+  std::vector<std::string> lines;
+  if (paused)
+    lines = PauseNoticeLines(windowPause_            ? TPauseCause::Window
+                             : !DXTimer->Enabled()   ? TPauseCause::Player
+                                                     : TPauseCause::OtherProgram);
+  else if (!Game.Playing && !gameStarted_)
+    lines = StartHintLines(StartWays);
+  else
+    return;
+  TDirectDrawSurface* back = DXDraw->BackSurface();
+  {
+    // The paused scene as its last frame drew it (nothing moved since), under the notice.
+    TFrameCanvas canvas(back);
+    back->ClearSurface(0);
+    if (paused) {
+      DXSpriteEngine->DrawAll();
+      DrawPlayingText(*canvas);
+    }
+    DrawFieldNotice(*canvas, lines, back->Width(), kNoticeTop);
+  }
+  DXDraw->Present();
+}
+
+void TMainForm::SetShowFieldNotices(bool show) {
+  showFieldNotices_ = show;
+  ShowFieldNotice();
+}
+
 void TMainForm::DrawPlayingText(TCanvas& canvas) {
   canvas.Brush()->SetStyle(bsClear);
   canvas.Font()->SetColor(RGB(255, 255, 255));

@@ -36,6 +36,10 @@ void Tscoreform::ShowRanking(TRankingTable& table) {
     widest = std::max(widest, Utf8ToCp932(Memo1->Lines()->Get(i)).size());
   const int32_t halfWidth = std::abs(Memo1->Font()->Height()) / 2;
   SetClientWidth(std::max(designedWidth_, static_cast<int32_t>(widest) * halfWidth + kMemoChrome));
+  // Over the game's window, wherever that is, rather than at the place it was designed at.
+  if (TForm* main = Application->MainForm(); main && main != this)
+    SetBounds(std::max(0, main->Left() + (main->Width() - Width()) / 2),
+              std::max(0, main->Top() + (main->Height() - Height()) / 2), Width(), Height());
   ShowModal();
 }
 

@@ -13,7 +13,7 @@ class Tscoreform : public TForm {
 
   // Lists the table (header and rows 1 to 10) and shows the window modally. The
   // window keeps its designed size unless a line (a long date format) needs more
-  // width; Esc closes it.
+  // width; it opens over the main window. Esc closes it.
   void ShowRanking(TRankingTable& table);
   // The lines the window lists for the table.
   static void ListRanking(TStrings& lines, TRankingTable& table);

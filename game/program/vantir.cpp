@@ -191,6 +191,9 @@ int main(int argc, char** argv) {
     MainForm->AutoPlay = true;
     MainForm->N2Click(MainForm);
   }
+  // The player's own play only: a replay and a game that plays itself draw their frames
+  // as they always have.
+  MainForm->SetShowFieldNotices(!(session && session->Replaying()) && !options.AutoPlay);
 
   Application->Run();
 

@@ -4,6 +4,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -11,6 +12,10 @@
 namespace {
 
 constexpr int kStep = 32;
+// Down by twice the room a window manager's title bar may take: one may place a
+// window by its frame and the next by its client area, and the one above still keeps
+// its title bar in sight.
+constexpr int kStepDown = 64;
 constexpr int kMostSteps = 16;
 
 struct TFree {
@@ -90,12 +95,17 @@ QPoint PlaceAwayFromOthers(QWidget* top, QPoint at, const QRect& area) {
   xcb_connection_t* c = Connection();
   if (!c || !top) return at;
   const std::vector<QPoint> places = OthersPlaces(c, static_cast<xcb_window_t>(top->winId()));
+  auto fits = [&](QPoint p) {
+    return area.isEmpty() || (p.x() >= area.left() && p.y() >= area.top() && p.x() + top->width() <= area.right() + 1 &&
+                              p.y() + top->height() <= area.bottom() + 1);
+  };
+  const QPoint down(kStep, kStepDown), aside(std::max(kStep, top->width() / 2), 0);
   QPoint place = at;
   for (int step = 0; step < kMostSteps && Taken(places, place); ++step) {
-    const QPoint next = place + QPoint(kStep, kStep);
-    if (!area.isEmpty() && (next.x() + top->width() > area.right() + 1 || next.y() + top->height() > area.bottom() + 1))
-      break;
-    place = next;
+    if (fits(place + down)) place += down;
+    else if (fits(place + aside)) place += aside;
+    else if (fits(place - aside)) place -= aside;
+    else break;
   }
   return place;
 }

@@ -191,13 +191,7 @@ void TQtHost::CreateNativeWindow(HWND w) {
     } else if (IsClass(w, "STATIC")) {
       widget = new QLabel(parent);
     } else {
-      auto* pixels = new TPixelWidget(w, parent);
-      // A window in memory the X server reads (a child window showing pixels) shows
-      // its frames without Qt's copy into its backing store.
-      TPixelView view;
-      if (impl_->presenter && GetWindowPixels(w, view) && impl_->presenter->Shares(view))
-        pixels->SetDirect(true);
-      widget = pixels;
+      widget = impl_->NewPixelChild(w, parent);
     }
     if (auto* parentPixels = dynamic_cast<TPixelWidget*>(parent)) parentPixels->SetDirect(false);
     native.widget = widget;
@@ -211,6 +205,36 @@ void TQtHost::CreateNativeWindow(HWND w) {
   impl_->ApplyFont(w);
   impl_->ApplyCursor(w);
   if (style & WS_CHILD) impl_->ApplyVisibility(w);
+}
+
+TPixelWidget* TQtHost::TImpl::NewPixelChild(HWND w, QWidget* parent) {
+  auto* pixels = new TPixelWidget(w, parent);
+  // A window in memory the X server reads (a child window showing pixels) shows its
+  // frames without Qt's copy into its backing store.
+  TPixelView view;
+  if (presenter && GetWindowPixels(w, view) && presenter->Shares(view)) pixels->SetDirect(true);
+  return pixels;
+}
+
+void TQtHost::TImpl::RenewPixelChildren(HWND w) {
+  for (HWND child : GetChildWindows(w)) {
+    auto found = natives.find(child);
+    if (found == natives.end()) continue;
+    auto* old = dynamic_cast<TPixelWidget*>(found->second.widget.data());
+    if (!old || !old->testAttribute(Qt::WA_NativeWindow)) continue;
+    const bool focused = old->hasFocus();
+    TPixelWidget* fresh = NewPixelChild(child, old->parentWidget());
+    owners.erase(old);
+    owners[fresh] = child;
+    found->second.widget = fresh;
+    found->second.client = fresh;
+    old->hide();
+    old->deleteLater();
+    ApplyBounds(child);
+    ApplyCursor(child);
+    ApplyVisibility(child);
+    if (focused) fresh->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void TQtHost::DestroyNativeWindow(HWND w) {

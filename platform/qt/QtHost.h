@@ -41,6 +41,7 @@ class TQtHost : public THost {
   void NativeWindowChanged(HWND window, TNativeChange change) override;
   void ActivateNativeWindow(HWND window) override;
   void FocusNativeWindow(HWND window) override;
+  void EnterMenuBar(HWND window) override;
   void PresentWindow(HWND window, const RECT& rect) override;
   std::unique_ptr<TPixelMemory> WindowPixelMemory(HWND window, size_t bytes) override;
   void BeforeWindowPixels(HWND window) override;

@@ -96,6 +96,8 @@ void IgnoreUnusableScaleFactor(const char* program);
 
 using namespace qt_host;
 
+class TPixelWidget;
+
 struct TQtHost::TImpl {
   struct TNative {
     QPointer<QWidget> widget;  // the top-level window or the child widget
@@ -185,6 +187,12 @@ struct TQtHost::TImpl {
     return it != natives.end() && it->second.fullScreen != (IsWindowFullScreen(w) != FALSE);
   }
 
+  // A child window showing pixels, shown straight from memory where it can be.
+  TPixelWidget* NewPixelChild(HWND w, QWidget* parent);
+  // A top-level widget whose flags change gets a new native window, and its native
+  // children's windows go with the old one, though the toolkit goes on as if they were
+  // there: the children that show pixels that way are made anew.
+  void RenewPixelChildren(HWND w);
   void ApplyBounds(HWND w);
   void PlaceClient(HWND w);
   void PlaceAwayFromOthersOnce(HWND w);

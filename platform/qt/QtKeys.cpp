@@ -2,7 +2,27 @@
 
 #include <vantir/platform/qt/QtHostImpl.h>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <unordered_set>
+
 namespace {
+
+// The keys the X server holds down now, by key code (QKeyEvent::nativeScanCode);
+// empty where there is no X server.
+std::unordered_set<quint32> KeysDownNow() {
+  std::unordered_set<quint32> down;
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return down;
+  xcb_query_keymap_reply_t* keymap = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
+  if (!keymap) return down;
+  for (quint32 code = 8; code < 256; ++code)
+    if (keymap->keys[code / 8] & (1u << (code % 8))) down.insert(code);
+  std::free(keymap);
+  return down;
+}
 
 // Qt keys to virtual keys, for events that carry no native scan code. Printable keys
 // are their (upper-case) characters.
@@ -88,6 +108,39 @@ class TEventFilter : public QObject {
   };
   std::unordered_map<int, THeldKey> held_;
 
+  // The keys held down as a window was shown (a dialog opening while the paddle's key
+  // is held), by key code: in that window their presses continue the hold begun before
+  // it, whichever window had the keyboard meanwhile (a window manager may give it to
+  // none for a moment, and a release then reaches nobody), until a release of the key
+  // is seen there. A release and a press at the same moment are the X server's repeat.
+  struct THeldAtShow {
+    bool released = false;
+    ulong releasedAt = 0;
+  };
+  std::unordered_map<const QWidget*, std::unordered_map<quint32, THeldAtShow>> heldAtShow_;
+  void WindowShown(const QWidget* window) {
+    auto& held = heldAtShow_[window];
+    held.clear();
+    for (quint32 code : KeysDownNow()) held[code] = THeldAtShow{};
+  }
+  bool HeldSinceShown(const QWidget* window, const QKeyEvent* key) {
+    const auto shown = heldAtShow_.find(window);
+    if (shown == heldAtShow_.end() || key->nativeScanCode() == 0) return false;
+    const auto found = shown->second.find(key->nativeScanCode());
+    if (found == shown->second.end()) return false;
+    THeldAtShow& held = found->second;
+    if (key->type() == QEvent::KeyRelease) {
+      if (!key->isAutoRepeat()) held = THeldAtShow{true, key->timestamp()};
+      return true;
+    }
+    if (held.released && held.releasedAt != key->timestamp()) {
+      shown->second.erase(found);  // pressed anew: the window's own
+      return false;
+    }
+    held.released = false;
+    return true;
+  }
+
   // F11 puts a resizable window full screen and back, as the desktop's games do; the
   // program does not see the key. A held F11 switches once (the X server repeats it as
   // a release and a press at the same moment).
@@ -124,6 +177,14 @@ class TEventFilter : public QObject {
       }
       return false;
     }
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()) {
+      const auto* widget = static_cast<const QWidget*>(watched);
+      if (widget->isWindow() && !(widget->windowType() == Qt::Popup)) {
+        if (event->type() == QEvent::Show) WindowShown(widget);
+        else heldAtShow_.erase(widget);
+      }
+      return false;
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     const bool down = event->type() == QEvent::KeyPress;
@@ -132,7 +193,7 @@ class TEventFilter : public QObject {
     if (key->key() == Qt::Key_F11 && UserFullScreenKey(watched, key)) return true;
     if (watched->isWidgetType()) {
       QWidget* window = static_cast<QWidget*>(watched)->window();
-      if (PressedIn(window, key) != window) {
+      if (HeldSinceShown(window, key) || PressedIn(window, key) != window) {
         // Only the key state follows it; the window that has the keyboard now hears
         // nothing of it.
         if (PlatformKeyOf(key, vk, scan, extended)) Deliver([=] { HostKeyState(vk, scan, extended, down); });
@@ -161,7 +222,10 @@ class TEventFilter : public QObject {
     if (!down && key->isAutoRepeat()) return false;
     if (!PlatformKeyOf(key, vk, scan, extended)) return false;
     Deliver([=] { HostKeyEvent(hwnd, vk, scan, extended, down); });
-    return false;
+    // Alt alone enters the menu bar through the program, as F10 does, with the first
+    // menu open and the game held still; the toolkit's own handling would only mark
+    // the bar's first title, with the game playing on.
+    return key->key() == Qt::Key_Alt;
   }
 };
 

@@ -51,7 +51,9 @@ void TQtHost::TImpl::PlaceAwayFromOthersOnce(HWND w) {
   QWidget* top = native.widget;
   QScreen* screen = top->screen() ? top->screen() : QGuiApplication::primaryScreen();
   const QPoint at = top->pos();
-  const QPoint place = PlaceAwayFromOthers(top, at, screen ? screen->availableGeometry() : QRect());
+  // The room the window manager's frame takes is kept, as everywhere a window is placed.
+  const QRect area = screen ? screen->availableGeometry().adjusted(0, 0, -kBorderAllowance, -kTitleAllowance) : QRect();
+  const QPoint place = PlaceAwayFromOthers(top, at, area);
   native.awayFromOthers = place - at;
   if (place != at) top->move(place);
   MarkPlace(top, place);
@@ -92,7 +94,9 @@ bool TQtHost::TImpl::ToggleUserFullScreen(HWND w) {
   // where no window manager does it. Changing the flags hides the window.
   if (native.userFullScreen) {
     native.normalFlags = top->windowFlags();
-    native.normalGeometry = top->geometry();
+    // Where its frame was: put back by the client's place, a window manager that
+    // does not take it as such would move the window down by its title bar each time.
+    native.normalGeometry = QRect(top->pos(), top->size());
     top->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   } else {
     top->setWindowFlags(native.normalFlags);
@@ -105,8 +109,10 @@ bool TQtHost::TImpl::ToggleUserFullScreen(HWND w) {
     top->showFullScreen();
   } else {
     top->showNormal();
-    top->setGeometry(native.normalGeometry);
+    top->resize(native.normalGeometry.size());
+    top->move(native.normalGeometry.topLeft());
   }
+  RenewPixelChildren(w);
   top->raise();
   if (GetActiveWindow() == w) RequestActivation(w, top);
   return true;

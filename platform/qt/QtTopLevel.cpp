@@ -237,6 +237,7 @@ void TQtHost::TImpl::ApplyFullScreen(HWND w) {
   // and may do so again once the server answers; a resizable window's field would
   // then grow to it, so its bounds are laid once more when the switch has settled.
   ApplyVisibility(w);
+  RenewPixelChildren(w);
   ApplyBounds(w);
   if (!full)
     QTimer::singleShot(kSwitchSettleMs, top, [w] {
@@ -246,6 +247,31 @@ void TQtHost::TImpl::ApplyFullScreen(HWND w) {
     top->raise();
     if (GetActiveWindow() == w) RequestActivation(w, top);
   }
+}
+
+void TQtHost::EnterMenuBar(HWND w) {
+  auto* top = qobject_cast<QMainWindow*>(impl_->Widget(w));
+  if (!top || !top->isVisible() || IsIconic(w) || QApplication::activePopupWidget()) return;
+  QMenuBar* bar = top->menuBar();
+  QAction* first = nullptr;
+  for (QAction* action : bar->actions())
+    if (action->isEnabled() && action->isVisible() && !action->isSeparator()) {
+      first = action;
+      break;
+    }
+  if (!first) return;
+  // Opened from the toolkit's own loop, as a click would open it: opened from inside
+  // the program's dispatch, the menu takes the keys but is not drawn.
+  QTimer::singleShot(0, bar, [bar, top, first = QPointer<QAction>(first)] {
+    if (!first || QApplication::activePopupWidget()) return;
+    if (!bar->isHidden()) {
+      // The first menu opens from the bar: Left and Right go on to the others.
+      bar->setActiveAction(first);
+    } else if (QMenu* menu = first->menu()) {
+      // Full screen shows no bar: the first menu opens at the window's corner.
+      menu->popup(top->mapToGlobal(QPoint(0, 0)));
+    }
+  });
 }
 
 void TQtHost::TImpl::BuildMenu(HWND w) {

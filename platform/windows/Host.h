@@ -66,6 +66,9 @@ class THost {
   // The program activated or focused the window; bring it forward / give it the keys.
   virtual void ActivateNativeWindow(HWND) {}
   virtual void FocusNativeWindow(HWND) {}
+  // F10, or Alt pressed and released alone, in a window with a menu bar: the bar takes
+  // the keys, its first menu open (arrows move, Enter chooses, Esc leaves).
+  virtual void EnterMenuBar(HWND) {}
   // Client pixels inside rect (client coordinates) changed: show them.
   virtual void PresentWindow(HWND, const RECT&) {}
   // Memory for a window's client pixels (a host may show them from where they are,

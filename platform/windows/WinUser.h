@@ -115,6 +115,7 @@ constexpr WPARAM SC_MINIMIZE = 0xF020;
 constexpr WPARAM SC_MAXIMIZE = 0xF030;
 constexpr WPARAM SC_CLOSE = 0xF060;
 constexpr WPARAM SC_RESTORE = 0xF120;
+constexpr WPARAM SC_KEYMENU = 0xF100;
 
 // Window styles.
 constexpr DWORD WS_OVERLAPPED = 0x00000000;
@@ -218,6 +219,8 @@ constexpr BYTE VK_F2 = 0x71;
 constexpr BYTE VK_F3 = 0x72;
 constexpr BYTE VK_F4 = 0x73;
 constexpr BYTE VK_F5 = 0x74;
+constexpr BYTE VK_F10 = 0x79;
+constexpr BYTE VK_F11 = 0x7A;
 constexpr BYTE VK_F12 = 0x7B;
 // '0'-'9' and 'A'-'Z' are their ASCII codes.
 
@@ -290,7 +293,9 @@ BOOL IsWindow(HWND hwnd);
 TWndProc SetWindowProc(HWND hwnd, TWndProc proc);
 TWndProc GetWindowProc(HWND hwnd);
 // The platform's own handling: WM_SYSCOMMAND (low four bits ignored) SC_MINIMIZE
-// minimises, SC_RESTORE restores, SC_CLOSE sends WM_CLOSE; WM_CLOSE destroys;
+// minimises, SC_RESTORE restores, SC_CLOSE sends WM_CLOSE, SC_KEYMENU gives the menu
+// bar the keys (WM_SYSKEYDOWN of F10 and WM_SYSKEYUP of Alt alone send it to the
+// top-level window); WM_CLOSE destroys;
 // WM_SETTEXT / WM_GETTEXT / WM_GETTEXTLENGTH the caption; WM_SETFONT / WM_GETFONT;
 // EM_SETREADONLY / EM_LIMITTEXT / EM_GETLIMITTEXT for edits; WM_PAINT validates;
 // WM_ACTIVATE focuses the window; WM_WINDOWPOSCHANGED sends WM_MOVE / WM_SIZE.

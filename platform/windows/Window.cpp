@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <unordered_set>
+#include <utility>
 
 #include <vantir/platform/windows/Host.h>
 #include <vantir/platform/windows/Keyboard.h>
@@ -356,9 +357,21 @@ LRESULT DefWindowProcA(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
         case SC_MINIMIZE: ShowWindow(w, SW_MINIMIZE); break;
         case SC_RESTORE: ShowWindow(w, SW_RESTORE); break;
         case SC_CLOSE: SendMessageA(w, WM_CLOSE, 0, 0); break;
+        case SC_KEYMENU:
+          if (GetMenu(w)) Host().EnterMenuBar(w);
+          break;
         default: break;
       }
       return 0;
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP: {
+      // F10 as it goes down, Alt as it comes up with no other key between.
+      const bool f10 = message == WM_SYSKEYDOWN && wParam == VK_F10 && !(lParam & (1 << 30));
+      const bool altAlone = message == WM_SYSKEYUP && (wParam == VK_MENU || wParam == 0xA4 || wParam == 0xA5) &&
+                            std::exchange(System().menuKeyAlone, false);
+      if (f10 || altAlone) SendMessageA(TopLevelOf(w), WM_SYSCOMMAND, SC_KEYMENU, 0);
+      return 0;
+    }
     case WM_SETTEXT: {
       const char* text = reinterpret_cast<const char*>(lParam);
       w->caption = text ? text : "";

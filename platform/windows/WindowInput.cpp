@@ -114,7 +114,9 @@ void HostKeyEvent(HWND window, BYTE vk, BYTE scan, bool extended, bool down) {
   if (!target || (window && IsLiveWindow(window) && TopLevelOf(target) != TopLevelOf(window)))
     target = IsLiveWindow(window) ? window : s.active;
   if (!target) return;
-  const bool sys = vk == VK_MENU || vk == 0xA4 || vk == 0xA5 || vk == 0x79 ||
+  const bool altKey = vk == VK_MENU || vk == 0xA4 || vk == 0xA5;
+  if (down && !wasDown) s.menuKeyAlone = altKey;
+  const bool sys = altKey || vk == 0x79 ||
                    ((s.keys[VK_MENU] & 0x80) && !(s.keys[VK_CONTROL] & 0x80));
   const UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
   PostMessageA(target, message, vk, KeyLParam(scan, extended, down ? wasDown : true, down));

@@ -28,6 +28,8 @@ struct TWindowSystem {
   int cursorCount = 0;
   std::array<BYTE, 256> keys{};
   std::array<BYTE, 256> scanKeys{};
+  // Alt went down and no other key since: its release enters the menu bar.
+  bool menuKeyAlone = false;
 };
 
 TWindowSystem& System();

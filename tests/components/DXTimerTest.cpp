@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -198,6 +200,23 @@ TEST_F(DXTimerTest, FramesPerSecondOverWindowsOfASecond) {
     for (int i = 0; i < c.frames - 1; ++i) IdleAfter(1);
     IdleAfter(2000 - (c.frames - 1));
     EXPECT_EQ(timer_->FramesPerSecond(), c.expected) << c.frames;
+  }
+}
+
+TEST_F(DXTimerTest, TheFirstRateAfterAPauseCountsOnlyFramesSinceIt) {
+  // Half a window of frames, a pause (stopped, or held while another program is in
+  // front), then 59 frames over 1003 ms: 59 per second, not 59 plus those before.
+  timer_->SetActiveOnly(true);
+  const std::function<void()> pauses[] = {
+      [this] { timer_->SetEnabled(false); host_.Advance(3000); timer_->SetEnabled(true); },
+      [this] { SetApplicationActive(false); host_.Advance(3000); SetApplicationActive(true); },
+  };
+  for (size_t i = 0; i < std::size(pauses); ++i) {
+    Start(16);
+    for (int f = 0; f < 30; ++f) IdleAfter(17);
+    pauses[i]();
+    for (int f = 0; f < 59; ++f) IdleAfter(17);
+    EXPECT_EQ(timer_->FramesPerSecond(), 59) << "pause " << i;
   }
 }
 

@@ -43,7 +43,7 @@ def geometry(x, window):
 class Game:
     """The program on its own X server, in a fresh folder."""
 
-    def __init__(self, program, width=800, height=600, window_manager=False, env=None, shots=None):
+    def __init__(self, program, width=800, height=600, window_manager=False, env=None, shots=None, args=()):
         self.x = XSession(width, height, window_manager=window_manager)
         self.work = tempfile.mkdtemp(prefix="vantir_first_")
         self.shots = shots
@@ -59,7 +59,7 @@ class Game:
         environment.update(env or {})
         self.stderr = os.path.join(self.work, "stderr.txt")
         with open(self.stderr, "w") as err:
-            self.process = subprocess.Popen([program], cwd=self.work, env=environment, stderr=err,
+            self.process = subprocess.Popen([program, *args], cwd=self.work, env=environment, stderr=err,
                                             stdout=subprocess.DEVNULL)
         self.window = self.x.find_window("^Vantir$", 40)
         if not self.window:

@@ -339,28 +339,54 @@ TEST_F(GameTest, NoFramesRunWhileAnotherProgramHasTheKeyboard) {
 
 // A running game whose frames are stopped says so, whatever stopped them.
 TEST_F(GameTest, PausedGameSaysSoInTheCaption) {
-  host.OnWait = [this] {
+  // What the caption and the timer were while a window was open in front of the game.
+  std::string captionWhileOpen;
+  bool runningWhileOpen = true;
+  host.OnWait = [&] {
     TForm& top = *Application->Forms(Application->FormCount() - 1);
-    if (top.Modal()) host.PressKey(top.Handle(), VK_ESCAPE);
+    if (!top.Modal()) return;
+    captionWhileOpen = form->Caption();
+    runningWhileOpen = form->DXTimer->Enabled();
+    host.PressKey(top.Handle(), VK_ESCAPE);
   };
   Application->CreateForm(scoreform);
   struct Case {
     const char* what;
     std::function<void()> pause;
-  } cases[] = {{"F2", [&] { host.PressKey(form->Handle(), VK_F2); }},
-               {"F3", [&] { form->N3Click(form->N3); }},
-               {"F4", [&] { form->N5Click(form->N5); }},
-               {"遊び方", [&] { form->N12Click(form->N12); }},
-               {"バージョン情報", [&] { form->N13Click(form->N13); }}};
+    bool window;  // the pause is a window's, and ends as it closes
+  } cases[] = {{"F2", [&] { host.PressKey(form->Handle(), VK_F2); }, false},
+               {"F3", [&] { form->N3Click(form->N3); }, false},
+               {"F4", [&] { form->N5Click(form->N5); }, true},
+               {"遊び方", [&] { form->N12Click(form->N12); }, true},
+               {"バージョン情報", [&] { form->N13Click(form->N13); }, true}};
   for (const auto& c : cases) {
     host.Activate(form->Handle());
     form->N2Click(form->N2);
     Pump();
     EXPECT_EQ(form->Caption(), "Vantir") << c.what;
+    captionWhileOpen.clear();
     c.pause();
     Pump();
-    EXPECT_FALSE(form->DXTimer->Enabled()) << c.what;
-    EXPECT_EQ(form->Caption(), "Vantir [Pause]") << c.what;
+    if (c.window) {
+      // A message box (バージョン情報) is answered by the host without a wait to watch.
+      if (!captionWhileOpen.empty()) {
+        EXPECT_FALSE(runningWhileOpen) << c.what << ": no frames while the window is open";
+        EXPECT_EQ(captionWhileOpen, "Vantir [Pause]") << c.what;
+      }
+      EXPECT_TRUE(form->DXTimer->Enabled()) << c.what << ": closing the window resumes";
+      EXPECT_EQ(form->Caption(), "Vantir") << c.what;
+      EXPECT_EQ(form->DXDraw->Cursor(), crNone) << c.what;
+      // A pause the player made stays through the window.
+      host.PressKey(form->Handle(), VK_F2);
+      Pump();
+      c.pause();
+      Pump();
+      EXPECT_FALSE(form->DXTimer->Enabled()) << c.what << " after F2";
+      EXPECT_EQ(form->Caption(), "Vantir [Pause]") << c.what << " after F2";
+    } else {
+      EXPECT_FALSE(form->DXTimer->Enabled()) << c.what;
+      EXPECT_EQ(form->Caption(), "Vantir [Pause]") << c.what;
+    }
     host.Minimize(form->Handle(), false);  // back from F3
     host.Activate(form->Handle());
     Pump();
@@ -370,11 +396,14 @@ TEST_F(GameTest, PausedGameSaysSoInTheCaption) {
     EXPECT_TRUE(form->DXTimer->Enabled()) << c.what;
     EXPECT_EQ(form->Caption(), "Vantir") << c.what << ": F2 resumes";
   }
-  // No game: F2 and the help windows leave the caption alone.
+  // No game: F2 and the help windows leave the caption alone, and the ranking leaves
+  // the Game Over screen's frames stopped.
   Game.Playing = false;
   form->N6Click(form->N6);
   form->N12Click(form->N12);
   EXPECT_EQ(form->Caption(), "Vantir");
+  form->N5Click(form->N5);
+  EXPECT_FALSE(form->DXTimer->Enabled());
   delete scoreform;
   scoreform = nullptr;
 }
@@ -397,6 +426,71 @@ TEST_F(GameTest, APausedGameStaysPausedThroughActivation) {
   Application->ProcessMessages();
   EXPECT_EQ(Ball()->PosY, ballY);
   EXPECT_EQ(form->Caption(), "Vantir [Pause]");
+}
+
+// The field's notices are drawn only where the program turns them on (the player's
+// own play): headless play, replays and a game that plays itself draw what they always
+// drew. Where they are on, they come in the current language: the start hint, and a
+// pause notice that says how the game goes on.
+class FieldNoticeTest : public GameTest {
+ protected:
+  std::string BackBytes() {
+    TDirectDrawSurface* back = form->DXDraw->BackSurface();
+    DDSURFACEDESC d;
+    EXPECT_TRUE(back->LockPixels(nullptr, d));
+    std::string bytes(static_cast<const char*>(d.lpSurface), static_cast<size_t>(d.lPitch) * 480);
+    back->UnlockPixels();
+    return bytes;
+  }
+  const RECT band{0, 200, 320, 300};
+  const COLORREF navy = RGB(0, 0, 128);
+};
+
+TEST_F(FieldNoticeTest, OffAsTheWindowIsMadeNothingChanges) {
+  EXPECT_EQ(CountColour(RECT{0, 0, 320, 480}, RGB(0, 0, 0)), 320 * 480) << "a black start screen";
+  form->N2Click(form->N2);
+  Frame();
+  const std::string lastFrame = BackBytes();
+  form->N6Click(form->N6);
+  form->DXTimerDeactivate(form->DXTimer);
+  SetLanguage(lgEnglish);
+  form->DXTimerActivate(form->DXTimer);
+  SetLanguage(lgJapanese);
+  EXPECT_EQ(BackBytes(), lastFrame) << "a paused game's field is its last frame";
+}
+
+TEST_F(FieldNoticeTest, OnTheStartHintAndThePauseNoticeInTheCurrentLanguage) {
+  form->SetShowFieldNotices(true);
+  EXPECT_GT(CountColour(band, navy), 1000) << "the start hint's band";
+  EXPECT_GT(CountColour(band, RGB(255, 255, 0)), 30) << "its first line";
+  const std::string japaneseHint = BackBytes();
+  SetLanguage(lgEnglish);
+  EXPECT_NE(BackBytes(), japaneseHint) << "shown again in English at once";
+  SetLanguage(lgJapanese);
+  EXPECT_EQ(BackBytes(), japaneseHint);
+
+  form->N2Click(form->N2);
+  Frame();
+  EXPECT_EQ(CountColour(band, navy), 0) << "a game's frames have no band";
+  struct Case {
+    const char* what;
+    std::function<void()> pause, resume;
+  } cases[] = {
+      {"F2", [&] { form->N6Click(form->N6); }, [&] { form->N6Click(form->N6); }},
+      {"another program", [&] { form->DXTimerDeactivate(form->DXTimer); },
+       [&] { form->DXTimerActivate(form->DXTimer); }},
+  };
+  std::vector<std::string> notices;
+  for (const auto& c : cases) {
+    c.pause();
+    EXPECT_GT(CountColour(band, navy), 1000) << c.what << ": the pause notice";
+    EXPECT_GT(CountColour(RECT{0, 0, 100, 80}, RGB(255, 255, 255)), 50) << c.what << ": over the paused scene";
+    notices.push_back(BackBytes());
+    c.resume();
+    Frame();
+    EXPECT_EQ(CountColour(band, navy), 0) << c.what << ": gone with the next frame";
+  }
+  EXPECT_NE(notices[0], notices[1]) << "each pause says how it goes on";
 }
 
 TEST_F(GameTest, CaptionFollowsTheTimersActivation) {

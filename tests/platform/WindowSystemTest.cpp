@@ -326,6 +326,55 @@ TEST_F(WindowSystem, MenusSendCommandsForEnabledItems) {
   EXPECT_FALSE(IsMenu(game));
 }
 
+// F10, or Alt pressed and released with no other key between, gives a window's menu
+// bar the keys; in a window without a menu bar they do nothing.
+TEST_F(WindowSystem, F10AndAltAloneEnterTheMenuBar) {
+  struct TMenuBarHost : THeadlessHost {
+    std::vector<HWND> entered;
+    void EnterMenuBar(HWND w) override { entered.push_back(w); }
+  } menuHost;
+  SetHost(&menuHost);
+  HWND form = CreateWindowExA(0, "Form", "", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr);
+  HWND pane = CreateWindowExA(0, "Pane", "", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, form, nullptr, nullptr);
+  HWND plain = CreateWindowExA(0, "Form", "", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr);
+  HMENU bar = CreateMenu();
+  ASSERT_TRUE(AppendMenuA(bar, MF_STRING, 101, "ゲーム"));
+  ASSERT_TRUE(SetMenu(form, bar));
+  auto keys = [&](HWND w, std::initializer_list<std::pair<BYTE, bool>> strokes) {
+    for (const auto& [vk, down] : strokes) {
+      if (down) menuHost.KeyDown(w, vk);
+      else menuHost.KeyUp(w, vk);
+      MSG m;
+      while (PeekMessageA(m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(m);
+    }
+  };
+  SetFocus(pane);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<BYTE, bool>> strokes;
+    size_t entered;
+  } cases[] = {
+      {"F10", {{VK_F10, true}, {VK_F10, false}}, 1},
+      {"Alt alone", {{VK_MENU, true}, {VK_MENU, false}}, 1},
+      {"left Alt alone", {{0xA4, true}, {0xA4, false}}, 1},
+      {"Alt with a key", {{VK_MENU, true}, {'X', true}, {'X', false}, {VK_MENU, false}}, 0},
+      {"a key, then Alt", {{'X', true}, {VK_MENU, true}, {'X', false}, {VK_MENU, false}}, 1},
+  };
+  for (const auto& c : cases) {
+    menuHost.entered.clear();
+    for (const auto& [vk, down] : c.strokes) keys(form, {{vk, down}});
+    EXPECT_EQ(menuHost.entered, std::vector<HWND>(c.entered, form)) << c.what;
+  }
+  menuHost.entered.clear();
+  SetFocus(plain);
+  keys(plain, {{VK_F10, true}, {VK_F10, false}, {VK_MENU, true}, {VK_MENU, false}});
+  EXPECT_TRUE(menuHost.entered.empty()) << "no menu bar";
+  DestroyWindow(form);
+  DestroyWindow(plain);
+  HostReleaseAllKeys();
+  SetHost(&host);
+}
+
 TEST_F(WindowSystem, MessageBoxesCursorAndMetrics) {
   host.AnswerMessageBox(IDNO);
   EXPECT_EQ(MessageBoxA(nullptr, "続けますか", "Vantir", MB_YESNO), IDNO);
