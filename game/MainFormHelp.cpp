@@ -1,5 +1,8 @@
-// The main window's help menu: how to play, and what the program is.
+// The main window's help menu (how to play, and what the program is), and the windows
+// that stop a game: those, and the question before the program ends during one.
+#include <vantir/framework/Forms.h>
 #include "game/GameState.h"
+#include "game/HelpTexts.h"
 #include "game/HelpWindow.h"
 #include "game/MainForm.h"
 
@@ -20,4 +23,17 @@ void TMainForm::N12Click(TObject*) {
 void TMainForm::N13Click(TObject*) {
   PauseForWindow();
   ShowAbout();
+}
+
+bool TMainForm::CloseQuery() {
+  if (!TDXForm::CloseQuery()) return false;
+  if (!AskBeforeEndingAGame || !Game.Playing) return true;
+  const bool running = DXTimer->Enabled();
+  DXTimer->SetEnabled(false);
+  ShowCaption();
+  const bool end = Application->MessageBox(Translate(kEndDuringGame), Application->Title(),
+                                           MB_YESNO | MB_ICONWARNING) == IDYES;
+  if (!end && running) DXTimer->SetEnabled(true);
+  ShowCaption();
+  return end;
 }
