@@ -5,6 +5,16 @@
 
 #include <vantir/framework/Consts.h>
 #include <vantir/framework/StdCtrls.h>
+#include <vantir/framework/SysUtils.h>
+#include <vantir/platform/base/CodePage.h>
+#include <vantir/platform/base/TextCatalogue.h>
+
+namespace {
+
+// Under an input box's line, the characters typed that code page 932 cannot store (%s).
+constexpr const char* SCharactersLeftOut = "「%s」は保存できない文字のため、入れられません。";
+
+}  // namespace
 
 void ShowMessage(const std::string& Msg) {
   Application->MessageBox(Msg, Application->Title(), MB_OK);
@@ -46,12 +56,33 @@ bool InputQuery(const std::string& Caption, const std::string& Prompt, std::stri
   edit->SetParent(form.get());
   edit->SetBounds(8, prompt->Top() + prompt->Height() + 6, width - 16, 24);
   edit->SetText(Value);
+  int buttonTop = edit->Top() + edit->Height() + 12;
   if (MaxLength > 0) {
     edit->SetMaxLength(MaxLength);
-    edit->SetOEMConvert(true);
+    // What the code page cannot store would be changed to '?' when kept: it is not
+    // taken, and the player is told which characters were left out.
+    auto* leftOut = new TLabel(form.get());
+    leftOut->SetParent(form.get());
+    leftOut->SetLeft(8);
+    leftOut->SetTop(edit->Top() + edit->Height() + 4);
+    leftOut->SetCaption("");
+    buttonTop = leftOut->Top() + prompt->Height() + 8;
+    edit->OnChange = [edit, leftOut](TObject*) {
+      std::string kept, lacking;
+      const std::string text = edit->Text();
+      for (size_t i = 0; i < text.size();) {
+        size_t n = 1;
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+        const std::string one = text.substr(i, n);
+        (one != "?" && Utf8ToCp932(one) == "?" ? lacking : kept) += one;
+        i += n;
+      }
+      if (lacking.empty()) return;
+      leftOut->SetCaption(Format(TranslateText(SCharactersLeftOut), lacking));
+      edit->SetText(kept);
+    };
   }
 
-  const int buttonTop = edit->Top() + edit->Height() + 12;
   auto* ok = new TButton(form.get());
   ok->SetParent(form.get());
   ok->SetCaption(SOKButton);

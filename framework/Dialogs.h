@@ -16,7 +16,8 @@ TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButt
 // Asks for a line of text in a modal box titled Caption, the offered text selected.
 // True and the edited text in Value when confirmed; false and Value untouched when
 // closed any other way. MaxLength > 0 keeps the answer within that many bytes of its
-// code page 932 form, and shows what that code page lacks as '?'.
+// code page 932 form, and takes only characters that code page has: others are left
+// out as they are typed, and a line under the box names them.
 bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value,
                 int MaxLength = 0);
 // The edited text when confirmed, Default otherwise.

@@ -97,11 +97,20 @@ const TTranslation kGameTexts[] = {
      "Esc  exit\n"
      "Left Right (H L, keypad 4 6)  move the paddle\n"
      "Up Down (K J, keypad 8 2)  send the ball back faster or slower\n"
-     "1 2 3  paddle speed (slow, medium, fast)"},
+     "1 2 3  paddle speed (slow, medium, fast)\n"
+     "\n"
+     "Touch screen (the browser's page)\n"
+     "Tap the field  start a game\n"
+     "Touch the field's left or right half  move the paddle\n"
+     "\n"
+     "Gamepad (started with --gamepad)\n"
+     "Stick, d-pad  move the paddle\n"
+     "Start button (A too while no game runs)  start a game (the page)"},
     {kAboutText,
      "%s\nVersion %s\n\nA game of breaking blocks that fall from the top\n\nDistributed under the zlib license."},
 
     // Messages.
+    {kEndDuringGame, "A game is in progress. Ending the program now loses it. End the program?"},
     {"ランキングファイル %s に書き込めませんでした。\n%s\nこのゲームの結果はランキングに保存されていません。",
      "Could not write the ranking file %s.\n%s\nThe result of this game was not saved in the ranking."},
     {"言語の選択を %s に保存できませんでした。\n%s", "Could not keep the choice of language in %s.\n%s"},

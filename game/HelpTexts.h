@@ -32,8 +32,19 @@ constexpr const char* kHowToPlayText =
     "Esc　終了\n"
     "← → (H L、テンキーの 4 6)　パドルを左右に動かす\n"
     "↑ ↓ (K J、テンキーの 8 2)　ボールを速く・遅く打ち返す\n"
-    "1 2 3　パドルの速さ (低速・中速・高速)";
+    "1 2 3　パドルの速さ (低速・中速・高速)\n"
+    "\n"
+    "■タッチ画面 (ブラウザーのページ)\n"
+    "フィールドをタップ　ゲームを始める\n"
+    "フィールドの左半分・右半分に触れる　パドルを左右に動かす\n"
+    "\n"
+    "■ゲームパッド (--gamepad で始めたとき)\n"
+    "スティック・十字キー　パドルを左右に動かす\n"
+    "スタートボタン (ゲームのないときは A ボタンも)　ゲームを始める (ページ)";
 constexpr const char* kHelpCloseButton = "閉じる";
+
+// The page asks before the program ends in the middle of a game.
+constexpr const char* kEndDuringGame = "ゲームの途中です。終了すると、このゲームは失われます。終了しますか?";
 
 constexpr const char* kAboutCaption = "バージョン情報";
 // The program's name, then its version.

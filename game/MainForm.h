@@ -91,6 +91,11 @@ class TMainForm : public TDXForm {
   void EnableGamepad();
   // --autoplay: the paddle follows the ball through the input states a key gives.
   bool AutoPlay = false;
+  // The page's own: ending the program during a game (Esc, 終了, the close box) asks
+  // first, since one key or one tap would lose the game with the page. The desktop
+  // ends at once.
+  bool AskBeforeEndingAGame = false;
+  bool CloseQuery() override;
 
   // Headless play, recordings and replays (game/PlaySession.h): told when a game
   // starts and ends, and given each frame's input after the poll.

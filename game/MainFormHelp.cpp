@@ -1,6 +1,9 @@
-// The windows opened in front of the game: how to play, what the program is, and
-// the ranking. Each holds a running game still while it is open.
+// The windows opened in front of the game (how to play, what the program is, and the
+// ranking), each holding a running game still while it is open, and the question
+// before the program ends during a game.
+#include <vantir/framework/Forms.h>
 #include "game/GameState.h"
+#include "game/HelpTexts.h"
 #include "game/HelpWindow.h"
 #include "game/MainForm.h"
 #include "game/rank.h"
@@ -45,4 +48,17 @@ void TMainForm::N5Click(TObject*) {
     DXTimer->SetEnabled(false);
     scoreform->ShowRanking(Game.Ranking);
   });
+}
+
+bool TMainForm::CloseQuery() {
+  if (!TDXForm::CloseQuery()) return false;
+  if (!AskBeforeEndingAGame || !Game.Playing) return true;
+  const bool running = DXTimer->Enabled();
+  DXTimer->SetEnabled(false);
+  ShowCaption();
+  const bool end = Application->MessageBox(Translate(kEndDuringGame), Application->Title(),
+                                           MB_YESNO | MB_ICONWARNING) == IDYES;
+  if (!end && running) DXTimer->SetEnabled(true);
+  ShowCaption();
+  return end;
 }

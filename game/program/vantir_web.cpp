@@ -14,6 +14,8 @@
 #include <vantir/framework/Forms.h>
 #include <vantir/framework/Random.h>
 #include <vantir/platform/base/TextCatalogue.h>
+#include <vantir/framework/SysUtils.h>
+#include "game/GameState.h"
 #include "game/LanguageChoice.h"
 #include "game/MainForm.h"
 #include "game/PlayOptions.h"
@@ -25,16 +27,48 @@
 
 namespace {
 
+// What the page takes, in either language (PageTexts() below).
 const char* const kPageUsage =
-    "The page takes its arguments in its address, as in index.html?--seed=42&--autoplay:\n"
-    "  --seed=N     start from random seed N (0 to 4294967295) instead of the clock's\n"
-    "  --autoplay   start a game at once; the paddle follows the ball by itself;\n"
-    "               games that play themselves enter nothing into the ranking\n"
-    "  --gamepad    play with a game controller as well as the keys, from the first\n"
-    "               press of one of its buttons\n"
-    "  --help       show this text\n"
-    "Keys: F1 start, F2 pause, F3 minimise, Esc exit, 1 2 3 paddle speed, F4 ranking;\n"
-    "the cursor keys, H J K L or the keypad move the paddle.";
+    "このページは引数をアドレスで受け取ります (例: index.html?--seed=42&--autoplay)。\n"
+    "  --seed=N     乱数の種 N (0 から 4294967295) で始める (なければ時計から)\n"
+    "  --autoplay   すぐにゲームを始め、パドルがボールを自動で追う\n"
+    "               (自動で遊んだ結果はランキングに入りません)\n"
+    "  --gamepad    キーに加えてゲームパッドでも遊ぶ (パッドのボタンを一度押すと使えます)\n"
+    "  --lang=en    英語で表示する (--lang=ja で日本語)\n"
+    "  --help       この説明を表示する\n"
+    "キー: F1 開始、F2 一時停止、F3 最小化、Esc 終了、1 2 3 パドルの速さ、F4 ランキング。\n"
+    "パドルはカーソルキー、H J K L またはテンキーで動かします。";
+
+// An address whose --lang names no language of ours, said in the language in force.
+const char* const kUnknownLanguage = "--lang には en か ja を指定してください ('%s' は使えません)。";
+
+const TTranslation kPageTexts[] = {
+    {kPageUsage,
+     "The page takes its arguments in its address, as in index.html?--seed=42&--autoplay:\n"
+     "  --seed=N     start from random seed N (0 to 4294967295) instead of the clock's\n"
+     "  --autoplay   start a game at once; the paddle follows the ball by itself;\n"
+     "               games that play themselves enter nothing into the ranking\n"
+     "  --gamepad    play with a game controller as well as the keys, from the first\n"
+     "               press of one of its buttons\n"
+     "  --lang=en    show the game in English (--lang=ja in Japanese)\n"
+     "  --help       show this text\n"
+     "Keys: F1 start, F2 pause, F3 minimise, Esc exit, 1 2 3 paddle speed, F4 ranking;\n"
+     "the cursor keys, H J K L or the keypad move the paddle."},
+    {kUnknownLanguage, "--lang takes en or ja, not '%s'."},
+};
+
+// The code that --lang (or --lang=) gives in args, when it names no language of ours.
+std::optional<std::string> UnknownLanguage(const std::vector<std::string>& args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string code;
+    if (args[i].starts_with("--lang=")) code = args[i].substr(7);
+    else if (args[i] == "--lang" && i + 1 < args.size()) code = args[i + 1];
+    else continue;
+    TLanguage language;
+    if (!LanguageFromCode(code, language)) return code;
+  }
+  return std::nullopt;
+}
 
 const char* const kNoStorage =
     "このブラウザーではランキングを保存できません。ランキングはこのページを閉じるまでの間だけ保たれます。";
@@ -51,6 +85,7 @@ class TBrowserStorageLock final : public TFolderLockProvider {
 int main(int argc, char** argv) {
   const std::string name = "vantir";
   std::vector<std::string> args(argv + 1, argv + argc);
+  const std::optional<std::string> unknownLanguage = UnknownLanguage(args);
   TPlayOptions play = TakePlayOptions(args);
   const TProgramOptions options = ParseProgramOptions(args);
   std::string error = !play.Error.empty() ? play.Error : options.Error;
@@ -60,26 +95,28 @@ int main(int argc, char** argv) {
     error = "the page plays in its window, with no files of its own: only --seed, --autoplay, --gamepad and --lang apply";
   TWebHost host;
   SetHost(&host);
+  AddTranslations(kPageTexts);
+  // The storage first: it keeps the menu's choice of language, in which the page
+  // speaks from the start, its help and its word on a wrong address included.
+  const bool storageKept = MountBrowserStorage("/vantir");
+  ::setenv("XDG_CONFIG_HOME", "/vantir/config", 1);
+  const std::string languageWarning = StartInChosenLanguage(options.Language);
   if (!error.empty() || options.Help || options.Version) {
     if (!error.empty()) std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
     const int status = error.empty() ? 0 : 2;
+    if (unknownLanguage && error == options.Error) error = Format(TranslateText(kUnknownLanguage), *unknownLanguage);
     host.ProgramEnded(status, !error.empty() ? error
-                              : options.Help ? kPageUsage
+                              : options.Help ? Translate(kPageUsage)
                                              : name + " " + kProgramVersion);
     SetHost(nullptr);
     return status;
   }
-  const bool storageKept = MountBrowserStorage("/vantir");
   if (!storageKept)
     std::fprintf(stderr, "%s: the browser keeps no storage for this page; the ranking lasts until it closes\n",
                  name.c_str());
   TBrowserStorageLock storageLock;
   SetFolderLockProvider(&storageLock);
-  // The menu's choice of language is kept in the page's storage too (loader.js reads
-  // it from there before the program runs, for the page's own words).
-  ::setenv("XDG_CONFIG_HOME", "/vantir/config", 1);
-  if (const std::string warning = StartInChosenLanguage(options.Language); !warning.empty())
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), warning.c_str());
+  if (!languageWarning.empty()) std::fprintf(stderr, "%s: %s\n", name.c_str(), languageWarning.c_str());
   // Said once the language is known.
   if (!storageKept) host.Notice(Translate(kNoStorage));
 
@@ -97,10 +134,19 @@ int main(int argc, char** argv) {
     pads->OnChange = [] {
       if (MainForm) MainForm->EnableGamepad();
     };
+    // A visitor with a pad starts with its start button, as F1 does (which also
+    // starts over during a game), or with its first face button while no game runs.
+    pads->OnStartButton = [&host](int button) {
+      if (button == 9 || (button == 0 && !Game.Playing)) host.PressKey(VK_F1);
+    };
     MainForm->EnableGamepad();
   }
+  MainForm->AskBeforeEndingAGame = true;
   // On a touch screen the field's halves are the arrow keys that steer the paddle.
-  host.SteerByTouch(MainForm->DXDraw->Handle(), VK_LEFT, VK_RIGHT);
+  // A tap on the field while no game runs starts one, as F1 does.
+  host.SteerByTouch(MainForm->DXDraw->Handle(), VK_LEFT, VK_RIGHT, [&host] {
+    if (!Game.Playing) host.PressKey(VK_F1);
+  });
   if (play.Seed) RandSeed = *play.Seed;
   if (options.AutoPlay) {
     MainForm->AutoPlay = true;

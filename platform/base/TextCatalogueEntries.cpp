@@ -29,6 +29,7 @@ const TTranslation kLibraryTexts[] = {
     {"警告", "Warning"},
     {"情報", "Information"},
     {"キャンセル", "Cancel"},
+    {"「%s」は保存できない文字のため、入れられません。", "\"%s\" cannot be stored, so it was left out."},
     {"不明な例外が発生しました", "An unknown exception occurred"},
     {"同じエラーが続けて起きました。プログラムを終了しますか?",
      "The same error happened again. End the program?"},

@@ -1,11 +1,14 @@
-// Sound through Web Audio: the page pulls 48 kHz stereo from our mixer
-// (vantir_web_audio_render). Browsers start sound only after a key or a click; until
-// then the mixer is advanced by the clock without producing samples, so sounds
-// started meanwhile end on time and the first sound heard is a current one. While
-// nothing plays the output rests (an idle page costs no processor time) and wakes as
-// soon as a sound starts.
+// Sound through Web Audio: the program mixes 48 kHz stereo ahead of what is heard as
+// it works for its frames (SyncWebAudio) and the page plays it on its audio thread
+// (an AudioWorklet, host_audio.js), so nothing runs on the page's main thread for the
+// sound between the program's frames. Browsers start sound only after a key or a
+// click; until then the mixer is advanced by the clock without producing samples, so
+// sounds started meanwhile end on time and the first sound heard is a current one.
+// While nothing plays the output rests (an idle page costs no processor time) and
+// wakes as soon as a sound starts.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -19,6 +22,12 @@ namespace {
 
 constexpr int kRate = 48000;
 constexpr int kChannels = 2;
+// Mixed ahead of what is heard: some four display frames, as the program may be
+// woken late for one (a busy machine) without the sound running dry.
+constexpr int kAheadFrames = 3072;
+// While a sound plays and the program has nothing to do, it wakes this often to mix
+// on (well within kAheadFrames).
+constexpr uint32_t kFeedIntervalMs = 25;
 
 dsound::TSoundMixer* g_mixer = nullptr;
 std::vector<int16_t> g_samples;
@@ -48,7 +57,7 @@ class TWebAudio : public TAudioOutput {
     }
     lastSkip_ = now;
   }
-  int LatencyFrames() const override { return 2048; }
+  int LatencyFrames() const override { return kAheadFrames; }
 
  private:
   dsound::TSoundMixer& mixer_;
@@ -57,24 +66,26 @@ class TWebAudio : public TAudioOutput {
 
 }  // namespace
 
-void SyncWebAudio() {
-  if (g_mixer) vh_audio_want(g_mixer->Playing());
+uint32_t SyncWebAudio() {
+  if (!g_mixer) return 0xFFFFFFFFu;
+  const bool playing = g_mixer->Playing();
+  if (playing && vh_audio_running()) {
+    const int frames = kAheadFrames - vh_audio_queued();
+    if (frames > 0) {
+      g_samples.resize(static_cast<size_t>(frames) * kChannels);
+      g_mixer->Render(g_samples.data(), frames);
+      vh_audio_feed(g_samples.data(), frames);
+    }
+  }
+  vh_audio_want(playing);
+  return playing ? kFeedIntervalMs : 0xFFFFFFFFu;
 }
 
-// Called by the page's audio processing: frames of interleaved 16-bit stereo.
-extern "C" EMSCRIPTEN_KEEPALIVE int16_t* vantir_web_audio_render(int32_t frames) {
-  g_samples.resize(static_cast<size_t>(frames) * kChannels);
-  if (g_mixer) g_mixer->Render(g_samples.data(), frames);
-  else std::fill(g_samples.begin(), g_samples.end(), int16_t{0});
-  return g_samples.data();
-}
-
-// Whether the mixer still plays anything, asked by the page after each block.
+// Whether the mixer still plays anything, asked by the page when it is shown again.
 extern "C" EMSCRIPTEN_KEEPALIVE int32_t vantir_web_audio_playing() { return g_mixer && g_mixer->Playing(); }
 
 std::unique_ptr<TAudioOutput> TWebHost::OpenAudioOutput(dsound::TSoundMixer& mixer) {
-  // Reserved before the page's audio callback can ask, so it never allocates there.
-  g_samples.reserve(16384 * kChannels);
+  g_samples.reserve(static_cast<size_t>(kAheadFrames) * kChannels);
   if (!vh_audio_open(kRate, kChannels)) return nullptr;
   return std::make_unique<TWebAudio>(mixer);
 }

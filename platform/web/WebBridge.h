@@ -52,14 +52,19 @@ void vh_set_cursor_visible(int32_t visible);
 int32_t vh_screen_width();
 int32_t vh_screen_height();
 
-// Audio: opens a 48 kHz stereo output that pulls vantir_web_audio_render; true when
-// the page has Web Audio. It plays once the page allows it (after a key or a click).
+// Audio: opens a 48 kHz stereo output that plays what vh_audio_feed sends it, on the
+// browser's audio thread; true when the page has Web Audio with AudioWorklets. It
+// plays once the page allows it (after a key or a click).
 int32_t vh_audio_open(int32_t rate, int32_t channels);
 void vh_audio_close();
 // Whether the page has allowed sound (the output runs, or rests while nothing plays).
 int32_t vh_audio_running();
 // Something plays (the output must run) or nothing does (it may rest).
 void vh_audio_want(int32_t playing);
+// Frames sent and not yet heard.
+int32_t vh_audio_queued();
+// frames of interleaved 16-bit stereo at samples, played after those sent before.
+void vh_audio_feed(const int16_t* samples, int32_t frames);
 
 // Gamepads: the page starts listening for them (a browser polls its pads for as
 // long as a page listens), the number of slots navigator.getGamepads() has, and a
@@ -106,8 +111,10 @@ enum TWebEventKind : int32_t {
   kWebRestore = 12,     // hwnd: the user brought a minimised window back
   kWebPadsChanged = 13, // a gamepad was connected or pulled out
   kWebMenuLoop = 14,    // hwnd, open: a menu of the window's bar opened (1) or closed (0)
+  kWebPadStart = 15,    // button: a pad's button that starts a game was pressed
   kWebMoved = 20,       // hwnd, x, y: the user dragged a top-level window there
   kWebTouchSide = 21,   // hwnd, side: a touch holds its left (1) or right (2) half, or none (0)
+  kWebTouchTap = 22,    // hwnd: a finger tapped the steering window
 };
 
 // Window kinds of vh_create_window.

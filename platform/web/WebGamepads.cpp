@@ -93,3 +93,7 @@ TWebGamepads::~TWebGamepads() {
 void WebGamepadsChanged() {
   if (registeredPads && registeredPads->OnChange) registeredPads->OnChange();
 }
+
+void WebGamepadStartButton(int button) {
+  if (registeredPads && registeredPads->OnStartButton) registeredPads->OnStartButton(button);
+}

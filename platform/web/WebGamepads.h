@@ -16,6 +16,9 @@ class TWebGamepads {
   TWebGamepads& operator=(const TWebGamepads&) = delete;
 
   std::function<void()> OnChange;
+  // A button that starts a game was pressed on a pad (0, the first face button, or 9,
+  // start, in the standard layout), also while the program reads no pads.
+  std::function<void(int button)> OnStartButton;
 
   struct TImpl;
 
@@ -26,3 +29,5 @@ class TWebGamepads {
 // The page saw a pad come or go: tells the registered pads' OnChange (the web host
 // calls it).
 void WebGamepadsChanged();
+// A pad's start button or first face button was pressed (the web host calls it).
+void WebGamepadStartButton(int button);

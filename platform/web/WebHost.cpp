@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <vantir/platform/base/TextCatalogue.h>
@@ -96,6 +97,7 @@ struct TWebHost::TImpl {
   // Touch steering: the keys of a window's two halves, and the one held now.
   struct TTouchKeys {
     BYTE left = 0, right = 0, held = 0;
+    std::function<void()> tapped;
   };
   std::unordered_map<HWND, TTouchKeys> touchKeys;
 
@@ -245,12 +247,16 @@ struct TWebHost::TImpl {
         if (IsWindow(w) && IsIconic(w)) HostMinimized(w, false);
         return;
       case kWebPadsChanged: WebGamepadsChanged(); return;
+      case kWebPadStart: WebGamepadStartButton(f[1]); return;
       case kWebMoved: {
         RECT c;
         if (IsWindow(w) && GetClientRect(w, c)) HostMoved(w, RECT{f[2], f[3], f[2] + RectWidth(c), f[3] + RectHeight(c)});
         return;
       }
       case kWebTouchSide: TouchSide(w, f[2]); return;
+      case kWebTouchTap:
+        if (auto it = touchKeys.find(w); it != touchKeys.end() && it->second.tapped) it->second.tapped();
+        return;
       default: return;
     }
   }
@@ -298,7 +304,8 @@ void TWebHost::YieldUntilNextTick() {
 bool TWebHost::ProcessEvents(uint32_t timeoutMs) {
   if (impl_->Drain()) return true;
   if (timeoutMs == 0) return false;
-  SyncWebAudio();
+  // A sound that plays on while the program has nothing to do is mixed on in time.
+  timeoutMs = std::min(timeoutMs, SyncWebAudio());
   vh_wait(timeoutMs == 0xFFFFFFFFu ? -1 : static_cast<int32_t>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF)));
   return impl_->Drain();
 }
@@ -410,16 +417,38 @@ int TWebHost::MessageBox(HWND, const std::string& text, const std::string& capti
   return answers[static_cast<size_t>(std::clamp(chosen, 0, static_cast<int>(answers.size()) - 1))];
 }
 
+void TWebHost::PressKey(BYTE vk) {
+  TImpl::SendKey(vk, true);
+  TImpl::SendKey(vk, false);
+}
+
 void TWebHost::SetCursorVisible(bool visible) { vh_set_cursor_visible(visible); }
 
-void TWebHost::SteerByTouch(HWND window, BYTE leftKey, BYTE rightKey) {
+void TWebHost::SteerByTouch(HWND window, BYTE leftKey, BYTE rightKey, std::function<void()> tapped) {
   if (!IsWindow(window)) return;
-  impl_->touchKeys[window] = TImpl::TTouchKeys{leftKey, rightKey, 0};
+  impl_->touchKeys[window] = TImpl::TTouchKeys{leftKey, rightKey, 0, std::move(tapped)};
   vh_touch_steer(Id(window));
 }
 
-int TWebHost::ScreenWidth() { return vh_screen_width(); }
-int TWebHost::ScreenHeight() { return vh_screen_height(); }
+// The screen the program sees reaches at least as far as its windows do. The page
+// shows a window that does not fit its visible area moved in and smaller; the program
+// keeps its own idea of the place, and what it draws outside its screen (a display's
+// primary surface is the screen's size) would never reach the page.
+namespace {
+POINT WindowsReach() {
+  POINT reach{0, 0};
+  for (HWND w : GetTopLevelWindows()) {
+    RECT r;
+    if (!GetWindowRect(w, r)) continue;
+    reach.x = std::max(reach.x, r.right);
+    reach.y = std::max(reach.y, r.bottom);
+  }
+  return reach;
+}
+}  // namespace
+
+int TWebHost::ScreenWidth() { return std::max(vh_screen_width(), static_cast<int32_t>(WindowsReach().x)); }
+int TWebHost::ScreenHeight() { return std::max(vh_screen_height(), static_cast<int32_t>(WindowsReach().y)); }
 
 void TWebHost::ProgramEnded(int status, const std::string& message) { vh_ended(status, message.c_str()); }
 

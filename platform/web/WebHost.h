@@ -13,6 +13,7 @@
 // turned into messages only while the program asks for them (ProcessEvents), never
 // in the middle of its work.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,8 +52,12 @@ class TWebHost : public THost {
   int ScreenHeight() override;
 
   // A touch on window's left or right half holds leftKey or rightKey down, as long as
-  // it stays there (a phone has no arrow keys).
-  void SteerByTouch(HWND window, BYTE leftKey, BYTE rightKey);
+  // it stays there (a phone has no arrow keys); a tap on it (a finger put down and
+  // lifted soon, without moving) calls tapped.
+  void SteerByTouch(HWND window, BYTE leftKey, BYTE rightKey, std::function<void()> tapped = {});
+  // The key vk pressed and let go, as the page's keyboard would, to the window that
+  // takes the keys.
+  void PressKey(BYTE vk);
 
   // The program has ended (status as main returns it): the page says so, with the
   // message when there is more to say (what was wrong with its arguments, the help).

@@ -1,10 +1,12 @@
-// Sound: a Web Audio output that pulls the program's mixer. It starts once the page
-// allows it (after a key or a click), rests while nothing plays, and stops while the
-// page is hidden, as the game does then.
+// Sound: the program mixes ahead as it works for its frames and sends the blocks to
+// an AudioWorklet (audio_worklet.js) that plays them on the browser's audio thread, so
+// the page's main thread does nothing for the sound between the program's frames. It
+// starts once the page allows it (after a key or a click), rests while nothing plays,
+// and stops while the page is hidden, as the game does then.
 mergeInto(LibraryManager.library, {
   $VHAudio__deps: ['$VH'],
   $VHAudio: {
-    audio: null,  // {ctx, node, allowed, rest}
+    audio: null,  // {ctx, node, allowed, rest, end, pending}
     hidden: function() { return document.visibilityState === 'hidden'; },
     // Something plays (the output must run) or nothing does (it rests once what was
     // mixed has been heard).
@@ -28,6 +30,8 @@ mergeInto(LibraryManager.library, {
       if (a && a.ctx.state !== 'running' && !a.allowed)
         a.ctx.resume().then(function() { a.allowed = true; });
     },
+    // The output's clock in frames: what has been played of the blocks sent.
+    now: function(a) { return Math.round(a.ctx.currentTime * a.ctx.sampleRate); },
     install: function() {
       document.addEventListener('visibilitychange', function() {
         VHAudio.want(!!(VHAudio.audio && Module['_vantir_web_audio_playing']()));
@@ -42,26 +46,16 @@ mergeInto(LibraryManager.library, {
     if (!Context) return 0;
     try {
       var ctx = new Context({sampleRate: rate});
-      var node = ctx.createScriptProcessor(2048, 0, channels);
-      node.onaudioprocess = function(e) {
-        var out = e.outputBuffer, frames = out.length;
-        var ptr = Module['_vantir_web_audio_render'](frames) >> 1;
-        var left = out.getChannelData(0), right = out.getChannelData(channels > 1 ? 1 : 0);
-        var peak = 0;
-        for (var i = 0; i < frames; ++i) {
-          var l = HEAP16[ptr + 2 * i], r = HEAP16[ptr + 2 * i + 1];
-          left[i] = l / 32768;
-          right[i] = r / 32768;
-          var m = Math.max(l < 0 ? -l : l, r < 0 ? -r : r);
-          if (m > peak) peak = m;
-        }
-        // The last sound may end while the program waits: the output rests then too.
-        if (!Module['_vantir_web_audio_playing']()) VHAudio.want(0);
-        VH.stats.audioFrames += frames;
-        if (peak > VH.stats.audioPeak) VH.stats.audioPeak = peak;
-      };
-      node.connect(ctx.destination);
-      VHAudio.audio = VH.audio = {ctx: ctx, node: node, allowed: false, rest: 0};
+      if (!ctx.audioWorklet) { ctx.close(); return 0; }
+      var a = {ctx: ctx, node: null, allowed: false, rest: 0, end: 0, pending: []};
+      ctx.audioWorklet.addModule('audio_worklet.js').then(function() {
+        if (VHAudio.audio !== a) return;
+        a.node = new AudioWorkletNode(ctx, 'vantir-output', {numberOfInputs: 0, outputChannelCount: [2]});
+        a.node.connect(ctx.destination);
+        a.pending.forEach(function(block) { a.node.port.postMessage(block, [block[0].buffer, block[1].buffer]); });
+        a.pending = [];
+      }, function(e) { console.error('the sound output could not start: ' + e); });
+      VHAudio.audio = VH.audio = a;
       return 1;
     } catch (err) {
       return 0;
@@ -71,7 +65,7 @@ mergeInto(LibraryManager.library, {
   vh_audio_close: function() {
     var a = VHAudio.audio;
     VHAudio.audio = VH.audio = null;
-    if (a) { a.node.disconnect(); a.ctx.close(); }
+    if (a) { if (a.node) a.node.disconnect(); a.ctx.close(); }
   },
   vh_audio_running__deps: ['$VHAudio'],
   vh_audio_running: function() {
@@ -81,4 +75,29 @@ mergeInto(LibraryManager.library, {
   },
   vh_audio_want__deps: ['$VHAudio'],
   vh_audio_want: function(playing) { VHAudio.want(playing); },
+  // Frames sent and not yet played.
+  vh_audio_queued__deps: ['$VHAudio'],
+  vh_audio_queued: function() {
+    var a = VHAudio.audio;
+    return a ? Math.max(0, a.end - VHAudio.now(a)) : 0;
+  },
+  // frames of interleaved 16-bit stereo at samples, to be played after what was sent.
+  vh_audio_feed__deps: ['$VH', '$VHAudio'],
+  vh_audio_feed: function(samples, frames) {
+    var a = VHAudio.audio;
+    if (!a || frames <= 0) return;
+    var left = new Float32Array(frames), right = new Float32Array(frames), base = samples >> 1, peak = 0;
+    for (var i = 0; i < frames; ++i) {
+      var l = HEAP16[base + 2 * i], r = HEAP16[base + 2 * i + 1];
+      left[i] = l / 32768;
+      right[i] = r / 32768;
+      var m = Math.max(l < 0 ? -l : l, r < 0 ? -r : r);
+      if (m > peak) peak = m;
+    }
+    a.end = Math.max(a.end, VHAudio.now(a)) + frames;
+    if (a.node) a.node.port.postMessage([left, right], [left.buffer, right.buffer]);
+    else a.pending.push([left, right]);
+    VH.stats.audioFrames += frames;
+    if (peak > VH.stats.audioPeak) VH.stats.audioPeak = peak;
+  },
 });

@@ -157,9 +157,11 @@ mergeInto(LibraryManager.library, {
     document.dispatchEvent(new CustomEvent('vantir-notice', {detail: UTF8ToString(text)}));
   },
 
-  // Not the page's lang attribute: that would change how the browser draws Japanese
-  // names in an English game.
+  // The document's language too (for screen readers, translation and hyphenation);
+  // the program's controls keep drawing Japanese names with the Japanese faces they
+  // are given (vh_set_font), whatever the language.
   vh_set_language: function(code) {
-    document.documentElement.dataset.language = UTF8ToString(code);
+    var root = document.documentElement;
+    root.dataset.language = root.lang = UTF8ToString(code);
   },
 });

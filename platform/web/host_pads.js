@@ -24,6 +24,25 @@ mergeInto(LibraryManager.library, {
         delete VHPads.ids[e.gamepad.index];
         VHPads.changed();
       });
+      requestAnimationFrame(VHPads.watch);
+    },
+    // The buttons that start a game (the standard layout's first face button and its
+    // start button): watched every display frame, since the program reads its pads
+    // only while a game runs. A press goes to the program as it happens.
+    kStartButtons: [0, 9],
+    held: {},
+    watch: function() {
+      var pads = VHPads.pads();
+      for (var slot = 0; slot < pads.length; ++slot) {
+        var p = pads[slot];
+        if (!p || !p.connected) continue;
+        VHPads.kStartButtons.forEach(function(b) {
+          var down = b < p.buttons.length && p.buttons[b].pressed, key = slot + ':' + b;
+          if (down && !VHPads.held[key]) VH.push([15, b]);
+          VHPads.held[key] = down;
+        });
+      }
+      requestAnimationFrame(VHPads.watch);
     },
     idOf: function(slot) {
       if (!VHPads.ids) VHPads.ids = {};

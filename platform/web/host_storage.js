@@ -2,15 +2,21 @@
 // A save is written through when the program syncs the file and is trusted only once
 // the storage shows it; the page's tabs take turns under a Web Lock and each reads the
 // storage again when its turn comes, so no tab saves over what another saved.
+//
+// A storage that refuses to keep anything (no room left for the page, say) is found
+// when the page starts, with a write of its own; the ranking then lives in the page's
+// memory, as without storage, and the player hears of it once. A save the storage
+// refuses later does the same at once: the result stays, in memory.
 mergeInto(LibraryManager.library, {
   $VHStorage__deps: ['$FS', '$IDBFS'],
   $VHStorage: {
     mount: null,      // the mounted storage; null while the files are only in memory
     release: null,    // lets the Web Lock go
     kSyncLimitMs: 15000,
-    // callback(ok) once, also when the storage never answers.
-    once: function(callback) {
-      var timer = setTimeout(function() { finish(false); }, VHStorage.kSyncLimitMs);
+    kCheckLimitMs: 5000,
+    // callback(ok) once, also when the storage never answers (after limitMs).
+    once: function(callback, limitMs) {
+      var timer = setTimeout(function() { finish(false); }, limitMs || VHStorage.kSyncLimitMs);
       function finish(ok) {
         if (!timer) return;
         clearTimeout(timer);
@@ -33,18 +39,35 @@ mergeInto(LibraryManager.library, {
         });
       });
     },
-    // Writes the memory's copy to the storage; callback(ok). IDBFS reports some
-    // failures as success and never ends on others: the result is checked.
+    // Writes the memory's copy to the storage; callback(ok). IDBFS hears nothing of a
+    // write the storage refuses when it commits (its transaction is aborted, with no
+    // error event): its database is handed to it with the abort watched.
     writeThrough: function(mount, callback) {
       var finish = VHStorage.once(callback);
-      try {
-        mount.type.syncfs(mount, false, function(err) {
-          if (err) return finish(false);
-          VHStorage.verify(mount, finish);
-        });
-      } catch (e) {
-        finish(false);
+      function guarded(body) {
+        return function() {
+          try { body.apply(null, arguments); } catch (e) { finish(false); }
+        };
       }
+      guarded(function() {
+        IDBFS.getLocalSet(mount, guarded(function(err, local) {
+          if (err) return finish(false);
+          IDBFS.getRemoteSet(mount, guarded(function(err2, remote) {
+            if (err2) return finish(false);
+            var watched = {type: remote.type, entries: remote.entries, db: {
+              transaction: function(names, mode) {
+                var t = remote.db.transaction(names, mode);
+                t.addEventListener('abort', function() { finish(false); });
+                return t;
+              },
+            }};
+            IDBFS.reconcile(local, watched, guarded(function(err3) {
+              if (err3) return finish(false);
+              VHStorage.verify(mount, finish);
+            }));
+          }));
+        }));
+      })();
     },
     // Loads what the storage holds now into the memory's copy; callback(ok).
     readAgain: function(callback) {
@@ -54,6 +77,46 @@ mergeInto(LibraryManager.library, {
       } catch (e) {
         finish(false);
       }
+    },
+    // Whether the storage takes a write now: a small record in a database of its own,
+    // so that the files' store never holds it. callback(false) only when the storage
+    // says no; one that does not answer is given the benefit of the doubt.
+    check: function(callback) {
+      var answered = false;
+      function answer(ok) { if (!answered) { answered = true; callback(ok); } }
+      var timer = setTimeout(function() { answer(true); }, VHStorage.kCheckLimitMs);
+      function done(ok) { clearTimeout(timer); answer(ok); }
+      try {
+        var open = window.indexedDB.open('vantir-storage-check', 1);
+        open.onupgradeneeded = function() { open.result.createObjectStore('check'); };
+        open.onerror = function(e) { e.preventDefault(); done(false); };
+        open.onsuccess = function() {
+          var db = open.result;
+          try {
+            // A record of its own: overwriting one of the same size would need no room.
+            var key = 'write ' + Date.now() + ' ' + Math.random();
+            var t = db.transaction('check', 'readwrite');
+            t.objectStore('check').put(new Uint8Array(256), key);
+            t.oncomplete = function() {
+              db.transaction('check', 'readwrite').objectStore('check').delete(key);
+              db.close();
+              done(true);
+            };
+            t.onabort = function() { db.close(); done(false); };
+          } catch (e) {
+            db.close();
+            done(false);
+          }
+        };
+      } catch (e) {
+        done(false);
+      }
+    },
+    // From now on the files live in memory only; the player is told once (loader.js
+    // says it in the page's language).
+    keepInMemory: function(when) {
+      VHStorage.mount = null;
+      document.dispatchEvent(new CustomEvent('vantir-storage-refused', {detail: when}));
     },
   },
 
@@ -76,7 +139,13 @@ mergeInto(LibraryManager.library, {
         wakeUp(0);
         return;
       }
-      VHStorage.readAgain(function(ok) { wakeUp(ok ? 1 : 0); });
+      VHStorage.readAgain(function(ok) {
+        if (!ok) return wakeUp(0);
+        VHStorage.check(function(writable) {
+          if (!writable) VHStorage.keepInMemory('start');
+          wakeUp(1);
+        });
+      });
     });
   },
 
@@ -101,8 +170,10 @@ mergeInto(LibraryManager.library, {
     if (release) release();
   },
 
-  // The program's fsync: the file's storage is written through before it returns, and
-  // a failure is the program's EIO, as a disk's would be.
+  // The program's fsync: the file's storage is written through before it returns. A
+  // storage that refuses it keeps the files in memory from then on (the file is
+  // there, and the player is told); any other failure is the program's EIO, as a
+  // disk's would be.
   fd_sync__deps: ['$FS', '$VHStorage'],
   fd_sync__sig: 'ii',
   fd_sync: function(fd) {
@@ -110,8 +181,16 @@ mergeInto(LibraryManager.library, {
       var stream = FS.getStream(fd);
       if (!stream) return wakeUp({{{ cDefine('EBADF') }}});
       var mount = stream.node.mount;
-      if (!mount.type.syncfs) return wakeUp(0);  // only in memory: nothing to write through
-      VHStorage.writeThrough(mount, function(ok) { wakeUp(ok ? 0 : {{{ cDefine('EIO') }}}); });
+      // Only in memory: nothing to write through.
+      if (!mount.type.syncfs || mount !== VHStorage.mount) return wakeUp(0);
+      VHStorage.writeThrough(mount, function(ok) {
+        if (ok) return wakeUp(0);
+        VHStorage.check(function(writable) {
+          if (writable) return wakeUp({{{ cDefine('EIO') }}});
+          VHStorage.keepInMemory('save');
+          wakeUp(0);
+        });
+      });
     });
   },
 });

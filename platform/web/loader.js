@@ -12,6 +12,7 @@
   var root = document.documentElement;
   var asked = new URLSearchParams(location.search).get('--lang');
   var chosen = asked === 'en' || asked === 'ja' ? asked : '';
+  if (chosen) root.lang = chosen;
   var loading = true;
   function word(japanese, inEnglish) {
     return (root.dataset.language || chosen) === 'en' ? inEnglish : japanese;
@@ -23,6 +24,7 @@
   if (!chosen) {
     readKeptLanguage(function(code) {
       chosen = code;
+      if (!root.dataset.language) root.lang = code;
       if (loading && !failed) showProgress();
     });
   }
@@ -94,6 +96,12 @@
     if (value) args.push(value);
   });
 
+  // Sizes of files as the build knows them ("index.wasm:N"), for compressed answers.
+  var knownBytes = {};
+  (status.dataset.bytes || '').split(' ').forEach(function(entry) {
+    var m = /^(.+):(\d+)$/.exec(entry);
+    if (m) knownBytes[m[1]] = Number(m[2]);
+  });
   // Progress over the two large files: bytes received of the bytes announced.
   var progress = {'index.wasm': [0, 0], 'index.data': [0, 0]};
   function showProgress() {
@@ -108,8 +116,10 @@
   function fetchCounted(file) {
     return fetch(file).then(function(response) {
       if (!response.ok) throw new Error('HTTP ' + response.status);
-      // A compressed answer announces its compressed size: only bytes are counted then.
-      var total = response.headers.get('Content-Encoding') ? 0 : Number(response.headers.get('Content-Length')) || 0;
+      // A compressed answer announces its compressed size: the size the build wrote
+      // into the page counts then (tools/web-precompress), else only bytes are counted.
+      var total = response.headers.get('Content-Encoding') ? knownBytes[file] || 0
+                                                            : Number(response.headers.get('Content-Length')) || 0;
       progress[file][1] = total;
       if (!response.body) return response.arrayBuffer();
       var reader = response.body.getReader(), chunks = [], loaded = 0;
@@ -177,12 +187,12 @@
       stop(word('Vantir を開始できませんでした。', 'Vantir could not start.'), d.message, word('引数なしで開始', 'Start without arguments'), here);
     }
   });
-  // A word the program has for the player, once, above the game.
-  document.addEventListener('vantir-notice', function(e) {
+  // A word for the player, above the game until closed.
+  function notice(text) {
     var note = document.createElement('div');
     note.className = 'vantir-notice';
     note.setAttribute('role', 'status');
-    note.textContent = e.detail;
+    note.textContent = text;
     var close = document.createElement('button');
     close.type = 'button';
     close.textContent = '×';
@@ -190,5 +200,23 @@
     close.onclick = function() { note.hidden = true; };
     note.appendChild(close);
     document.body.appendChild(note);
+  }
+  // What the program has to say, once.
+  document.addEventListener('vantir-notice', function(e) { notice(e.detail); });
+  // The browser's storage refuses to keep the ranking (host_storage.js), found as the
+  // page starts or at a save: said once, in plain words.
+  var refusalTold = false;
+  document.addEventListener('vantir-storage-refused', function(e) {
+    if (refusalTold) return;
+    refusalTold = true;
+    notice(e.detail === 'save'
+      ? word('ブラウザーがランキングの保存を断りました (保存できる容量がないか、保存が許されていません)。' +
+             'この結果も含めて、ランキングはこのページを閉じるまでの間だけ保たれます。',
+             'The browser refused to store the ranking (no room is left for this page, or storing is not allowed). ' +
+             'The ranking, this result included, is kept only until this page is closed.')
+      : word('このブラウザーはランキングの保存を受け付けていません (保存できる容量がないか、保存が許されていません)。' +
+             '遊べますが、ランキングはこのページを閉じるまでの間だけ保たれます。',
+             'This browser does not let the page store the ranking (no room is left for it, or storing is not allowed). ' +
+             'You can play, but the ranking is kept only until this page is closed.'));
   });
 })();

@@ -106,18 +106,29 @@ mergeInto(LibraryManager.library, {
       for (var id in VH.windows) if (VH.windows[id].kind === 0) VHLayout.fit(VH.windows[id]);
     },
 
-    // A menu that would open past the area's right edge opens to the left instead.
-    keepMenusInside: function(e) {
-      var flyout = e.target.closest && e.target.closest('.vw-submenu');
+    // Every menu opens inside the page's window: a dropdown past the right edge moves
+    // left; a submenu opens to the right of its row, else to its left, else (a phone
+    // held upright has room for neither) over the row as far right as it fits, and
+    // moves up when it would pass the bottom.
+    keepMenusInside: function() {
+      var right = document.documentElement.clientWidth, bottom = document.documentElement.clientHeight;
       var menus = document.querySelectorAll('.vw-dropdown');
-      var limit = document.documentElement.clientWidth;
       for (var i = 0; i < menus.length; ++i) {
         var m = menus[i];
-        if (m.classList.contains('vw-flyout') && (!flyout || !flyout.contains(m))) continue;
         var box = m.getBoundingClientRect();
-        if (!box.width || box.right <= limit) continue;
-        if (m.classList.contains('vw-flyout')) m.classList.add('vw-flip');
-        else m.style.left = Math.max(0, parseFloat(m.style.left || '0') - (box.right - limit)) + 'px';
+        if (!box.width) continue;  // a submenu not open
+        if (!m.classList.contains('vw-flyout')) {
+          if (box.right > right) m.style.left = Math.max(0, parseFloat(m.style.left || '0') - (box.right - right)) + 'px';
+          continue;
+        }
+        var row = m.parentNode.getBoundingClientRect();
+        var left = row.right;
+        if (left + box.width > right) left = row.left - box.width;
+        if (left < 0) left = Math.max(0, right - box.width);
+        m.style.left = (left - row.left) + 'px';
+        m.style.right = 'auto';
+        var top = Math.max(0, Math.min(row.top - 4, bottom - box.height));
+        m.style.top = (top - row.top) + 'px';
       }
     },
 
@@ -127,7 +138,8 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('resize', VHLayout.fitAll);
       if (window.visualViewport) window.visualViewport.addEventListener('resize', VHLayout.fitAll);
       document.addEventListener('mouseover', VHLayout.keepMenusInside, true);
-      document.addEventListener('mousedown', function(e) { setTimeout(function() { VHLayout.keepMenusInside(e); }, 0); }, true);
+      var soon = function() { setTimeout(VHLayout.keepMenusInside, 0); };
+      ['mousedown', 'click', 'touchend'].forEach(function(type) { document.addEventListener(type, soon, true); });
     },
   },
 

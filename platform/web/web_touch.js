@@ -1,6 +1,6 @@
 // Touch (WebHost.cpp's SteerByTouch): a finger on the left or right half of a
 // steering window holds that side's key, as long as it stays there; the newest finger
-// counts. Touches on the game's windows never scroll, zoom or navigate the page (a
+// counts. A tap on it is told to the program too. Touches on the game's windows never scroll, zoom or navigate the page (a
 // sideways swipe would otherwise go back in the browser's history and lose the game);
 // text boxes keep theirs.
 mergeInto(LibraryManager.library, {
@@ -45,10 +45,21 @@ mergeInto(LibraryManager.library, {
     w.steers = true;
     w.touchSide = 0;
     w.el.classList.add('vw-steers');
+    // A tap: one finger put down and lifted soon, near where it went down.
+    var tap = null;
     var update = function(e) {
       if (e.cancelable) e.preventDefault();  // no mouse clicks made of it, no scrolling
       VHAudio.allow();
       VHTouch.steer(w, e);
+      var t = e.changedTouches[0];
+      if (e.type === 'touchstart') {
+        tap = e.touches.length === 1 ? {x: t.clientX, y: t.clientY, at: performance.now()} : null;
+      } else if (tap && (e.type === 'touchcancel' || Math.abs(t.clientX - tap.x) > 16 || Math.abs(t.clientY - tap.y) > 16)) {
+        tap = null;
+      } else if (tap && e.type === 'touchend' && !e.touches.length) {
+        if (performance.now() - tap.at < 500) VH.push([22, w.hwnd]);
+        tap = null;
+      }
     };
     ['touchstart', 'touchmove', 'touchend', 'touchcancel'].forEach(function(type) {
       w.el.addEventListener(type, update, {passive: false});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -235,7 +236,16 @@ TEST_F(FormsTest, ChoosingAMenuItemFiresIt) {
   EXPECT_NE(GetMenuState(bar, n9->Command(), MF_BYCOMMAND) & MF_GRAYED, 0u);
 }
 
-// The input box is modal: the test acts from the idle processing of its loop.
+// The input box is modal: a test acts on it once from the idle processing of its loop.
+void ActOnTheBoxOnce(std::function<void(TForm&)> act) {
+  Application->OnIdle = [act, acted = false](TObject*, bool& done) mutable {
+    done = false;
+    if (acted) return;
+    acted = true;
+    act(*Application->Forms(Application->FormCount() - 1));
+  };
+}
+
 TEST_F(FormsTest, InputBoxGivesTheEditedTextOnlyWhenConfirmed) {
   struct TCase {
     const char* Name;
@@ -266,20 +276,35 @@ TEST_F(FormsTest, InputBoxGivesTheEditedTextOnlyWhenConfirmed) {
   };
   for (const TCase& c : cases) {
     std::string caption;
-    bool acted = false;
-    Application->OnIdle = [&](TObject*, bool& done) {
-      done = false;
-      if (acted) return;
-      acted = true;
-      TForm& box = *Application->Forms(Application->FormCount() - 1);
+    ActOnTheBoxOnce([&](TForm& box) {
       caption = box.Caption();
       EXPECT_TRUE(box.Modal());
       c.Act(box);
-    };
+    });
     EXPECT_EQ(InputBox("1位入賞", "お名前を教えてください", "匿名"), c.Expected) << c.Name;
     EXPECT_EQ(caption, "1位入賞");
     Application->OnIdle = nullptr;
   }
+}
+
+// A box whose answer is kept in code page 932 takes only what that code page has: a
+// character it lacks would be stored as '?'. The player is told which were left out.
+TEST_F(FormsTest, InputBoxWithAByteLimitLeavesOutWhatCodePage932LacksAndSaysWhich) {
+  std::string note;
+  ActOnTheBoxOnce([&](TForm& box) {
+    for (int i = 0; i < box.ControlCount(); ++i)
+      if (auto* e = dynamic_cast<TEdit*>(box.Controls(i))) {
+        HostControlTextChanged(e->Handle(), "Zoë😀한글 あ?");  // as typed
+        EXPECT_EQ(e->Text(), "Zo あ?");
+      }
+    for (int i = 0; i < box.ControlCount(); ++i)
+      if (auto* l = dynamic_cast<TLabel*>(box.Controls(i)); l && l->Caption().find("「") != std::string::npos)
+        note = l->Caption();
+    PressKey(box, VK_RETURN);
+  });
+  EXPECT_EQ(InputBox("1位入賞", "お名前を教えてください", "匿名", 20), "Zo あ?");
+  EXPECT_EQ(note, "「ë😀한글」は保存できない文字のため、入れられません。");
+  Application->OnIdle = nullptr;
 }
 
 // While a menu of a form's bar is open, the menu's loop handles messages and the idle

@@ -12,13 +12,15 @@ const TYPES = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.
                '.data': 'application/octet-stream', '.png': 'image/png', '.svg': 'image/svg+xml', '.css': 'text/css',
                '.ico': 'image/x-icon'};
 
-// Serves folder on 127.0.0.1 (port 0: any free one); resolves to {server, port,
-// served}: served.bytes counts what was sent, served.files holds each file sent (by
-// its path) when options.keepFiles is true. options.missing: names answered with 404
-// as if absent; options.headers: sent with every file.
+// Serves folder on 127.0.0.1 (port 0: any free one) as the README says a server should:
+// a file's precompressed twin (FILE.br, else FILE.gz) goes to a browser that accepts
+// its encoding. Resolves to {server, port, served}: served.bytes counts what was sent,
+// served.files holds each file (by its path, uncompressed) when options.keepFiles is
+// true, served.sent the bytes sent for it. options.missing: names answered with 404 as
+// if absent; options.headers: sent with every file; options.plain: no twins sent.
 function serve(folder, port = 0, options = {}) {
   folder = path.resolve(folder);
-  const served = {bytes: 0, files: {}};
+  const served = {bytes: 0, files: {}, sent: {}};
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     const file = path.join(folder, name === '/' ? 'index.html' : name);
@@ -28,11 +30,15 @@ function serve(folder, port = 0, options = {}) {
       res.end('not found');
       return;
     }
-    const body = fs.readFileSync(file);
+    const accepted = options.plain ? [] : (req.headers['accept-encoding'] || '').split(',').map((e) => e.trim().split(';')[0]);
+    const encoding = [['br', '.br'], ['gzip', '.gz']].find(([e, ext]) => accepted.includes(e) && fs.existsSync(file + ext));
+    const body = fs.readFileSync(encoding ? file + encoding[1] : file);
     served.bytes += body.length;
-    if (options.keepFiles) served.files[name] = body;
+    served.sent[name] = body.length;
+    if (options.keepFiles) served.files[name] = encoding ? fs.readFileSync(file) : body;
     res.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-                        'Content-Length': body.length, 'Cache-Control': 'no-cache', ...(options.headers || {})});
+                        'Content-Length': body.length, 'Cache-Control': 'no-cache', 'Vary': 'Accept-Encoding',
+                        ...(encoding ? {'Content-Encoding': encoding[0]} : {}), ...(options.headers || {})});
     res.end(body);
   });
   return new Promise((resolve, reject) => {

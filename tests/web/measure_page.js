@@ -6,11 +6,11 @@
 //
 // For each page folder (several: builds side by side, say before and after a change):
 // the bytes of a first visit, as sent and compressed; load to first frame; one
-// frame's work; the processor idle and paused. Then rounds that alternate the floor
-// and every page, a fresh browser each: the browser's share of the processor while
+// frame's work; the processor idle and paused; a first visit on a slow line. Then
+// rounds that alternate the floor and every page, a fresh browser each: the browser's share of the processor while
 // playing (the game with --autoplay) and how many display frames repeated the frame
 // before or carried two (one of them never seen). With --shots, screenshots of the
-// last page idle, playing and at the name prompt go to DIR.
+// last page idle, playing and at the name prompt go to DIR (made when missing).
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -125,6 +125,29 @@ async function describe(folder, shots) {
   }
 }
 
+// A first visit on a slow line (1.6 Mbit/s, 150 ms latency): the time from the
+// address to the first frame, when the first game can be started, and the bytes sent
+// (compressed where the folder has compressed twins: the server sends them as the
+// README says).
+async function slowLine(folder) {
+  const {server, port, served} = await serve(folder);
+  const browser = await launch();
+  const {client} = browser;
+  try {
+    await client.Network.enable();
+    await client.Network.emulateNetworkConditions({offline: false, latency: 150, downloadThroughput: 200000,
+                                                   uploadThroughput: 200000});
+    await client.Page.navigate({url: `http://127.0.0.1:${port}/`});
+    await waitFor(client, firstFrame, 'the first frame', 60000);
+    const first = await evaluate(client, `${hostStats}.firstFrame`);
+    console.log(`  on a 1.6 Mbit/s line with 150 ms latency: first game startable after ${first.toFixed(0)} ms, ` +
+                `${served.bytes} bytes sent`);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
 // One round of one target: the processor while it plays, and its display frames.
 async function playRound(target, seconds) {
   const {server, port} = await serve(target.folder);
@@ -164,7 +187,11 @@ async function playRound(target, seconds) {
     process.exit(2);
   }
   const [floor, ...pages] = folders;
-  for (let i = 0; i < pages.length; ++i) await describe(pages[i], i === pages.length - 1 ? shots : '');
+  if (shots) fs.mkdirSync(shots, {recursive: true});
+  for (let i = 0; i < pages.length; ++i) {
+    await describe(pages[i], i === pages.length - 1 ? shots : '');
+    await slowLine(pages[i]);
+  }
 
   const targets = [{name: 'floor', folder: floor, floor: true}, ...pages.map((p) => ({name: p, folder: p}))];
   const results = new Map(targets.map((t) => [t.name, []]));

@@ -76,6 +76,19 @@ module.exports = function register({test, open, canvas, paddleX, sleep, assert})
     });
   });
 
+  test('with --gamepad the start button starts a game, and the first face button does while none runs', async (client) => {
+    await withFakePads(client, async () => {
+      for (const button of [9, 0]) {
+        await open(client, '?--gamepad&padBeforeLoad');
+        const idle = await evaluate(client, 'window.vantirHost.stats.presents');
+        await evaluate(client, `(() => { const b = window.vantirPad.buttons[${button}]; b.pressed = true; b.value = 1; return true; })()`);
+        await sleep(200);
+        await evaluate(client, `(() => { const b = window.vantirPad.buttons[${button}]; b.pressed = false; b.value = 0; return true; })()`);
+        await waitFor(client, `window.vantirHost.stats.presents > ${idle} + 30`, `a game started by button ${button}`, 5000);
+      }
+    });
+  });
+
   test('without --gamepad the page neither listens for pads nor reads them', async (client) => {
     await withFakePads(client, async () => {
       await open(client);

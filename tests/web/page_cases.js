@@ -1,6 +1,7 @@
 // The page around the game: its address's arguments, its loading (progress, missing
 // files, the favicon, a Content-Security-Policy without 'unsafe-inline'), its own
-// words in the game's language, the browser's own keys, and what index.js carries.
+// words and its document in the game's language, ending the program during a game,
+// the browser's own keys, and what index.js carries.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -31,6 +32,53 @@ module.exports = function register({test, open, sleep, assert, base, pageFolder}
       const again = await evaluate(client, 'document.querySelector("#vantir-status a") && document.querySelector("#vantir-status a").href');
       assert(again === `${base()}/`, `${query}: the way on leads to ${again}`);
     }
+  });
+
+  test('the page speaks the language in force: its document, an unknown --lang and --help', async (client) => {
+    await open(client);
+    assert(await evaluate(client, 'document.documentElement.lang') === 'ja', 'the document is not in Japanese');
+    await open(client, '?--lang=en');
+    assert(await evaluate(client, 'document.documentElement.lang') === 'en', 'the document of an English game is not in English');
+    for (const [query, expected, unexpected] of [
+      ['?--lang=fr', /開始できませんでした[\s\S]*--lang[\s\S]*'fr'/, /[A-Za-z]{4,}(?<!lang)/],
+      ['?--help', /--seed=N[\s\S]*乱数[\s\S]*--gamepad/, /random seed/],
+      ['?--help&--lang=en', /--seed=N[\s\S]*random seed[\s\S]*--gamepad/, /乱数/],
+    ]) {
+      const text = await status(client, `${base()}/${query}`);
+      assert(expected.test(text) && !unexpected.test(text.replace(/--[a-z]+|Vantir/g, '')), `${query}: ${text}`);
+    }
+  });
+
+  test('ending the program during a game asks first: no plays on, yes ends; idle, Esc ends at once', async (client) => {
+    const kBox = '(() => { const d = document.querySelector("dialog.vw-message"); return d && d.open && d; })()';
+    const presents = 'window.vantirHost.stats.presents';
+    await open(client, '?--seed=2');
+    await press(client, KEYS.F1);
+    await waitFor(client, `${presents} > 30`, 'the game to run', 10000);
+    for (const how of ['Esc', 'the close box']) {
+      if (how === 'Esc') await press(client, KEYS.Escape);
+      else await evaluate(client, 'document.querySelector(".vw-close").click(), true');
+      const box = await waitFor(client, `(() => { const d = ${kBox}; return d && {text: d.querySelector("p").textContent,
+        icon: getComputedStyle(d.querySelector("p"), "::before").content,
+        buttons: [...d.querySelectorAll("button")].map(b => b.textContent)}; })()`, `the question after ${how}`, 5000);
+      assert(/ゲームの途中/.test(box.text) && box.buttons.join() === 'はい,いいえ', `${how}: ${JSON.stringify(box)}`);
+      // An icon drawn with a letter every face has (a symbol many lack shows as an empty box).
+      assert(/^"[ -~]+"$/.test(box.icon), `${how}: the icon is ${box.icon}`);
+      assert(!(await evaluate(client, kStatus)), `${how}: the page ended before the answer`);
+      if (how === 'Esc') {
+        await evaluate(client, `${kBox}.querySelectorAll("button")[1].click(), true`);
+        const before = await evaluate(client, presents);
+        await waitFor(client, `${presents} > ${before} + 30`, 'the game to go on after no', 5000);
+      } else {
+        await evaluate(client, `${kBox}.querySelectorAll("button")[0].click(), true`);
+        const ended = await waitFor(client, `${kStatus}.length > 0 && ${kStatus}`, 'the end after yes', 5000);
+        assert(/終了しました/.test(ended), `after yes: ${ended}`);
+      }
+    }
+    await open(client);
+    await press(client, KEYS.Escape);
+    const ended = await waitFor(client, `${kStatus}.length > 0 && ${kStatus}`, 'the end of an idle program', 5000);
+    assert(/終了しました/.test(ended) && !(await evaluate(client, kBox)), `idle Esc: ${ended}`);
   });
 
   test('parameters that are not the page\'s are ignored', async (client) => {

@@ -1,9 +1,11 @@
 // What the game's page costs a visitor, in headless Chromium: the bytes of a first
-// visit, and display frames while playing (each shows a new frame of the game, none
-// repeats one or drops one). Its processor time is measured beside the floor page by
+// visit (and that they are sent compressed), and display frames while playing (each
+// shows a new frame of the game, none repeats one or drops one). Its processor time is measured beside the floor page by
 // bench/web-page.
 //   node page_cost_test.js BUILD/WEB
 'use strict';
+const fs = require('fs');
+const path = require('path');
 const zlib = require('zlib');
 const {serve, launch, waitFor, observeFrames, framesObserved} = require('./browser');
 const {assert, sleep} = require('./cases');
@@ -12,6 +14,11 @@ const {assert, sleep} = require('./cases');
 // the help window's and the English texts had grown its font subset and its code.
 const kMaxCompressedBytes = 600 * 1000;
 const kFrames = 600;
+// A first visit on a slow line (1.6 Mbit/s, 150 ms each way) starts its first game
+// within 4 s when what is sent takes some 3 s of it: the files come compressed, as
+// the page's own server sends them (tests/web/browser.js, README). bench/web-page
+// times it.
+const kMaxSentBytes = 600 * 1000;
 
 (async () => {
   const folder = process.argv[2];
@@ -39,6 +46,17 @@ const kFrames = 600;
       const sizes = Object.entries(served.files).map(([name, body]) => [name, zlib.gzipSync(body, {level: 9}).length]);
       const total = sizes.reduce((n, [, size]) => n + size, 0);
       assert(total <= kMaxCompressedBytes, `${total} bytes compressed: ${sizes.map(([n, s]) => `${n} ${s}`).join(', ')}`);
+    });
+    await check(`every file is there gzip- and Brotli-compressed, and a first visit sends at most ${kMaxSentBytes} bytes`, async () => {
+      for (const name of Object.keys(served.files)) {
+        const file = path.join(folder, name === '/' ? 'index.html' : name);
+        const body = fs.readFileSync(file);
+        for (const [ext, unpack] of [['.gz', zlib.gunzipSync], ['.br', zlib.brotliDecompressSync]]) {
+          assert(fs.existsSync(file + ext), `${name} has no ${ext} beside it`);
+          assert(unpack(fs.readFileSync(file + ext)).equals(body), `${name}${ext} is not ${name}`);
+        }
+      }
+      assert(served.bytes <= kMaxSentBytes, `${served.bytes} bytes sent: ${Object.entries(served.sent).map(([n, b]) => `${n} ${b}`).join(', ')}`);
     });
     await check(`while playing, each of ${kFrames} display frames shows a new frame of the game`, async () => {
       await observeFrames(client);

@@ -191,6 +191,24 @@ test('on a phone, with touch alone, a player starts a game, steers and pauses', 
   assert(await evaluate(client, presents) === paused, 'frames went on after the pause');
 });
 
+test('on a phone a tap on the idle field starts a game, and 遊び方 tells of touch and the pad in both languages', async ({client, base}) => {
+  await screen(client, 360, 640, {scale: 2, phone: true});
+  await open({client, base}, '?--seed=2');
+  const idle = await evaluate(client, presents);
+  const f = (await evaluate(client, boxes)).field;
+  await tap(client, {x: f.left + f.width / 2, y: f.top + f.height / 2});
+  await waitFor(client, `${presents} > ${idle} + 30`, 'a game started by a tap', 5000);
+  for (const [query, menu, item, words] of [['', 'ヘルプ', '遊び方', ['タップ', 'ゲームパッド', 'スタートボタン']],
+                                            ['?--lang=en', 'Help', 'How to play', ['Tap the field', 'Gamepad', 'Start button']]]) {
+    await open({client, base}, query);
+    await tapMenu(client, menu, item);
+    const text = await waitFor(client, `[...document.querySelectorAll("textarea")].filter(t => t.offsetParent !== null).map(t => t.value).join("\\n")`,
+                               `the ${item} window`, 5000);
+    for (const w of words) assert(text.includes(w), `${item} does not tell of "${w}":\n${text}`);
+    await press(client, KEYS.Escape);
+  }
+});
+
 test('on a phone, swipes over the game neither go back in the history nor scroll the page', async ({client, base}) => {
   await screen(client, 360, 640, {scale: 2, phone: true});
   await client.Page.navigate({url: base + '/no-such-page'});
@@ -242,6 +260,54 @@ test('on a phone, the name prompt fits and takes a name by touch', async ({clien
   await tapMenu(client, 'ランキング');
   await waitFor(client, `${shownWindows}.some(w => [...w.querySelectorAll("textarea")].some(t => t.value.includes("touch")))`,
                 'the ranking with the name', 5000);
+});
+
+test('the paddle is drawn at every scale the field is shown at, a phone held sideways included', async ({client, base}) => {
+  for (const [width, height, options, what] of [[1024, 500, {}, 'a window 500 high'], [1024, 480, {}, 'a window 480 high'],
+                                                [1024, 400, {}, 'a window 400 high'],
+                                                [640, 360, {scale: 2, phone: true}, 'a phone held sideways']]) {
+    await screen(client, width, height, options);
+    await open({client, base}, '?--seed=2');
+    await press(client, KEYS.F1);
+    await waitFor(client, `${presents} > 30`, `the game to run in ${what}`, 10000);
+    const shown = (await evaluate(client, boxes)).field;
+    const x = paddleX(await field(client));
+    assert(!Number.isNaN(x) && Math.abs(x - 160) < 40,
+           `${what}: the field at scale ${(shown.height / 480).toFixed(3)} shows the paddle at ${x}`);
+  }
+  await screen(client, 1024, 768);
+});
+
+test('on a phone held upright every menu and submenu opens inside the screen, with rows and close boxes a finger can hit', async ({client, base}) => {
+  await screen(client, 360, 640, {scale: 2, phone: true});
+  await open({client, base});
+  const close = await evaluate(client, '(() => { const b = [...document.querySelectorAll(".vw-close")].find(c => c.offsetParent !== null)' +
+                                      '.getBoundingClientRect(); return {width: b.width, height: b.height}; })()');
+  assert(close.height >= 40 && close.width >= 40, `close box ${close.width} x ${close.height}`);
+  for (const [row, captions] of [['スピード', ['高速', '中速', '低速']], ['Language / 言語', ['日本語', 'English']]]) {
+    await tapMenu(client, '設定', null);
+    const at = await waitFor(client, `(() => { const r = [...document.querySelectorAll(".vw-dropdown .vw-item")]` +
+      `.find(r => r.querySelector(".vw-caption").textContent === ${JSON.stringify(row)}); if (!r) return null; ` +
+      'const b = r.getBoundingClientRect(); return {x: b.x + b.width / 2, y: b.y + b.height / 2}; })()', `the row ${row}`, 5000);
+    await tap(client, at);
+    const shown = await waitFor(client, `(() => { const out = [];
+      for (const m of document.querySelectorAll(".vw-dropdown")) {
+        const b = m.getBoundingClientRect();
+        if (b.width) out.push({flyout: m.classList.contains("vw-flyout"), left: b.left, right: b.right, top: b.top, bottom: b.bottom,
+          rows: [...m.children].filter(r => r.classList.contains("vw-item")).map(r => ({caption: r.querySelector(".vw-caption").textContent,
+            height: r.getBoundingClientRect().height}))});
+      }
+      return out.some(m => m.flyout) && out; })()`, `the submenu of ${row}`, 5000);
+    for (const m of shown) {
+      assert(m.left >= 0 && m.top >= 0 && m.right <= 360 && m.bottom <= 640,
+             `a menu of ${m.rows.map(r => r.caption)} at x ${m.left} to ${m.right}, y ${m.top} to ${m.bottom}`);
+      for (const r of m.rows) assert(r.height >= 40, `the row ${r.caption} is ${r.height} high`);
+    }
+    const flyout = shown.find(m => m.flyout).rows.map(r => r.caption);
+    assert(JSON.stringify(flyout.slice(0, captions.length)) === JSON.stringify(captions), `the submenu of ${row} shows ${flyout}`);
+    await press(client, KEYS.Escape);
+    await waitFor(client, '!document.querySelector(".vw-dropdown")', 'the menu to close', 5000);
+  }
 });
 
 test('at scale 2 every pixel of the field is a sharp 2 x 2 square', async ({client, base}) => {

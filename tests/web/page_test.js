@@ -103,12 +103,22 @@ test('F1 starts a game and Left moves the paddle', async (client) => {
   assert(moved < start - 20, `paddle from ${start} to ${moved}`);
 });
 
-test('after a key the audio runs and the mixer\'s output holds the bounce', async (client) => {
-  await open(client, `?--seed=${kSeed}&--autoplay`);
+test('after a key the audio runs, played by an AudioWorklet the program feeds, and its output holds the bounce', async (client) => {
+  // No script processor: it would call the page's main thread for every block it plays.
+  const {identifier} = await client.Page.addScriptToEvaluateOnNewDocument({source:
+    'window.vantirScriptProcessors = 0; const make = BaseAudioContext.prototype.createScriptProcessor; ' +
+    'BaseAudioContext.prototype.createScriptProcessor = function() { ++window.vantirScriptProcessors; return make.apply(this, arguments); };'});
+  try {
+    await open(client, `?--seed=${kSeed}&--autoplay`);
+  } finally {
+    await client.Page.removeScriptToEvaluateOnNewDocument({identifier});
+  }
   await press(client, KEYS.ArrowLeft);
   await waitFor(client, 'window.vantirHost.audio && window.vantirHost.audio.allowed', 'the audio to be allowed', 5000);
   // The autoplayed paddle returns the ball within a few seconds, with the hit sound.
   await waitFor(client, 'window.vantirHost.stats.audioPeak > 1000', 'the bounce in the mixer\'s output', 20000);
+  assert(await evaluate(client, 'window.vantirScriptProcessors === 0 && window.vantirHost.audio.node instanceof AudioWorkletNode'),
+         `the sound goes through ${await evaluate(client, 'window.vantirScriptProcessors')} script processors`);
   // Between sounds the output rests, and the game goes on.
   await waitFor(client, 'window.vantirHost.audio.ctx.state === "suspended"', 'the output to rest', 20000);
 });

@@ -1,6 +1,7 @@
 // Playing as the page shows it: a hidden page pauses the game and its sound, an open
 // menu stops it, the tab is named after the main window, the name prompt takes code
-// page 932 bytes and leaves an input method's Enter alone, the Game Over screen rests,
+// page 932 bytes and only characters that code page has, saying which it left out,
+// and leaves an input method's Enter alone, the Game Over screen rests,
 // and the ranking lists its rows in a fixed-pitch face.
 'use strict';
 const {evaluate, waitFor, press, KEYS} = require('./browser');
@@ -55,7 +56,7 @@ module.exports = function register({test, open, sleep, assert, kSeed, base}) {
     assert(await presentsIn(client, 500) > 10, 'the game did not go on once the menu closed');
   });
 
-  test('the name prompt counts code page 932 bytes, keeps an input method\'s Enter, and Game Over rests', async (client) => {
+  test('the name prompt counts code page 932 bytes, leaves out what the code page lacks, keeps an input method\'s Enter, and Game Over rests', async (client) => {
     await storeLowRanking(client, base());
     await startPlacingGame(client, open, kSeed);
     await waitFor(client, kPromptShown, 'the name prompt', 90000);
@@ -64,6 +65,13 @@ module.exports = function register({test, open, sleep, assert, kSeed, base}) {
     await client.Input.insertText({text: 'あ'.repeat(11)});
     const typed = await evaluate(client, `${kPrompt}.value`);
     assert(typed === 'あ'.repeat(10), `the box holds "${typed}"`);
+    // What code page 932 lacks is not taken, and the prompt says which characters.
+    await evaluate(client, `${kPrompt}.select(), true`);
+    await client.Input.insertText({text: 'Zoë😀한글'});
+    const left = await waitFor(client, `(() => { const w = ${kPrompt}.closest(".vw-window");
+      const note = [...w.querySelectorAll("div.vw-control")].map(d => d.textContent).find(t => t.includes("「"));
+      return note && {value: ${kPrompt}.value, note}; })()`, 'the word on the characters left out', 2000);
+    assert(left.value === 'Zo' && left.note.includes('ë😀한글'), `the box holds "${left.value}", the prompt says "${left.note}"`);
     // A conversion committed with Enter: the Enter is the input method's.
     await evaluate(client, `${kPrompt}.select(), true`);
     await client.Input.imeSetComposition({text: 'か', selectionStart: 1, selectionEnd: 1});

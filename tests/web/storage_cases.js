@@ -1,6 +1,7 @@
 // The ranking in the browser's storage: two tabs that both enter a result keep both,
-// a save the browser refuses is reported, and a browser with no storage plays with
-// the ranking in memory and says so once.
+// a storage that refuses to save is found at the start or at once when it refuses a
+// save, and said in plain words, the results kept in memory; a browser with no storage
+// plays with the ranking in memory and says so once.
 'use strict';
 const CDP = require('chrome-remote-interface');
 const {evaluate, waitFor, press, KEYS} = require('./browser');
@@ -46,15 +47,37 @@ module.exports = function register({test, open, sleep, assert, kSeed, base}) {
     await press(client, KEYS.Escape);
   });
 
-  test('a save the browser refuses is reported as the desktop reports it', async (client) => {
+  // The origin's quota cut to one byte, for the length of body.
+  async function withFullStorage(client, body) {
+    try {
+      await body(async () => client.Storage.overrideQuotaForOrigin({origin: base(), quotaSize: 1}));
+    } finally {
+      await client.Storage.overrideQuotaForOrigin({origin: base()});
+    }
+  }
+  const kNotices = '[...document.querySelectorAll(".vantir-notice")].map(n => n.textContent)';
+  // A result entered just now, seen in the ranking window at once (the page takes
+  // keys and draws while the storage answers, or after it has).
+  async function assertResultShown(client, name, what) {
+    await press(client, KEYS.F4);
+    const ranking = await waitFor(client, `(() => { const t = ${kRankingText}; return t.includes(${JSON.stringify(name)}) && t; })()`,
+                                  `${what}: the ranking with ${name}`, 2000);
+    assert(ranking, `${what}: ${name} is not in the ranking`);
+    await press(client, KEYS.Escape);
+  }
+
+  test('a save the storage refuses is known at once, said in plain words, and the result stays', async (client) => {
     await storeLowRanking(client, base());
-    await startPlacingGame(client, open, kSeed);
-    await evaluate(client, 'IDBDatabase.prototype.transaction = function() { ' +
-                           'throw new DOMException("the storage is full", "QuotaExceededError"); }, true');
-    await answerPrompt(client, 'lost');
-    const text = await waitFor(client, kMessage, 'the failed save\'s message', 30000);
-    assert(/Vantir\.rnk に書き込めませんでした/.test(text) && /保存されていません/.test(text), `message: ${text}`);
-    await press(client, KEYS.Enter);
+    await withFullStorage(client, async (fill) => {
+      await startPlacingGame(client, open, kSeed);
+      assert((await evaluate(client, kNotices)).length === 0, 'a notice before the storage was full');
+      await fill();
+      await answerPrompt(client, 'refused');
+      const notice = await waitFor(client, `${kNotices}.join("\\n")`, 'the word on the refused save', 1000);
+      assert(/保存/.test(notice) && !/\/vantir|Vantir\.rnk|エラー|error/i.test(notice), `notice: ${notice}`);
+      await assertResultShown(client, 'refused', 'after a refused save');
+      assert(!(await evaluate(client, kMessage)), `a message box: ${await evaluate(client, kMessage)}`);
+    });
   });
 
   test('with no IndexedDB the page plays, keeps results in memory and says so once', async (client) => {
