@@ -75,10 +75,14 @@ def check_form_mistake(source, build_dir):
     with open(form, "w") as f:
         f.write(text.replace("  ClientWidth = 320", "  ClientWidht = 320", 1))
     run("cmake", "--build", build_dir, "--target", "example_sprites")
-    result = subprocess.run([os.path.join(build_dir, "example_sprites"), "--headless", "--frames", "5"],
-                            text=True, capture_output=True)
-    assert result.returncode == 1, (result.returncode, result.stderr)
-    assert "ClientWidht" in result.stderr and "行目" in result.stderr, result.stderr
+    # In the locale's language: Japanese under a Japanese locale, English otherwise.
+    for lang, line in (("ja_JP.UTF-8", "行目"), ("C.UTF-8", "line")):
+        env = {k: v for k, v in os.environ.items() if k not in ("LC_ALL", "LC_MESSAGES")}
+        env["LANG"] = lang
+        result = subprocess.run([os.path.join(build_dir, "example_sprites"), "--headless", "--frames", "5"],
+                                text=True, capture_output=True, env=env)
+        assert result.returncode == 1, (lang, result.returncode, result.stderr)
+        assert "ClientWidht" in result.stderr and line in result.stderr, (lang, result.stderr)
     with open(form, "w") as f:
         f.write(text)
 
@@ -104,8 +108,13 @@ def check_launcher(prefix, work):
 
 def main():
     if sys.argv[1] == "--run":
-        with tempfile.TemporaryDirectory(prefix="vantir-examples-") as work:
-            check_examples(sys.argv[2], work)
+        # The examples speak the locale's language; they work in either.
+        for lang in ("ja_JP.UTF-8", "C.UTF-8"):
+            for name in ("LC_ALL", "LC_MESSAGES"):
+                os.environ.pop(name, None)
+            os.environ["LANG"] = lang
+            with tempfile.TemporaryDirectory(prefix="vantir-examples-") as work:
+                check_examples(sys.argv[2], work)
         return
     build, examples = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory(prefix="vantir-install-") as work:
