@@ -59,12 +59,59 @@ bool WholeStream(const uint8_t* data, size_t size) {
   return ended;
 }
 
+// The stream's second packet, the comment header, as the pages carry it; empty when
+// the file ends first.
+std::vector<uint8_t> CommentPacket(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> packet;
+  int packets = 0;
+  for (size_t at = 0; at + 27 <= size && std::memcmp(data + at, "OggS", 4) == 0;) {
+    const size_t segments = data[at + 26];
+    if (size - at - 27 < segments) break;
+    size_t body = at + 27 + segments;
+    for (size_t i = 0; i < segments; ++i) {
+      const size_t lacing = data[at + 27 + i];
+      if (size - body < lacing) return {};
+      if (packets == 1) packet.insert(packet.end(), data + body, data + body + lacing);
+      body += lacing;
+      if (lacing < 255 && ++packets == 2) return packet;
+    }
+    at = body;
+  }
+  return {};
+}
+
+// The decoder takes the comment header's lengths and count as they stand and
+// allocates and writes by them (a length of 2^32 - 1 writes before the block it
+// allocated, a count of 2^29 past it): each must fit in what is left of the packet.
+bool CommentsWithinPacket(const uint8_t* data, size_t size) {
+  const std::vector<uint8_t> packet = CommentPacket(data, size);
+  size_t at = 7;  // type 3, "vorbis"
+  const auto length = [&](uint64_t& value) {
+    if (packet.size() < at + 4) return false;
+    value = uint64_t{packet[at]} | uint64_t{packet[at + 1]} << 8 | uint64_t{packet[at + 2]} << 16 |
+            uint64_t{packet[at + 3]} << 24;
+    at += 4;
+    return true;
+  };
+  uint64_t vendor = 0, count = 0;
+  if (!length(vendor) || vendor > packet.size() - at) return false;
+  at += vendor;
+  if (!length(count) || count > (packet.size() - at) / 4) return false;
+  for (uint64_t i = 0; i < count; ++i) {
+    uint64_t comment = 0;
+    if (!length(comment) || comment > packet.size() - at) return false;
+    at += comment;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsOggStream(const uint8_t* head, size_t size) { return size >= 4 && std::memcmp(head, "OggS", 4) == 0; }
 
 void ReadOggVorbis(TWave& wave, const uint8_t* data, size_t size, int64_t maxSampleBytes) {
   if (size > static_cast<size_t>(INT_MAX)) Refuse("too long");
+  if (!CommentsWithinPacket(data, size)) Refuse("invalid comment header");
   int error = 0;
   std::unique_ptr<stb_vorbis, TVorbisClose> vorbis(
       stb_vorbis_open_memory(data, static_cast<int>(size), &error, nullptr));
