@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include <vantir/bitmaps/CompressedPicture.h>
 #include <vantir/bitmaps/DIBConsts.h>
 #include <vantir/framework/ClassBuilder.h>
 #include <vantir/framework/Consts.h>
@@ -26,6 +28,9 @@ void InitializeDIBUnit() {
   if (unitCount++ > 0) return;
   TPicture::RegisterClipboardFormat(CF_DIB, GraphicClassOf<TDIB>());
   TPicture::RegisterFileFormat("dib", "Device Independent Bitmap", GraphicClassOf<TDIB>());
+  // Every file the bitmap reads, so that a picture loads them by name.
+  TPicture::RegisterFileFormat("bmp", "Bitmap", GraphicClassOf<TDIB>());
+  TPicture::RegisterFileFormat("png", "PNG", GraphicClassOf<TDIB>());
 }
 
 void FinalizeDIBUnit() {
@@ -210,6 +215,14 @@ void TDIB::ReadFileForm(TStream& stream) {
     got += n;
   }
   if (got == 0) return;
+  const auto* head = reinterpret_cast<const uint8_t*>(&header);
+  if (IsCompressedPicture(head, static_cast<size_t>(got))) {
+    std::vector<uint8_t> file(head, head + got);
+    uint8_t chunk[65536];
+    for (int64_t n; (n = stream.Read(chunk, sizeof chunk)) > 0;) file.insert(file.end(), chunk, chunk + n);
+    ReadCompressedPicture(*this, file.data(), file.size());
+    return;
+  }
   if (got < 14 || header.bfType != 0x4D42) throw EInvalidGraphic(SInvalidDIB);
   // An offset of 0 (or inside the file header) says nothing: the pixels follow the table.
   ReadBody(stream, header.bfOffBits >= 14 ? int64_t{header.bfOffBits} - 14 : -1);

@@ -7,13 +7,11 @@
 #include <vantir/bitmaps/DIBImage.h>
 #include <vantir/bitmaps/GlobalMemoryStream.h>
 #include <vantir/bitmaps/PaletteManager.h>
+#include <vantir/framework/Canvas.h>
 #include <vantir/framework/Graphics.h>
 
-class TCanvas;
-class TBitmap;
-
-// A device-independent bitmap: reads and writes .bmp files, pixels of 1 to 32 bits, a
-// canvas.
+// A device-independent bitmap: reads .bmp and .png files (by their contents) and
+// writes .bmp files, pixels of 1 to 32 bits, a canvas.
 class TDIB : public TGraphic {
   VANTIR_CLASS(TDIB)
  public:

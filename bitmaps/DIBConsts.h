@@ -8,3 +8,4 @@ inline constexpr const char* SInvalidDIBBitCount = "不正なビット数です 
 inline constexpr const char* SInvalidDIBPixelFormat = "不正なピクセルフォーマットです";
 inline constexpr const char* SCannotMade = "%s を作成できません";
 inline constexpr const char* SDIB = "DIB";
+inline constexpr const char* SInvalidPicture = "不正な %s 画像です (%s)";

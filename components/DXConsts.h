@@ -23,6 +23,7 @@ inline constexpr const char* SInvalidWave = "不正な Wave です";
 inline constexpr const char* SInvalidWaveFormat = "Format が不正です";
 inline constexpr const char* SWaveStreamNotOpen = "ストリームは開かれていません";
 inline constexpr const char* SWaveStreamAlreadyOpen = "ストリームはすでに開かれています";
+inline constexpr const char* SInvalidOggVorbis = "不正な Ogg Vorbis です (%s)";
 // A sprite without children answers an index with the list's own text.
 inline constexpr const char* SSpriteListIndexError = SListIndexError;
 

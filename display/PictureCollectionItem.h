@@ -8,11 +8,11 @@
 
 #include <vantir/components/HashCollection.h>
 #include <vantir/display/DirectDrawObjects.h>
+#include <vantir/framework/Graphics.h>
 #include <vantir/framework/SysUtils.h>
 
 VANTIR_EXCEPTION(EPictureCollectionError, Exception);
 
-class TPicture;
 class TPictureCollection;
 
 // One pattern: where it lies in which of the item's surfaces.

@@ -58,6 +58,8 @@ inline constexpr const char* SFieldNotRegistered = "クラス %s にフィール
 inline constexpr const char* SFCreateError = "ファイル %s を作成できません (%s)";
 inline constexpr const char* SFOpenError = "ファイル %s を開けません (%s)";
 inline constexpr const char* SFileStreamError = "ファイル %s の入出力エラー (%s)";
+// An error in reading a file: the file's name, then what is wrong.
+inline constexpr const char* SErrorInFile = "%s: %s";
 // Record files: the runtime's input/output errors, followed by the file name.
 inline constexpr const char* SInOutErrorIn = "%s (%s)";
 inline constexpr const char* SFileNotFound = "ファイルが見つかりません";

@@ -11,6 +11,7 @@
 
 #include <vantir/framework/ClassBuilder.h>
 #include <vantir/framework/Consts.h>
+#include <vantir/framework/SysUtils.h>
 #include <vantir/framework/FileReplacement.h>
 #include <vantir/framework/SysUtils.h>
 
@@ -310,5 +311,14 @@ void TTypedFile::Close() {
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
+  }
+}
+
+void ReadingFile(const std::string& fileName, const std::function<void()>& read) {
+  try {
+    read();
+  } catch (Exception& e) {
+    if (e.Message.find(fileName) == std::string::npos) e.Message = Format(SErrorInFile, fileName, e.Message);
+    throw;
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Files: a file stream, a file-exists test, and typed files of fixed-size records.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <type_traits>
 
@@ -40,6 +41,11 @@ class TFileStream : public TStream {
 
 // True when a file (not a directory) of that name exists.
 bool FileExists(const std::string& fileName);
+
+// Runs read, which reads the file of that name; an error it raises goes on as the same
+// exception with the file's name before its message ("ship.png: ..."), unless the
+// message names the file already (as failing to open it does).
+void ReadingFile(const std::string& fileName, const std::function<void()>& read);
 
 // A file of fixed-size records, used as the runtime's typed files are: Assign a
 // name, Reset or Rewrite, Read and Write records, Close. Every failure raises

@@ -34,8 +34,10 @@ void TGraphic::Changed(TObject*) {
 }
 
 void TGraphic::LoadFromFile(const std::string& fileName) {
-  TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
-  LoadFromStream(file);
+  ReadingFile(fileName, [&] {
+    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+    LoadFromStream(file);
+  });
 }
 
 void TGraphic::SaveToFile(const std::string& fileName) {
@@ -274,7 +276,7 @@ void TPicture::LoadFromFile(const std::string& fileName) {
       cls = &f.Class;
       break;
     }
-  if (!cls) throw EInvalidGraphic(Format(SUnknownExtension, ext));
+  if (!cls) ReadingFile(fileName, [&] { throw EInvalidGraphic(Format(SUnknownExtension, ext)); });
   std::unique_ptr<TGraphic> graphic(cls->Create());
   graphic->LoadFromFile(fileName);
   Adopt(graphic.release());

@@ -57,6 +57,7 @@ void TWaveCollectionItem::ReloadItem() {
   if (!itemReady_) return;
   if (!mainBuffer_) mainBuffer_ = new TDirectSoundBuffer(Waves()->SoundComponent->SoundDevice());
   mainBuffer_->LoadFromWave(*wave_);
+  loadedChanges_ = wave_->Changes();
   mainBuffer_->SetRate(PlayRate);
   mainBuffer_->SetPanPosition(PanPosition);
   mainBuffer_->SetAttenuation(Attenuation);
@@ -110,6 +111,12 @@ TDirectSoundBuffer* TWaveCollectionItem::ChooseBuffer() {
 }
 
 void TWaveCollectionItem::StartPlayback(bool Wait) {
+  // A wave given or changed while the device is open plays as it is now: an item made
+  // after the device opened readies itself, and stale buffers are refilled.
+  if (Waves() && Waves()->SoundReady() && (!itemReady_ || (mainBuffer_ && loadedChanges_ != wave_->Changes()))) {
+    if (wave_->SampleByteCount() == 0) ReadyItem();  // the old samples go with their buffers
+    ReloadItem();
+  }
   if (!itemReady_) return;
   if (looped_) {
     TDirectSoundBuffer* main = MainBufferOf();

@@ -25,7 +25,10 @@ class TWaveCollectionItem : public THashCollectionItem {
   ~TWaveCollectionItem() override;
 
   // Plays the sound once on a free copy (or loops it on the main buffer). Wait:
-  // returns only when the copy has stopped.
+  // returns only when the copy has stopped. While the device is open, the wave plays
+  // as it is at this call: an item added after the device opened readies itself, and a
+  // wave given or changed since the buffers were filled refills them first (ReloadItem).
+  // Without an open device, or with an empty wave, nothing plays.
   void StartPlayback(bool Wait);
   void StopPlayback();
 
@@ -45,12 +48,24 @@ class TWaveCollectionItem : public THashCollectionItem {
   int32_t PanPosition = 0;
   int32_t Attenuation = 0;
 
+  // True while the item may hold buffers on the open device: set by ReadyItem when the
+  // list's sound component is open, cleared by ReleaseBuffers.
   bool ItemReady() const { return itemReady_; }
+  // The buffer filled with the wave's samples (none until the first ReloadItem);
+  // looped sounds play on it, the others on ExtraBuffers, its copies.
   TDirectSoundBuffer* MainBuffer() const { return mainBuffer_; }
   const TList<TDirectSoundBuffer>& ExtraBuffers() const { return extraBuffers_; }
 
+  // Frees the item's buffers and makes it ready when the list's device is open. The
+  // device's opening does it for every item of the list.
   void ReadyItem();
+  // Frees the main buffer and every copy; the item is not ready afterwards.
   void ReleaseBuffers();
+  // Fills the main buffer from the wave now (readying the item first when the device is
+  // open), with PlayRate, PanPosition and Attenuation; idle copies follow it, copies
+  // still playing finish their old samples. Nothing for an empty wave or without an
+  // open device. StartPlayback does it by itself when the wave changed; call it to
+  // take the cost of filling before the first play.
   void ReloadItem();
   TDirectSoundBuffer* MainBufferOf();
   TDirectSoundBuffer* DuplicateMain();
@@ -66,6 +81,7 @@ class TWaveCollectionItem : public THashCollectionItem {
   bool looped_ = false;
   int32_t maxPlayingCount_ = 0;
   TWave* wave_;
+  uint32_t loadedChanges_ = 0;  // the wave's Changes() when the main buffer was filled
 };
 
 // The sounds of a wave list, found by name (FindByName).

@@ -7,6 +7,7 @@
 #include <vantir/framework/Consts.h>
 #include <vantir/framework/Files.h>
 #include <vantir/framework/Streams.h>
+#include <vantir/sound/OggVorbis.h>
 
 VANTIR_DEFINE_CLASS(TWave, TPersistent, [](auto&) {})
 
@@ -19,6 +20,7 @@ int32_t Blocks(int32_t bytes) { return (bytes + TWave::kSampleBlock - 1) / TWave
 TWave::~TWave() { ClearWave(); }
 
 void TWave::ClearWave() {
+  ++changes_;
   sampleBytes_.reset();
   formatRecord_.reset();
   formatRecordSize_ = 0;
@@ -28,6 +30,7 @@ void TWave::ClearWave() {
 int32_t TWave::SampleCapacity() const { return Blocks(sampleByteCount_) * kSampleBlock; }
 
 void TWave::ResizeSamples(int32_t n) {
+  ++changes_;
   n = std::max(n, 0);
   const int32_t blocks = Blocks(n);
   if (blocks != Blocks(sampleByteCount_)) {
@@ -43,6 +46,7 @@ void TWave::ResizeSamples(int32_t n) {
 }
 
 void TWave::ResizeFormat(int32_t n) {
+  ++changes_;
   n = std::max(n, 0);
   if (n == formatRecordSize_) return;
   std::unique_ptr<uint8_t[]> resized(n > 0 ? new uint8_t[static_cast<size_t>(n)]() : nullptr);
@@ -78,13 +82,25 @@ void TWave::WriteWave(TStream& stream) {
 }
 
 void TWave::LoadFromFile(const std::string& fileName) {
-  TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
-  TWave read;
-  read.ReadWave(file);
-  std::swap(sampleBytes_, read.sampleBytes_);
-  std::swap(formatRecord_, read.formatRecord_);
-  std::swap(sampleByteCount_, read.sampleByteCount_);
-  std::swap(formatRecordSize_, read.formatRecordSize_);
+  ReadingFile(fileName, [&] {
+    TMemoryStream bytes;
+    {
+      TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+      bytes.CopyFrom(file, 0);
+    }
+    TWave read;
+    if (IsOggStream(bytes.Bytes().data(), bytes.Bytes().size())) {
+      ReadOggVorbis(read, bytes.Bytes().data(), bytes.Bytes().size());
+    } else {
+      bytes.SetPosition(0);
+      read.ReadWave(bytes);
+    }
+    std::swap(sampleBytes_, read.sampleBytes_);
+    std::swap(formatRecord_, read.formatRecord_);
+    std::swap(sampleByteCount_, read.sampleByteCount_);
+    std::swap(formatRecordSize_, read.formatRecordSize_);
+    ++changes_;
+  });
 }
 
 void TWave::SaveToFile(const std::string& fileName) {
@@ -101,6 +117,7 @@ void TWave::Assign(TPersistent* source) {
   }
   if (source == this) return;
   if (auto* other = dynamic_cast<TWave*>(source)) {
+    ++changes_;
     ResizeSamples(other->sampleByteCount_);
     ResizeFormat(other->formatRecordSize_);
     if (sampleByteCount_ > 0) std::memcpy(sampleBytes_.get(), other->sampleBytes_.get(), sampleByteCount_);

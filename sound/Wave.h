@@ -25,8 +25,9 @@ class TWave : public TPersistent {
   // or samples.
   void ReadWave(TStream& stream);
   void WriteWave(TStream& stream);
-  // A RIFF WAVE file (.wav). A file that cannot be read leaves the wave as it was;
-  // an empty file reads as an empty wave, as an empty stored block does.
+  // A RIFF WAVE file (.wav) or an Ogg Vorbis file (.ogg, by its contents), which reads
+  // as 16-bit PCM. A file that cannot be read leaves the wave as it was, and the error
+  // names the file; an empty file reads as an empty wave, as an empty stored block does.
   void LoadFromFile(const std::string& fileName);
   // Writes the whole form first, so a wave that fails to write leaves no half file.
   void SaveToFile(const std::string& fileName);
@@ -37,10 +38,22 @@ class TWave : public TPersistent {
   void Assign(TPersistent* source) override;
   void CopyFrom(TPersistent* source) { Assign(source); }
 
-  uint8_t* SampleBytes() const { return sampleBytes_.get(); }
+  // The writable bytes count as a change (see Changes); a const wave reads them.
+  uint8_t* SampleBytes() {
+    ++changes_;
+    return sampleBytes_.get();
+  }
+  const uint8_t* SampleBytes() const { return sampleBytes_.get(); }
   int32_t SampleByteCount() const { return sampleByteCount_; }
-  uint8_t* FormatRecord() const { return formatRecord_.get(); }
+  uint8_t* FormatRecord() {
+    ++changes_;
+    return formatRecord_.get();
+  }
+  const uint8_t* FormatRecord() const { return formatRecord_.get(); }
   int32_t FormatRecordSize() const { return formatRecordSize_; }
+  // Grows with every change of the format or the samples (and every writable access to
+  // their bytes), so that a sound buffer filled from the wave knows when it is stale.
+  uint32_t Changes() const { return changes_; }
   // Bytes the sample buffer holds room for (whole blocks).
   int32_t SampleCapacity() const;
 
@@ -52,4 +65,5 @@ class TWave : public TPersistent {
   std::unique_ptr<uint8_t[]> formatRecord_;
   int32_t formatRecordSize_ = 0;
   int32_t sampleByteCount_ = 0;
+  uint32_t changes_ = 0;
 };

@@ -1,6 +1,7 @@
 #include <vantir/platform/base/TextCatalogue.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <map>
 #include <utility>
 #include <vector>
@@ -24,18 +25,57 @@ TCatalogue& Catalogue() {
   return catalogue;
 }
 
-// Read wherever an error is raised, also off the user-interface thread.
-std::atomic<TLanguage> language{lgJapanese};
+// Read wherever an error is raised, also off the user-interface thread. Until the
+// program chooses, kFollowLocale: the locale is read at the first text.
+constexpr int kFollowLocale = -1;
+std::atomic<int> chosen{kFollowLocale};
+std::atomic<int> fromLocale{kFollowLocale};
 
-}  // namespace
-
-TLanguage CurrentLanguage() { return language.load(std::memory_order_relaxed); }
-
-void SetLanguage(TLanguage value) {
-  if (language.exchange(value) == value) return;
+void LanguageChanged() {
   // A listener may remove itself: call a copy.
   const auto listeners = Catalogue().listeners;
   for (const auto& l : listeners) l.second();
+}
+
+}  // namespace
+
+TLanguage LanguageOfLocale(const char* lcAll, const char* lcMessages, const char* lang) {
+  const char* locale = nullptr;
+  for (const char* value : {lcAll, lcMessages, lang})
+    if (value && *value) {
+      locale = value;
+      break;
+    }
+  const std::string_view name = locale ? locale : "";
+  return name == "ja" || name.starts_with("ja_") || name.starts_with("ja.") ? lgJapanese : lgEnglish;
+}
+
+TLanguage LocaleLanguage() {
+  return LanguageOfLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+}
+
+TLanguage CurrentLanguage() {
+  const int value = chosen.load(std::memory_order_relaxed);
+  if (value != kFollowLocale) return static_cast<TLanguage>(value);
+  int locale = fromLocale.load(std::memory_order_relaxed);
+  if (locale == kFollowLocale) {
+    locale = LocaleLanguage();
+    fromLocale.store(locale, std::memory_order_relaxed);
+  }
+  return static_cast<TLanguage>(locale);
+}
+
+void SetLanguage(TLanguage value) {
+  const TLanguage before = CurrentLanguage();
+  chosen.store(value, std::memory_order_relaxed);
+  if (value != before) LanguageChanged();
+}
+
+void UseLocaleLanguage() {
+  const TLanguage before = CurrentLanguage();
+  chosen.store(kFollowLocale, std::memory_order_relaxed);
+  fromLocale.store(LocaleLanguage(), std::memory_order_relaxed);
+  if (CurrentLanguage() != before) LanguageChanged();
 }
 
 bool LanguageFromCode(std::string_view code, TLanguage& value) {

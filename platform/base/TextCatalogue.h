@@ -1,9 +1,10 @@
 #pragma once
 // The system's texts are written in Japanese, as the stored forms and message
-// constants hold them, and Japanese is the default. For those who cannot read it, an
+// constants hold them. Where the locale says Japanese they are shown so; elsewhere an
 // English text is looked up by its Japanese original here, at the points where a text
-// is shown or an error raised; a text without an entry is shown as it is. Stored data
-// never change with the language.
+// is shown or an error raised; a text without an entry is shown as it is. A program
+// may choose the language itself (the game does, Japanese unless its player says
+// otherwise). Stored data never change with the language.
 //
 // The library's own texts are entered from TextCatalogueEntries.cpp; a program adds
 // its own (the texts of its forms) with AddTranslations. Texts composed at run time
@@ -21,10 +22,20 @@ struct TTranslation {
   const char* English;
 };
 
+// The program's choice, or until it chooses, the locale's (LocaleLanguage).
 TLanguage CurrentLanguage();
-// Texts shown or raised from now on are in this language; what the windows show
-// already follows at once (through the language listeners).
+// Texts shown or raised from now on are in this language, whatever the locale says;
+// what the windows show already follows at once (through the language listeners).
 void SetLanguage(TLanguage language);
+// Forgets the program's choice: the language follows the locale again.
+void UseLocaleLanguage();
+
+// The language of the locale's messages, as the C library takes it: LC_ALL, else
+// LC_MESSAGES, else LANG (the first set and not empty). Japanese for "ja" and "ja_*"
+// ("ja_JP.UTF-8"), English for anything else, none included ("C", "POSIX").
+TLanguage LanguageOfLocale(const char* lcAll, const char* lcMessages, const char* lang);
+// The same from this process's environment.
+TLanguage LocaleLanguage();
 
 // "ja" and "en", as the command line and the settings give them.
 bool LanguageFromCode(std::string_view code, TLanguage& language);

@@ -106,6 +106,7 @@ const TTranslation kLibraryTexts[] = {
     {"8, 16, 24, 32 のいずれかの値でなければなりません", "Must be one of 8, 16, 24 or 32"},
     {"マウスを使うには DirectInput が必要です", "The mouse needs DirectInput"},
     {"不正な Wave です", "Invalid wave"},
+    {"不正な Ogg Vorbis です (%s)", "Invalid Ogg Vorbis file (%s)"},
     {"Format が不正です", "Invalid Format"},
     {"ストリームは開かれていません", "The stream is not open"},
     {"ストリームはすでに開かれています", "The stream is already open"},
@@ -119,6 +120,7 @@ const TTranslation kLibraryTexts[] = {
     {"不正な DIB です", "Invalid DIB"},
     {"不正なビット数です (%d)", "Invalid bit count (%d)"},
     {"不正なピクセルフォーマットです", "Invalid pixel format"},
+    {"不正な %s 画像です (%s)", "Invalid %s image (%s)"},
 
     // The platform's dialogs.
     {"はい", "Yes"},

@@ -106,7 +106,7 @@ TEST(DIBHeaders, MasksNoLayoutFitsAreRefused) {
     dib.LoadFromFile((kHeaders / "124_4444.bmp").string());
     ADD_FAILURE() << "accepted";
   } catch (const EInvalidGraphicOperation& e) {
-    EXPECT_EQ(e.Message, "不正なピクセルフォーマットです");
+    EXPECT_EQ(e.Message, (kHeaders / "124_4444.bmp").string() + ": 不正なピクセルフォーマットです");
   }
   EXPECT_TRUE(dib.IsEmpty());
 }

@@ -221,6 +221,30 @@ TEST_F(ImageList, TheGamesPicturesDrawWhereTheyShouldWithTheirKeys) {
   }
 }
 
+// A PNG picture read into an item by its name draws its own pixels, and the colour
+// that stood under its transparent parts is keyed out as any other.
+TEST_F(ImageList, APictureLoadedFromAPngFileDrawsWithItsKey) {
+  TPictureCollectionItem* item = list->Items()->Add();
+  item->Picture()->LoadFromFile(std::string(VANTIR_SOURCE_DIR) + "/tests/bitmaps/pictures/palette_trns.png");
+  ASSERT_EQ(item->Width(), 13);
+  const uint32_t key = PicturePixel(*item->Picture(), 0, 0);
+  item->Transparent = true;
+  item->SetTransparentColor(EntryToColor(key));
+  Start();
+  const uint32_t background = 0x123456;
+  ClearBack(background);
+  item->DrawAt(Back(), 30, 40, 0);
+  int keyed = 0;
+  for (int32_t y = 0; y < item->Height(); ++y)
+    for (int32_t x = 0; x < item->Width(); ++x) {
+      const uint32_t own = PicturePixel(*item->Picture(), x, y);
+      keyed += own == key;
+      ASSERT_EQ(At(30 + x, 40 + y), own == key ? background : own) << x << "," << y;
+    }
+  EXPECT_GT(keyed, 0);
+  EXPECT_LT(keyed, 13 * 7);
+}
+
 TEST_F(ImageList, ChangingTheTransparentColourReKeysEveryTile) {
   TPictureCollectionItem* item = list->Items()->Add();
   MakePicture(*item->Picture(), 1100, 40, Position);

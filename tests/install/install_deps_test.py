@@ -75,10 +75,10 @@ done
     "ctest": '#!/bin/sh\necho "ctest $*" >> "$FAKE_DIR/calls"\n',
 }
 
-PLAY = {"cmake", "ninja-build", "g++", "pkg-config", "zlib1g-dev", "qt6-base-dev", "qt6-qpa-plugins",
+PLAY = {"cmake", "ninja-build", "g++", "pkg-config", "zlib1g-dev", "libstb-dev", "qt6-base-dev", "qt6-qpa-plugins",
         "libgl-dev", "libsdl2-dev", "libfreetype-dev", "libfontconfig-dev", "libxcb1-dev",
         "libxcb-shm0-dev", "fonts-ipafont-gothic"}
-PAGE = {"emscripten", "fonttools"}
+PAGE = {"emscripten", "fonttools", "libstb-dev"}
 BROWSER = {"chromium"}
 
 
@@ -178,7 +178,7 @@ def page_and_tests_install_the_pages_tools(source):
     try:
         result = m.run("test")
         expect(result.returncode == 0, f"./test failed: {result.stderr}")
-        expect(PLAY | PAGE | BROWSER | {"xvfb", "libgtest-dev", "lintian", "libpq-dev", "postgresql"} <= m.installed(),
+        expect(PLAY | PAGE | BROWSER | {"xvfb", "libgtest-dev", "lintian", "libpq-dev", "postgresql", "imagemagick", "vorbis-tools"} <= m.installed(),
                f"./test installs everything its tests need: {sorted(m.installed())}")
         expect(any(c.startswith("npm ci") for c in m.calls()), "./test installs the page test's node packages")
         expect(any(c.startswith("ctest") for c in m.calls()), "./test runs the tests")

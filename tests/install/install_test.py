@@ -119,8 +119,13 @@ def check_launcher(prefix, work):
 
 def main():
     if sys.argv[1] == "--run":
-        with tempfile.TemporaryDirectory(prefix="vantir-examples-") as work:
-            check_examples(sys.argv[2], work)
+        # The examples speak the locale's language; they work in either.
+        for lang in ("ja_JP.UTF-8", "C.UTF-8"):
+            for name in ("LC_ALL", "LC_MESSAGES"):
+                os.environ.pop(name, None)
+            os.environ["LANG"] = lang
+            with tempfile.TemporaryDirectory(prefix="vantir-examples-") as work:
+                check_examples(sys.argv[2], work)
         return
     build, examples = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory(prefix="vantir-install-") as work:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "SoundFixture.h"
 #include <vantir/components/DXClass.h>
@@ -300,6 +301,37 @@ TEST_F(SoundTest, AssigningAnItemCopiesItAndRefillsWhenReady) {
   EXPECT_EQ(copy->MaxPlayingCount(), 4);
   ASSERT_NE(copy->MainBuffer(), nullptr);
   EXPECT_EQ(copy->MainBuffer()->Caps.dwBufferBytes, 48000u);
+}
+
+int Loudest(const std::vector<int16_t>& samples) {
+  int loudest = 0;
+  for (int16_t v : samples) loudest = std::max(loudest, std::abs(int{v}));
+  return loudest;
+}
+
+// What a program does in FormCreate when the device opened with the form: an item
+// added and given its wave then, and a wave changed after it was played, play as they
+// are now, without a ReloadItem of the program's.
+TEST_F(SoundTest, WavesGivenWhileTheDeviceIsOpenPlayAsGiven) {
+  Open();
+  auto* shot = static_cast<TWaveCollectionItem*>(list->Items()->Add());
+  shot->SetName("shot");
+  TWave wave;
+  ReadInto(wave, GameSoundFile());
+  shot->SetWave(&wave);
+  shot->StartPlayback(false);
+  EXPECT_EQ(Loudest(host.RenderAudio(12000)), 29359) << "an item added while open";
+
+  item->StartPlayback(false);
+  EXPECT_EQ(Loudest(host.RenderAudio(12000)), 29359);
+  int16_t* samples = reinterpret_cast<int16_t*>(item->Wave()->SampleBytes());
+  for (int32_t i = 0; i < item->Wave()->SampleByteCount() / 2; ++i) samples[i] = static_cast<int16_t>(samples[i] / 2);
+  item->StartPlayback(false);
+  EXPECT_EQ(Loudest(host.RenderAudio(12000)), 29359 / 2) << "a wave changed after it played";
+
+  item->Wave()->ClearWave();
+  item->StartPlayback(false);
+  EXPECT_EQ(Loudest(host.RenderAudio(12000)), 0) << "an emptied wave plays nothing";
 }
 
 // The game's stored arrangement, read and written back.
