@@ -4,10 +4,25 @@
 
 #include "game/FieldNotices.h"
 #include "game/HelpTexts.h"
+#include "game/PageTexts.h"
 
 namespace {
 
 const TTranslation kGameTexts[] = {
+    // The page's help and its word on an unknown --lang (game/PageTexts.h).
+    {kPageUsage,
+     "The page takes its arguments in its address, as in index.html?--seed=42&--autoplay:\n"
+     "  --seed=N     start from random seed N (0 to 4294967295) instead of the clock's\n"
+     "  --autoplay   start a game at once; the paddle follows the ball by itself;\n"
+     "               games that play themselves enter nothing into the ranking\n"
+     "  --gamepad    play with a game controller as well as the keys, from the first\n"
+     "               press of one of its buttons\n"
+     "  --lang=en    show the game in English (--lang=ja in Japanese)\n"
+     "  --help       show this text\n"
+     "Keys: F1 start, F2 pause, F3 minimise, Esc exit, 1 2 3 paddle speed, F4 ranking;\n"
+     "the cursor keys, H J K L or the keypad move the paddle."},
+    {kUnknownLanguage, "--lang takes en or ja, not '%s'."},
+
     // The main window's menu (game/Main.form).
     {"ゲーム", "Game"},
     {"開始", "Start"},

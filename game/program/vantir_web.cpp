@@ -18,6 +18,7 @@
 #include "game/GameState.h"
 #include "game/LanguageChoice.h"
 #include "game/MainForm.h"
+#include "game/PageTexts.h"
 #include "game/PlayOptions.h"
 #include "game/ProgramOptions.h"
 #include "game/rank.h"
@@ -26,36 +27,6 @@
 #include <vantir/platform/windows/Host.h>
 
 namespace {
-
-// What the page takes, in either language (PageTexts() below).
-const char* const kPageUsage =
-    "このページは引数をアドレスで受け取ります (例: index.html?--seed=42&--autoplay)。\n"
-    "  --seed=N     乱数の種 N (0 から 4294967295) で始める (なければ時計から)\n"
-    "  --autoplay   すぐにゲームを始め、パドルがボールを自動で追う\n"
-    "               (自動で遊んだ結果はランキングに入りません)\n"
-    "  --gamepad    キーに加えてゲームパッドでも遊ぶ (パッドのボタンを一度押すと使えます)\n"
-    "  --lang=en    英語で表示する (--lang=ja で日本語)\n"
-    "  --help       この説明を表示する\n"
-    "キー: F1 開始、F2 一時停止、F3 最小化、Esc 終了、1 2 3 パドルの速さ、F4 ランキング。\n"
-    "パドルはカーソルキー、H J K L またはテンキーで動かします。";
-
-// An address whose --lang names no language of ours, said in the language in force.
-const char* const kUnknownLanguage = "--lang には en か ja を指定してください ('%s' は使えません)。";
-
-const TTranslation kPageTexts[] = {
-    {kPageUsage,
-     "The page takes its arguments in its address, as in index.html?--seed=42&--autoplay:\n"
-     "  --seed=N     start from random seed N (0 to 4294967295) instead of the clock's\n"
-     "  --autoplay   start a game at once; the paddle follows the ball by itself;\n"
-     "               games that play themselves enter nothing into the ranking\n"
-     "  --gamepad    play with a game controller as well as the keys, from the first\n"
-     "               press of one of its buttons\n"
-     "  --lang=en    show the game in English (--lang=ja in Japanese)\n"
-     "  --help       show this text\n"
-     "Keys: F1 start, F2 pause, F3 minimise, Esc exit, 1 2 3 paddle speed, F4 ranking;\n"
-     "the cursor keys, H J K L or the keypad move the paddle."},
-    {kUnknownLanguage, "--lang takes en or ja, not '%s'."},
-};
 
 // The code that --lang (or --lang=) gives in args, when it names no language of ours.
 std::optional<std::string> UnknownLanguage(const std::vector<std::string>& args) {
@@ -95,7 +66,6 @@ int main(int argc, char** argv) {
     error = "the page plays in its window, with no files of its own: only --seed, --autoplay, --gamepad and --lang apply";
   TWebHost host;
   SetHost(&host);
-  AddTranslations(kPageTexts);
   // The storage first: it keeps the menu's choice of language, in which the page
   // speaks from the start, its help and its word on a wrong address included.
   const bool storageKept = MountBrowserStorage("/vantir");

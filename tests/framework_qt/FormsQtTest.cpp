@@ -129,7 +129,7 @@ TEST_F(FormsQt, MenuBarIsJapaneseAndKeysFireItsItems) {
 
 // F4 opens the input box with its default selected: typing replaces it, End keeps it;
 // Enter confirms, Esc gives the default. A limit counts bytes of code page 932 and
-// takes whole characters; what that code page lacks shows as the '?' it becomes.
+// takes whole characters; what that code page lacks is not taken at all.
 TEST_F(FormsQt, KeysOpenTheInputBoxAndAnswerIt) {
   struct TCase {
     bool KeepDefault;
@@ -145,7 +145,7 @@ TEST_F(FormsQt, KeysOpenTheInputBoxAndAnswerIt) {
       {false, "ABCDEFGHIJKLMNOPQRSTUVWXY", Qt::Key_Return, 20, "ABCDEFGHIJKLMNOPQRST"},
       {false, QString::fromUtf8("ABCDEFGHIJKLMNOPQRSあい"), Qt::Key_Return, 20, "ABCDEFGHIJKLMNOPQRS"},
       {false, QString::fromUtf8("あいうえおかきくけこさ"), Qt::Key_Return, 20, "あいうえおかきくけこ"},
-      {false, QString::fromUtf8("é한名"), Qt::Key_Return, 20, "??名"},
+      {false, QString::fromUtf8("é한名"), Qt::Key_Return, 20, "名"},
   };
   for (const TCase& c : cases) {
     log_.clear();
