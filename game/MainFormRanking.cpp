@@ -46,7 +46,7 @@ void TMainForm::EnterIntoRanking() {
   bool unlocked = false;
   try {
     EnterResultIntoFile(Game.Ranking, Game.Score, Game.BlocksBroken, Game.MaxChain, Date(), ask,
-                        Game.RankingFile, &unlocked, [this] {
+                        Game.RankingFile, &unlocked, [] {
                           Application->MessageBox(Format(kRankingWaiting, AbsoluteName(Game.RankingFile)),
                                                   Application->Title(), MB_OK | MB_ICONINFORMATION);
                         });
