@@ -55,6 +55,22 @@ def paddle_moves_left(game):
     return start, moved
 
 
+def open_ranking(x):
+    """F4 in a new game opens the ranking window. The last game may have ended just
+    before (on a busy machine the ball is soon lost) and asked for a name: the prompt
+    then takes the keys, so it is dismissed and the keys are sent again."""
+    for _ in range(3):
+        prompt = x.find_window("位入賞", 0.2)
+        if prompt:
+            x.key("Escape")
+            wait_for(lambda: not x.find_window("位入賞", 0.2), 5)
+        x.key("F1", "F4")
+        ranking = x.find_window("ランキング", 5)
+        if ranking:
+            return ranking
+    return None
+
+
 def keys_back_after_dialogs(program, shots, wm):
     game = Game(program, window_manager=wm, shots=shots)
     try:
@@ -86,9 +102,7 @@ def keys_back_after_dialogs(program, shots, wm):
         start, moved = paddle_moves_left(game)
         expect(moved, f"[{name}] after the prompt Left moves the paddle ({start} then {moved})")
 
-        # A new game first: the last one may end meanwhile and ask for a name.
-        x.key("F1", "F4")
-        expect(x.find_window("ランキング", 10), "F4 opens the ranking window")
+        expect(open_ranking(x), "F4 opens the ranking window")
         time.sleep(0.5)
         x.key("Escape")
         expect(wait_for(lambda: not x.find_window("ランキング", 0.2), 5), "Esc closes the ranking window")
