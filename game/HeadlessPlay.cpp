@@ -83,6 +83,7 @@ int Play(const TPlayOptions& options, bool autoPlay, TPlaySession& session, std:
                         Application->Terminate();
                     });
   MainForm->AutoPlay = autoPlay;
+  MainForm->DrawFrames = options.Draw;
   MainForm->N2Click(MainForm);
   Application->Run();
   return status;

@@ -91,6 +91,9 @@ class TMainForm : public TDXForm {
   void EnableGamepad();
   // --autoplay: the paddle follows the ball through the input states a key gives.
   bool AutoPlay = false;
+  // Frames are played but not drawn: a verifier of recordings needs only the results,
+  // which drawing never changes, and most of a frame's time is its drawing.
+  bool DrawFrames = true;
   // The page's own: ending the program during a game (Esc, 終了, the close box) asks
   // first, since one key or one tap would lose the game with the page. The desktop
   // ends at once.

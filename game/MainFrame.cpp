@@ -1,6 +1,7 @@
 // One frame of the game: input, movement, drawing with the heads-up text, the decay
 // of the power and the next block; after a game the frozen scene with its results.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "game/Ball.h"
@@ -37,12 +38,15 @@ void TMainForm::DXTimerTimer(TObject*, int32_t) {
   if (Game.Playing) {
     gameOverShown_ = false;
     {
-      TFrameCanvas canvas(back);
+      std::optional<TFrameCanvas> canvas;
+      if (DrawFrames) canvas.emplace(back);
       DXSpriteEngine->MoveAll(16);
       DXSpriteEngine->RemoveDead();
-      back->ClearSurface(0);
-      DXSpriteEngine->DrawAll();
-      DrawPlayingText(*canvas);
+      if (canvas) {
+        back->ClearSurface(0);
+        DXSpriteEngine->DrawAll();
+        DrawPlayingText(**canvas);
+      }
     }
     if (Game.Power > 0) --Game.Power;
     if (++Game.SpawnTimer == 100) {
@@ -55,13 +59,14 @@ void TMainForm::DXTimerTimer(TObject*, int32_t) {
     if (gameOverShown_) return;
     gameOverShown_ = true;
     DXTimer->SetInterval(kRestingFrameInterval);
-    TFrameCanvas canvas(back);
     DXSpriteEngine->RemoveDead();
+    if (!DrawFrames) return;
+    TFrameCanvas canvas(back);
     back->ClearSurface(0);
     DXSpriteEngine->DrawAll();
     DrawGameOverText(*canvas);
   }
-  DXDraw->Present();
+  if (DrawFrames) DXDraw->Present();
 }
 
 namespace {

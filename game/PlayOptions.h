@@ -19,6 +19,7 @@ struct TPlayOptions {
   std::string RankingFile;           // --ranking FILE: the only ranking headless play writes
   std::string RecordFile;            // --record FILE
   std::string ReplayFile;            // --replay FILE
+  bool Draw = true;                  // false: headless frames are played, not drawn
   std::string Error;                 // why the options cannot be used; empty when they can
 };
 

@@ -206,6 +206,7 @@ int RunVerifyChild(const std::string& file) {
   std::vector<std::string> args = {"--headless", "--replay", file};
   TPlayOptions options = TakePlayOptions(args);
   CheckPlayOptions(options, false);
+  options.Draw = false;  // only the result counts here
   if (!options.Error.empty() || !args.empty()) {
     std::fprintf(stderr, "vantir: %s\n", options.Error.c_str());
     return 2;

@@ -50,3 +50,32 @@ TEST(HeadlessPlay, WithoutARankingOfItsOwnVantirRnkIsNotTouched) {
   EXPECT_EQ(Contents(dir / "Vantir.rnk"), damaged);
   fs::remove_all(dir);
 }
+
+// A verifier plays recordings without drawing them: the games must end exactly as
+// drawn ones do, frame for frame (three games of the player that follows the ball,
+// the last one cut short).
+TEST(HeadlessPlay, GamesPlayedWithoutDrawingEndAsDrawnOnesDo) {
+  const auto results = [](bool draw) {
+    return test_support::TChildProcess([draw] {
+             std::FILE* out = std::tmpfile();
+             std::FILE* err = std::tmpfile();
+             TPlayOptions options;
+             options.Headless = true;
+             options.Seed = 11;
+             options.Games = 3;
+             options.Frames = 4000;
+             options.Draw = draw;
+             const int status = RunHeadless(options, true, out, err);
+             std::string told = "status " + std::to_string(status) + "\n";
+             for (std::FILE* f : {out, err}) {
+               std::rewind(f);
+               for (int c; (c = std::fgetc(f)) != EOF;) told += static_cast<char>(c);
+             }
+             return told;
+           })
+        .Wait();
+  };
+  const std::string drawn = results(true);
+  EXPECT_EQ(drawn.rfind("status 0\n{\"seed\":11,", 0), 0u) << drawn;
+  EXPECT_EQ(results(false), drawn);
+}
