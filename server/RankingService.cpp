@@ -67,6 +67,9 @@ TRankingService::TRankingService(TRankingStore& store, TServiceLimits limits, TP
   http_->set_read_timeout(10, 0);
   http_->set_write_timeout(10, 0);
   http_->set_keep_alive_max_count(100);
+  // An answer's head and body go out in two writes: without this the body waits for
+  // the client's delayed acknowledgement of the head, some 40 ms on every request.
+  http_->set_tcp_nodelay(true);
   Routes();
 }
 
