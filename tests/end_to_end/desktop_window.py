@@ -25,7 +25,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from x11session import XSession, wait_for  # noqa: E402
-from first_minutes import Failure, Game, expect, geometry  # noqa: E402
+from first_minutes import run_steps, Game, expect, geometry  # noqa: E402
 
 PADDLE_TOP_ROW = (0x80, 0x00, 0x00)
 BALL_TOP_ROW = (0xFF, 0xFF, 0x00)
@@ -279,24 +279,16 @@ def eight_bit_display(program):
         x.close()
 
 
-def main():
-    program = os.path.abspath(sys.argv[1])
-    shots = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
-    try:
-        for wm in (False, True):
-            keys_back_after_dialogs(program, shots, wm)
-            pause_by_minimising(program, shots, wm)
-            resized_and_full_screen(program, shots, wm)
-            second_copy_beside_the_first(program, wm)
-        esc_closes_menu(program, False)
-        unusable_scale_factor(program)
-        eight_bit_display(program)
-        print("desktop window: all steps passed")
-        return 0
-    except Failure as f:
-        print("desktop window FAILED:", f)
-        return 1
+def steps(program, shots):
+    for wm in (False, True):
+        keys_back_after_dialogs(program, shots, wm)
+        pause_by_minimising(program, shots, wm)
+        resized_and_full_screen(program, shots, wm)
+        second_copy_beside_the_first(program, wm)
+    esc_closes_menu(program, False)
+    unusable_scale_factor(program)
+    eight_bit_display(program)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_steps("desktop window", steps))

@@ -162,20 +162,26 @@ def small_screen(program, shots, width, height, env, name, window_manager=False)
         game.close()
 
 
-def main():
+def run_steps(title, steps):
+    """Runs steps(program, shots) for `SCRIPT <vantir program> [<folder for screenshots>]`:
+    the exit status is 0 when every step passed, 1 at the first that failed."""
     program = os.path.abspath(sys.argv[1])
     shots = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
     try:
-        quiet_start_and_esc_in_a_menu(program, shots)
-        native_window_destroyed(program)
-        small_screen(program, shots, 640, 480, {}, "screen_640x480")
-        small_screen(program, shots, 1024, 768, {"QT_SCALE_FACTOR": "2"}, "screen_1024x768_scale2")
-        print("first minutes: all steps passed")
+        steps(program, shots)
+        print(f"{title}: all steps passed")
         return 0
     except Failure as f:
-        print("first minutes FAILED:", f)
+        print(f"{title} FAILED:", f)
         return 1
 
 
+def steps(program, shots):
+    quiet_start_and_esc_in_a_menu(program, shots)
+    native_window_destroyed(program)
+    small_screen(program, shots, 640, 480, {}, "screen_640x480")
+    small_screen(program, shots, 1024, 768, {"QT_SCALE_FACTOR": "2"}, "screen_1024x768_scale2")
+
+
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_steps("first minutes", steps))

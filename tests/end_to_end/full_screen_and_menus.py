@@ -20,7 +20,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from x11session import wait_for  # noqa: E402
-from first_minutes import Failure, Game, expect  # noqa: E402
+from first_minutes import run_steps, Game, expect  # noqa: E402
 from desktop_window import PADDLE_TOP_ROW, paddle_moves_left  # noqa: E402
 
 
@@ -205,20 +205,12 @@ def windows_open_in_sight(program, wm):
                f"({title} high) in sight: {dx} aside, {dy} down from {first}")
 
 
-def main():
-    program = os.path.abspath(sys.argv[1])
-    shots = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
-    try:
-        for wm in (False, True):
-            full_screen_shows_every_frame(program, shots, wm)
-            menu_from_the_keyboard(program, shots, wm)
-            windows_open_in_sight(program, wm)
-        print("full screen and menus: all steps passed")
-        return 0
-    except Failure as f:
-        print("full screen and menus FAILED:", f)
-        return 1
+def steps(program, shots):
+    for wm in (False, True):
+        full_screen_shows_every_frame(program, shots, wm)
+        menu_from_the_keyboard(program, shots, wm)
+        windows_open_in_sight(program, wm)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_steps("full screen and menus", steps))

@@ -20,7 +20,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from x11session import wait_for  # noqa: E402
-from first_minutes import Failure, Game, expect  # noqa: E402
+from first_minutes import run_steps, Game, expect  # noqa: E402
 from desktop_window import first_name, seed_ranking  # noqa: E402
 from full_screen_and_menus import client_box, moving, standing_still  # noqa: E402
 from pause_and_help import menu_titles  # noqa: E402
@@ -191,21 +191,13 @@ def held_letter_does_not_type(program, wm):
         game.close()
 
 
-def main():
-    program = os.path.abspath(sys.argv[1])
-    shots = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
-    try:
-        for wm in (False, True):
-            notices(program, shots, wm)
-            window_pause_ends_with_the_window(program, wm)
-            help_fits(program, shots, wm)
-            held_letter_does_not_type(program, wm)
-        print("notices and pauses: all steps passed")
-        return 0
-    except Failure as f:
-        print("notices and pauses FAILED:", f)
-        return 1
+def steps(program, shots):
+    for wm in (False, True):
+        notices(program, shots, wm)
+        window_pause_ends_with_the_window(program, wm)
+        help_fits(program, shots, wm)
+        held_letter_does_not_type(program, wm)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_steps("notices and pauses", steps))
