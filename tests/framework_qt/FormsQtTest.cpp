@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <xcb/xcb.h>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -212,6 +213,76 @@ TEST_F(FormsQt, TheInputBoxTakesTheKeyboardAsItOpens) {
   EXPECT_TRUE(PumpApplicationUntil([&] { return !log_.empty(); }));
   Application->OnIdle = nullptr;
   EXPECT_TRUE(checked);
+}
+
+// Gives the keyboard to no window, or to a window, as a window manager does between
+// one window and the next.
+void FocusX(QWidget* window) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11->connection();
+  xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window ? static_cast<xcb_window_t>(window->winId()) : XCB_NONE,
+                      XCB_CURRENT_TIME);
+  xcb_flush(c);
+}
+
+// A letter held down as the input box opens (the paddle's key as a game ends) types
+// nothing there, whatever the keyboard did meanwhile: here it went to no window for a
+// moment, as a window manager may give it, and the letter's release went there, so
+// the box sees the next press of it (the X server's repeat) with no release before.
+// Pressed anew after a release the box has seen, the letter types.
+TEST_F(FormsQt, ALetterHeldAsTheInputBoxOpensTypesNothingThere) {
+  ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0) << "tools/install-deps installs xdotool";
+  ASSERT_EQ(std::system("xdotool keydown h"), 0);
+  enum { kOpening, kRefocused, kPressedAgain, kReleased, kPressedAnew, kDone } stage = kOpening;
+  uint32_t since = SystemTickCount();
+  const uint32_t start = since;
+  QString whileHeld, afterANewPress;
+  Application->OnIdle = [&](TObject*, bool& done) {
+    done = false;
+    TForm* box = Application->Forms(Application->FormCount() - 1);
+    if (box == form_.get() || stage == kDone) return;
+    if (SystemTickCount() - start > 10000) {
+      ADD_FAILURE() << "the input box did not open, or did not get the keyboard back";
+      box->ModalResult = mrCancel;
+      stage = kDone;
+      return;
+    }
+    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!line || line->window() != Native(box->Handle()) || !line->window()->isActiveWindow()) return;
+    if (SystemTickCount() - since < 300) return;  // what was sent has arrived
+    since = SystemTickCount();
+    switch (stage) {
+      case kOpening:
+        FocusX(nullptr);
+        EXPECT_EQ(std::system("xdotool keyup h"), 0);
+        FocusX(line->window());
+        stage = kRefocused;
+        break;
+      case kRefocused:
+        EXPECT_EQ(std::system("xdotool keydown h"), 0);
+        stage = kPressedAgain;
+        break;
+      case kPressedAgain:
+        whileHeld = line->text();
+        EXPECT_EQ(std::system("xdotool keyup h"), 0);
+        stage = kReleased;
+        break;
+      case kReleased:
+        EXPECT_EQ(std::system("xdotool key h"), 0);
+        stage = kPressedAnew;
+        break;
+      default:
+        afterANewPress = line->text();
+        box->ModalResult = mrCancel;
+        stage = kDone;
+    }
+  };
+  QTest::keyClick(Native(form_->Handle())->windowHandle(), Qt::Key_F4);
+  EXPECT_TRUE(PumpApplicationUntil([&] { return !log_.empty(); }));
+  Application->OnIdle = nullptr;
+  std::system("xdotool keyup h");
+  EXPECT_EQ(whileHeld, QString("匿名"));
+  EXPECT_TRUE(afterANewPress.contains('h')) << afterANewPress.toStdString();
 }
 
 // Keys pressed in an open menu are the menu's: Esc closes it and the window's own
