@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "server/Base64.h"
+#include "game/Base64.h"
 #include "server/RankingService.h"
 #include "server/Workers.h"
 #include "tests/server/Recordings.h"
