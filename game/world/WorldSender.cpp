@@ -134,6 +134,11 @@ void TWorldSender::SendQueued() {
   }
   std::vector<std::string> done;
   for (const std::string& body : bodies) {
+    {
+      // A closing program does not start another call.
+      std::lock_guard lock(mutex_);
+      if (stopping_) break;
+    }
     const TPostAnswer answer = client_->PostResult(body);
     if (answer.Outcome == TPostAnswer::TOutcome::Later) {
       // The next one would fare no better now.

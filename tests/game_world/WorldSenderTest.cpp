@@ -158,11 +158,13 @@ TEST_F(WorldSender, AResultTheServiceRefusesIsNotSentAgain) {
   service_->Start();
   auto sender = Sender(service_->Address(), true);
   sender->Send({"bad\x01name", Recording(5)});
-  sender->Send({"good", Recording(6)});
   sender->WaitUntilIdle();
-  EXPECT_EQ(service_->Received(), std::vector<std::string>{Recording(6)});
   EXPECT_NE(sender->Problem().find("refused"), std::string::npos) << sender->Problem();
   EXPECT_EQ(Waiting(), 0u);
+  sender->Send({"good", Recording(6)});
+  sender->WaitUntilIdle();
+  EXPECT_EQ(service_->Received(), std::vector<std::string>{Recording(6)}) << "the refused one was not sent again";
+  EXPECT_EQ(sender->Problem(), "");
 }
 
 TEST_F(WorldSender, QueueKeepsOnlyTheNewestResults) {
