@@ -49,7 +49,8 @@ TPostAnswer TWorldClient::PostResult(const std::string& body) {
   if (!res) return {TPostAnswer::TOutcome::Later, address_.SchemeHostPort + " cannot be reached (" + httplib::to_string(res.error()) + ")"};
   if (res->status == 202 || res->status == 200) return {TPostAnswer::TOutcome::Taken, {}};
   const std::string why = Describe("the result", res->status, res->body);
-  // Busy, overloaded or between versions: worth another try. Other refusals are final.
+  // Busy, overloaded, or an address that names no service (yet): worth another try.
+  // Other refusals are final.
   const bool later = res->status == 408 || res->status == 429 || res->status >= 500 || res->status == 404;
   return {later ? TPostAnswer::TOutcome::Later : TPostAnswer::TOutcome::Refused, why};
 }
