@@ -35,6 +35,8 @@ const TTranslation kGameTexts[] = {
     {"中速", "Medium"},
     {"低速", "Slow"},
     {"ランキング", "Ranking"},  // also the ranking window's caption (game/rank.form)
+    {"世界ランキングに参加", "Take part in the world ranking"},
+    {"世界ランキングの設定を %s に保存できませんでした。\n%s", "The world ranking setting could not be kept in %s.\n%s"},
     // The language menu names each language in itself, and itself in both.
     {"Language / 言語", "Language / 言語"},
     {"日本語", "日本語"},
@@ -60,6 +62,12 @@ const TTranslation kGameTexts[] = {
     {"順位        名前             点数  ブロック 最高連鎖 日時",
      "Rank                 Name     Score   Blocks   Chain Date"},
     {"%2d位:%20s,%7d点,%6d個,%3d連鎖,%s", "%3d. %20s,%9d,%8d,%7d,%s"},
+    // Its world part, below the local ten (game/rank.h).
+    {"世界ランキング", "World ranking"},
+    {"世界ランキングを取得しています…", "Fetching the world ranking..."},
+    {"世界ランキングを取得できませんでした。", "The world ranking could not be fetched."},
+    {"世界ランキングにはまだ誰もいません。", "Nobody is in the world ranking yet."},
+    {"%2d位:%20s,%7d点,%6d個,%3d連鎖", "%3d. %20s,%9d,%8d,%7d"},
 
     // The heads-up texts.
     {"%d連鎖", "%d chain"},

@@ -8,13 +8,12 @@
 
 #include <vantir/framework/SysUtils.h>
 #include <vantir/platform/base/TextCatalogue.h>
+#include "game/SettingsFile.h"
 
 constexpr const char* kLanguageEnvironment = "VANTIR_LANG";
 
-// The settings file; empty when neither XDG_CONFIG_HOME nor HOME names a folder.
-std::string SettingsFileName();
-// The choice a settings file's text keeps (its last valid "language=" line, a "\r"
-// before the line's end left aside); none without one.
+// The choice a settings file's text keeps (its last valid "language=" line); none
+// without one.
 std::optional<TLanguage> KeptLanguageIn(const std::string& text);
 // The settings file's text with the choice as its language line: its other lines as
 // they are, each ended by "\n", then "language=<code>".
@@ -25,17 +24,7 @@ std::string SettingsWithLanguage(const std::string& text, TLanguage language);
 // a link that another user planted in a shared folder.
 std::optional<TLanguage> ReadKeptLanguage(const std::string& fileName);
 
-// The settings folder is not the player's own: another user owns it, or others may
-// write in it without the sticky bit. Whoever made it may have put a link to one of
-// the player's files under the settings' name, so nothing is written there.
-VANTIR_EXCEPTION(EForeignSettingsFolder, EInOutError);
-// What it says: the folder (%s).
-constexpr const char* kForeignSettingsFolder =
-    "フォルダ %s は他のユーザーのもの、または他のユーザーも書き込めるフォルダなので、設定を保存しません";
-
-// Keeps the choice, making the folder when missing. The new file replaces the old one
-// only when complete. A failure raises EInOutError (EForeignSettingsFolder for a
-// folder not the player's own).
+// Keeps the choice (KeepSetting: a failure raises EInOutError).
 void KeepLanguage(const std::string& fileName, TLanguage language);
 
 struct TLanguageChoice {

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <vantir/framework/Files.h>
+
 namespace {
 
 std::string TooLarge(size_t maxBytes) { return "larger than " + std::to_string(maxBytes >> 20) + " MiB"; }
@@ -76,4 +78,18 @@ bool ReadLimitedFile(const std::string& fileName, size_t maxBytes, std::string& 
   }
   ::close(fd);
   return true;
+}
+
+void ReplaceFileText(const std::string& fileName, const std::string& text) {
+  // The whole file as one record.
+  TTypedFile file(text.size());
+  file.Assign(fileName);
+  file.RewriteReplacing();
+  try {
+    file.Write(text.data());
+  } catch (...) {
+    file.Close();
+    throw;
+  }
+  file.Close();
 }

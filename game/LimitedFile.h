@@ -15,3 +15,7 @@ constexpr int kLimitedFileWaitMs = 5000;
 // once that time has passed.
 bool ReadLimitedFile(const std::string& fileName, size_t maxBytes, std::string& bytes,
                      std::string& error, int waitMs = kLimitedFileWaitMs);
+
+// Puts `text` (not empty) in the file's place as a whole: written beside the old file
+// and renamed over it once synced, so a failure (EInOutError) leaves the old one.
+void ReplaceFileText(const std::string& fileName, const std::string& text);

@@ -41,6 +41,7 @@ VANTIR_DEFINE_CLASS(TMainForm, TDXForm, [](auto& c) {
   c.Field("N14", &TMainForm::N14);
   c.Field("N15", &TMainForm::N15);
   c.Field("N16", &TMainForm::N16);
+  c.Field("N17", &TMainForm::N17);
   c.Method("FormCreate", &TMainForm::FormCreate);
   c.Method("N2Click", &TMainForm::N2Click);
   c.Method("DXTimerTimer", &TMainForm::DXTimerTimer);
@@ -56,6 +57,7 @@ VANTIR_DEFINE_CLASS(TMainForm, TDXForm, [](auto& c) {
   c.Method("N13Click", &TMainForm::N13Click);
   c.Method("N15Click", &TMainForm::N15Click);
   c.Method("N16Click", &TMainForm::N16Click);
+  c.Method("N17Click", &TMainForm::N17Click);
 })
 
 TMainForm* MainForm = nullptr;
@@ -86,6 +88,8 @@ void TMainForm::FormCreate(TObject*) {
   DXDraw->DefaultColorTable = ImageList->Items()->ColorTable;
   DXDraw->ApplyPalette();
   Game.PaddleSpeed = 300;
+  // Shown once the program gives the window a world ranking.
+  if (N17) N17->SetVisible(false);
   ShowLanguage();
   // The start screen's hint, once the display is up.
   DXDraw->OnInitializeSurface = [this](TObject*) { ShowFieldNotice(); };

@@ -4,13 +4,17 @@
 // runs one frame per tick of the timer and ends a game.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <vantir/components/DXForm.h>
 #include <vantir/components/DXTimer.h>
 #include <vantir/display/DXDraws.h>
 #include <vantir/framework/Menus.h>
+#include <vantir/framework/SysUtils.h>
 #include "game/FieldNotices.h"
+#include "game/GameRecorder.h"
+#include "game/WorldRanking.h"
 #include "game/PlayHook.h"
 #include <vantir/input/DXInput.h>
 #include <vantir/platform/base/TextCatalogue.h>
@@ -52,6 +56,7 @@ class TMainForm : public TDXForm {
   TMenuItem* N14 = nullptr;  // 設定 > Language / 言語: 日本語 (N15) and English (N16)
   TMenuItem* N15 = nullptr;
   TMenuItem* N16 = nullptr;
+  TMenuItem* N17 = nullptr;  // 設定 > the world ranking, checked while the player takes part
 
   void FormCreate(TObject* Sender);
   void N2Click(TObject* Sender);
@@ -70,9 +75,16 @@ class TMainForm : public TDXForm {
   void N13Click(TObject* Sender);
   void N15Click(TObject* Sender);  // MainFormLanguage.cpp
   void N16Click(TObject* Sender);
+  void N17Click(TObject* Sender);  // MainFormWorld.cpp
 
-  // Where the language chosen from the menu is kept (game/LanguageChoice.h); empty:
-  // the choice lasts until the program ends.
+  // The world ranking (game/WorldRanking.h), on the desktop where it is built; not
+  // owned. Given, the 設定 menu shows its item, every game is recorded, and a placing
+  // result of the player's goes to it with its recording and name when the player
+  // takes part. Set after any play session is attached (it stands in front of it).
+  void SetWorldRanking(TWorldRanking* world);
+
+  // Where the choices made in the menu are kept (game/SettingsFile.h): the language,
+  // the world ranking; empty: they last until the program ends.
   std::string LanguageSettingsFile;
 
   // Ends the running game: the result goes into the ranking and the ranking file.
@@ -131,12 +143,19 @@ class TMainForm : public TDXForm {
   // The menu's check marks and the caption after a change of language.
   void ShowLanguage();
   void ChooseLanguageFromMenu(TLanguage language);
+  // Tells the player that a choice of the menu could not be kept in the settings file:
+  // the text notKept, given the file and the reason.
+  void TellChoiceNotKept(const char* notKept, const EInOutError& error);
   int languageListener_ = 0;
   std::string captionNote_;
   bool inactive_ = false;  // the timer's deactivation notice came last
   bool gameOverShown_ = false;  // the Game Over screen is drawn and presented
 
   void EnterIntoRanking();  // MainFormRanking.cpp
+  // The placed row's result to the world ranking, with the last game's recording.
+  void SendToWorld(int row);  // MainFormWorld.cpp
+  TWorldRanking* world_ = nullptr;
+  std::unique_ptr<TGameRecorder> recorder_;
   std::string rankingNotKept_;  // why, when the player was told it would not be
   bool unlockedTold_ = false;
   bool foreignSettingsTold_ = false;

@@ -23,16 +23,18 @@ void TMainForm::ChooseLanguageFromMenu(TLanguage language) {
   if (LanguageSettingsFile.empty()) return;
   try {
     KeepLanguage(LanguageSettingsFile, language);
-  } catch (const EForeignSettingsFolder& e) {
-    // It stays so for the whole run: told once.
-    if (std::exchange(foreignSettingsTold_, true)) return;
-    Application->MessageBox(Format(kLanguageNotKept, LanguageSettingsFile, e.Message), Application->Title(),
-                            MB_OK | MB_ICONWARNING);
   } catch (const EInOutError& e) {
-    // The choice holds for this run all the same.
-    Application->MessageBox(Format(kLanguageNotKept, LanguageSettingsFile, e.Message), Application->Title(),
-                            MB_OK | MB_ICONERROR);
+    TellChoiceNotKept(kLanguageNotKept, e);
   }
+}
+
+void TMainForm::TellChoiceNotKept(const char* notKept, const EInOutError& error) {
+  const bool foreign = dynamic_cast<const EForeignSettingsFolder*>(&error) != nullptr;
+  // A folder not the player's stays so for the whole run: told once. Any other
+  // failure each time; the choice holds for this run all the same.
+  if (foreign && std::exchange(foreignSettingsTold_, true)) return;
+  Application->MessageBox(Format(notKept, LanguageSettingsFile, error.Message), Application->Title(),
+                          MB_OK | (foreign ? MB_ICONWARNING : MB_ICONERROR));
 }
 
 void TMainForm::ShowLanguage() {

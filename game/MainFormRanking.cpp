@@ -32,30 +32,32 @@ void TMainForm::EnterIntoRanking() {
     return InputBox(caption, prompt, name, sizeof(RankingRow::NameBytes));
   };
   if (Game.RankingFile.empty()) {
-    EnterResult(Game.Ranking, Game.Score, Game.BlocksBroken, Game.MaxChain, Date(), ask);
+    SendToWorld(EnterResult(Game.Ranking, Game.Score, Game.BlocksBroken, Game.MaxChain, Date(), ask));
     return;
   }
   if (!rankingNotKept_.empty()) {
     // The player knows; until the file can be saved again, results stay in this run.
     rankingNotKept_ = SaveTargetObstacle(Game.RankingFile);
     if (!rankingNotKept_.empty()) {
-      EnterResult(Game.Ranking, Game.Score, Game.BlocksBroken, Game.MaxChain, Date(), ask);
+      SendToWorld(EnterResult(Game.Ranking, Game.Score, Game.BlocksBroken, Game.MaxChain, Date(), ask));
       return;
     }
   }
   bool unlocked = false;
+  int row = kRankedRows + 1;
   try {
-    EnterResultIntoFile(Game.Ranking, Game.Score, Game.BlocksBroken, Game.MaxChain, Date(), ask,
-                        Game.RankingFile, &unlocked, [] {
-                          Application->MessageBox(Format(kRankingWaiting, AbsoluteName(Game.RankingFile)),
-                                                  Application->Title(), MB_OK | MB_ICONINFORMATION);
-                        });
+    row = EnterResultIntoFile(Game.Ranking, Game.Score, Game.BlocksBroken, Game.MaxChain, Date(), ask,
+                              Game.RankingFile, &unlocked, [] {
+                                Application->MessageBox(Format(kRankingWaiting, AbsoluteName(Game.RankingFile)),
+                                                        Application->Title(), MB_OK | MB_ICONINFORMATION);
+                              });
   } catch (const EInOutError& e) {
     // The game ends as usual; the player learns where the result could not be kept.
     Application->MessageBox(Format(kRankingNotSaved, AbsoluteName(Game.RankingFile), e.Message),
                             Application->Title(), MB_OK | MB_ICONERROR);
     return;  // that says more than a missing lock
   }
+  SendToWorld(row);
   if (unlocked && !unlockedTold_) {
     unlockedTold_ = true;
     Application->MessageBox(Format(kRankingUnlocked, AbsoluteName(Game.RankingFile)), Application->Title(),

@@ -18,6 +18,14 @@ TProgramOptions ParseProgramOptions(const std::vector<std::string>& args) {
         o.Error = "--lang takes en or ja" + (code.empty() ? std::string() : ", not '" + ShownValue(code) + "'");
       else
         o.Language = code;
+    } else if (a == "--ranking-server" || a.starts_with("--ranking-server=")) {
+      std::string address;
+      if (a != "--ranking-server") address = a.substr(17);
+      else if (i + 1 < args.size()) address = args[++i];
+      if (address.empty() && o.Error.empty())
+        o.Error = "--ranking-server takes the world ranking service's address";
+      else
+        o.RankingServer = address;
     } else if (a == "--help" || a == "-h")
       o.Help = true;
     else if (a == "--version")
@@ -35,7 +43,7 @@ TProgramOptions ParseProgramOptions(const std::vector<std::string>& args) {
 std::string ProgramUsage(const std::string& programName) {
   const std::string in(programName.size() + 8, ' ');
   return "Usage: " + programName + " [--gamepad] [--autoplay] [--seed N] [--lang en|ja]\n" +
-         in + "[--record FILE | --replay FILE]\n" +
+         in + "[--ranking-server ADDRESS] [--record FILE | --replay FILE]\n" +
          "       " + programName + " --headless [--autoplay | --keys FILE] [--seed N]\n" +
          in + "[--frames N] [--games N] [--name NAME] [--ranking FILE]\n" +
          in + "[--record FILE | --replay FILE]\n" +
@@ -51,6 +59,15 @@ std::string ProgramUsage(const std::string& programName) {
          "  F4 ranking, F10 or Alt the menu, F11 full screen and back; the cursor\n"
          "  keys, H J K L or the keypad move the paddle.\n"
          "  The ranking is kept in Vantir.rnk in the current directory.\n"
+         "\n"
+         "World ranking, in the window:\n"
+         "  --ranking-server ADDRESS\n"
+         "                   send results to the world ranking service at ADDRESS\n"
+         "                   (http:// or https://) for this run, rather than the one\n"
+         "                   kept in ~/.config/vantir/settings or the game's own.\n"
+         "                   Nothing is sent until the player chooses 設定 > the\n"
+         "                   world ranking; results that cannot be sent wait in\n"
+         "                   Vantir.send beside Vantir.rnk and go later.\n"
          "\n"
          "Language, in the window and headless:\n"
          "  --lang en|ja     show the game's texts and messages in English or Japanese;\n"

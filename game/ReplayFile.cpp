@@ -157,16 +157,5 @@ TReplay ReadReplay(const std::string& fileName) {
 }
 
 void WriteReplay(const std::string& fileName, const TReplay& replay) {
-  const std::string bytes = EncodeReplay(replay);
-  // The whole file is one record, so the typed file's replacing write applies.
-  TTypedFile file(bytes.size());
-  file.Assign(fileName);
-  file.RewriteReplacing();
-  try {
-    file.Write(bytes.data());
-  } catch (...) {
-    file.Close();
-    throw;
-  }
-  file.Close();
+  ReplaceFileText(fileName, EncodeReplay(replay));
 }

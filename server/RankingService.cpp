@@ -109,6 +109,19 @@ void TRankingService::Routes() {
   http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (res.body.empty()) Error(res, res.status, res.status == 404 ? "not found" : "request refused");
   });
+  // The game's page runs on another origin: every answer of the interface may be read
+  // there. Nothing rides on cookies, so any origin may.
+  http_->set_post_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    if (req.path.starts_with("/api/")) res.set_header("Access-Control-Allow-Origin", "*");
+  });
+  // A browser asks before it posts JSON from another origin.
+  http_->Options(R"(/api/v1/.*)", [](const httplib::Request& req, httplib::Response& res) {
+    const bool results = req.path == "/api/v1/results";
+    res.set_header("Access-Control-Allow-Methods", results ? "GET, POST, OPTIONS" : "GET, OPTIONS");
+    res.set_header("Access-Control-Allow-Headers", "Content-Type");
+    res.set_header("Access-Control-Max-Age", "86400");
+    res.status = 204;
+  });
 
   http_->Post("/api/v1/results", [this](const httplib::Request& req, httplib::Response& res) {
     if (req.get_header_value("Content-Type").rfind(kJson, 0) != 0)
@@ -159,8 +172,6 @@ void TRankingService::Routes() {
   http_->Get(R"(/api/v1/recordings/(\d{1,18}))", [this](const httplib::Request& req, httplib::Response& res) {
     const auto bytes = store_.Recording(std::stoll(req.matches[1]));
     if (!bytes) return Error(res, 404, "no accepted result has this id");
-    // The game's page fetches it from another origin.
-    res.set_header("Access-Control-Allow-Origin", "*");
     res.set_content(*bytes, "application/octet-stream");
   });
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 #include <vantir/platform/base/CodePage.h>
-#include "server/Base64.h"
+#include "game/Base64.h"
 
 namespace {
 

@@ -42,7 +42,7 @@ PLATFORM_ALLOWED = {
 }
 # What server/ may take from the layers it stands on: the game's headless runner and
 # recording format, the framework, and the platform's base only.
-SERVER_GAME_HEADERS = {"game/HeadlessPlay.h", "game/PlayOptions.h", "game/Replay.h"}
+SERVER_GAME_HEADERS = {"game/Base64.h", "game/HeadlessPlay.h", "game/PlayOptions.h", "game/Replay.h"}
 SERVER_PLATFORM_PREFIX = "platform/base/"
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 FOREIGN = re.compile(r'^(Q[A-Za-z]+|Qt[A-Za-z]*/.*|SDL2?/.*|SDL[_A-Za-z0-9]*\.h)$')

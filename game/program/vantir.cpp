@@ -17,12 +17,18 @@
 #include "game/PlayOptions.h"
 #include "game/PlayRunner.h"
 #include "game/ProgramOptions.h"
+#include "game/ShownValue.h"
 #include "game/program/FrameStats.h"
 #include "game/rank.h"
 #include <vantir/platform/windows/Host.h>
 #include <vantir/platform/qt/QtHost.h>
 #ifdef VANTIR_SDL_HOST
 #include <vantir/platform/sdl/SdlJoysticks.h>
+#endif
+#ifdef VANTIR_WORLD_RANKING
+#include "game/WorldSettings.h"
+#include "game/world/WorldAddress.h"
+#include "game/world/WorldSender.h"
 #endif
 
 #ifndef VANTIR_HELP_FILE
@@ -98,6 +104,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s\n%s", name.c_str(), early.Error.c_str(), ProgramUsage(name).c_str());
       return 2;
     }
+#ifdef VANTIR_WORLD_RANKING
+    TWorldAddress address;
+    std::string addressError;
+    if (!early.RankingServer.empty() && !ParseWorldAddress(early.RankingServer, address, addressError)) {
+      std::fprintf(stderr, "%s: --ranking-server %s: %s\n", name.c_str(), ShownValue(early.RankingServer).c_str(),
+                   addressError.c_str());
+      return 2;
+    }
+#endif
     // Every text from here on, headless or in the window, is in the language chosen.
     if (const std::string warning = StartInChosenLanguage(early.Language); !warning.empty())
       std::fprintf(stderr, "%s: %s\n", name.c_str(), warning.c_str());
@@ -187,6 +202,17 @@ int main(int argc, char** argv) {
       tellSaveFailures(session->TakeSaveFailures(), true);
     });
   }
+#ifdef VANTIR_WORLD_RANKING
+  // The player's own games only: a replay and a game that plays itself send nothing.
+  // Results kept by earlier runs go now, when the player takes part.
+  std::unique_ptr<TWorldSender> world;
+  if (!(session && session->Replaying()) && !options.AutoPlay) {
+    const TWorldSettings kept = ReadWorldSettings(MainForm->LanguageSettingsFile);
+    world = std::make_unique<TWorldSender>(ChooseRankingServer(options.RankingServer, kept),
+                                           WorldQueueFileBeside(Game.RankingFile), kProgramVersion, kept.On);
+    MainForm->SetWorldRanking(world.get());
+  }
+#endif
   if (options.AutoPlay) {
     MainForm->AutoPlay = true;
     MainForm->N2Click(MainForm);
@@ -196,6 +222,9 @@ int main(int argc, char** argv) {
   MainForm->SetShowFieldNotices(!(session && session->Replaying()) && !options.AutoPlay);
 
   Application->Run();
+#ifdef VANTIR_WORLD_RANKING
+  if (world) MainForm->SetWorldRanking(nullptr);
+#endif
 
   if (session) {
     session->FinishUnwrittenGame(TallyOf(Game));

@@ -10,6 +10,7 @@ TEST(ProgramOptions, ReadsEachOptionAndNamesAnUnknownOne) {
     bool help, version, gamepad, autoplay;
     std::string error;
     std::string language = "";
+    std::string server = "";
   } cases[] = {
       {{}, false, false, false, false, ""},
       {{"--help"}, true, false, false, false, ""},
@@ -26,6 +27,10 @@ TEST(ProgramOptions, ReadsEachOptionAndNamesAnUnknownOne) {
       {{"--lang=\x1B]0;x\a\x1B[2J"}, false, false, false, false,
        "--lang takes en or ja, not '\\x1B]0;x\\x07\\x1B[2J'"},
       {{"--\x1B[2J\xC2\x9B" "2J"}, false, false, false, false, "unknown option '--\\x1B[2J\\xC2\\x9B2J'"},
+      {{"--ranking-server", "http://127.0.0.1:8080"}, false, false, false, false, "", "", "http://127.0.0.1:8080"},
+      {{"--ranking-server=https://r.example/v"}, false, false, false, false, "", "", "https://r.example/v"},
+      {{"--ranking-server"}, false, false, false, false, "--ranking-server takes the world ranking service's address"},
+      {{"--ranking-server="}, false, false, false, false, "--ranking-server takes the world ranking service's address"},
   };
   for (const auto& c : cases) {
     const TProgramOptions o = ParseProgramOptions(c.args);
@@ -35,6 +40,7 @@ TEST(ProgramOptions, ReadsEachOptionAndNamesAnUnknownOne) {
     EXPECT_EQ(o.AutoPlay, c.autoplay);
     EXPECT_EQ(o.Error, c.error);
     EXPECT_EQ(o.Language, c.language);
+    EXPECT_EQ(o.RankingServer, c.server);
   }
 }
 
@@ -53,7 +59,7 @@ TEST(ProgramOptions, TheHelpNamesEveryOptionInItsUsageAndItsGroup) {
     const char* option;
     size_t group;
   } options[] = {{"--gamepad", playing},  {"--autoplay", playing}, {"--seed N", playing},
-                 {"--lang en|ja", playing},
+                 {"--lang en|ja", playing}, {"--ranking-server ADDRESS", playing},
                  {"--headless", headless}, {"--frames N", headless}, {"--games N", headless},
                  {"--keys FILE", headless}, {"--name NAME", headless}, {"--ranking FILE", headless},
                  {"--record FILE", recording}, {"--replay FILE", recording}, {"--help", recording},

@@ -18,6 +18,7 @@
 #include "game/Main.h"
 #include "game/PlayRunner.h"
 #include "game/ProgramOptions.h"
+#include "game/WorldSettings.h"
 #include "game/rank.h"
 #include "tests/support/ChildProcess.h"
 #include <vantir/platform/windows/WinUser.h>
@@ -710,6 +711,80 @@ TEST_F(GameTest, ResultOutsideTheTopTenIsNotAskedForButSaved) {
 }
 
 
+
+// The world ranking as the window sees it: what the window hands it.
+class TFakeWorld : public TWorldRanking {
+ public:
+  bool On() const override { return on; }
+  void SetOn(bool value) override { on = value; }
+  void Send(TWorldResult result) override { sent.push_back(std::move(result)); }
+  void FetchTop() override { ++fetches; }
+  TWorldTop Top() const override { return {}; }
+  bool on = false;
+  std::vector<TWorldResult> sent;
+  int fetches = 0;
+};
+
+// The menu item shows only where there is a world ranking and is off until chosen;
+// chosen, a placing result goes with the recording of the game that reached it, and
+// nothing else does.
+TEST_F(GameTest, AWorldRankingTakesPlacingResultsWithTheirRecordingsOnceChosen) {
+  EXPECT_FALSE(form->N17->Visible());
+  TFakeWorld world;
+  form->LanguageSettingsFile = dir + "/config/vantir/settings";
+  Application->CreateForm(scoreform);
+  form->SetWorldRanking(&world);
+  EXPECT_TRUE(form->N17->Visible());
+  EXPECT_FALSE(form->N17->Checked());
+  AnswerPrompts("Taro");
+  auto playTo = [this](int32_t score, int frames) {
+    form->N2Click(form->N2);
+    Frames(frames - 1);
+    Game.Score = score;
+    Ball()->PosY = 481;
+    Ball()->VelY = 0;
+    Frame();
+    ASSERT_FALSE(Game.Playing);
+  };
+  playTo(6000, 30);
+  EXPECT_TRUE(world.sent.empty()) << "sent before the player chose";
+
+  form->N17->Click();
+  EXPECT_TRUE(world.on);
+  EXPECT_TRUE(form->N17->Checked());
+  EXPECT_TRUE(ReadWorldSettings(form->LanguageSettingsFile).On) << "the choice is kept";
+  playTo(7000, 40);
+  ASSERT_EQ(world.sent.size(), 1u);
+  EXPECT_EQ(world.sent[0].Name, "Taro");
+  const TReplay game = DecodeReplay(world.sent[0].Recording, "sent");
+  EXPECT_EQ(game.Result.Score, 7000);
+  EXPECT_EQ(game.Result.EndFrame, 40u);
+  EXPECT_EQ(game.FrameCount(), 40u);
+  playTo(100, 5);
+  EXPECT_EQ(world.sent.size(), 1u) << "a result outside the ten is not sent";
+
+  std::vector<std::string> listed;
+  host.OnWait = [&] {
+    TForm& top = *Application->Forms(Application->FormCount() - 1);
+    if (!top.Modal()) return;
+    for (int i = 0; i < scoreform->Memo1->Lines()->Count(); ++i) listed.push_back(scoreform->Memo1->Lines()->Get(i));
+    host.PressKey(top.Handle(), VK_ESCAPE);
+  };
+  form->N5Click(form->N5);
+  EXPECT_EQ(world.fetches, 1) << "the ranking window asks for the world's best";
+  ASSERT_GE(listed.size(), 13u);
+  EXPECT_EQ(listed[12], "世界ランキング");
+  AnswerPrompts("Taro");
+
+  form->N17->Click();
+  EXPECT_FALSE(ReadWorldSettings(form->LanguageSettingsFile).On);
+  playTo(8000, 10);
+  EXPECT_EQ(world.sent.size(), 1u) << "sent after the player turned it off";
+  form->SetWorldRanking(nullptr);
+  EXPECT_EQ(form->PlayHook, nullptr) << "the recorder leaves";
+  delete scoreform;
+  scoreform = nullptr;
+}
 
 // --autoplay: the game played itself, so the player's ranking is neither asked nor
 // written.

@@ -122,12 +122,13 @@ def needed(program):
     return [line.split("[", 1)[1].rstrip("]") for line in out.splitlines() if "(NEEDED)" in line]
 
 
-def check_links_only_library(program):
+def check_links_only_library(program, also=()):
     """Built from the installed files, a program links the shared library and nothing
-    else of ours or of the toolkits beneath it."""
+    else of ours or of the toolkits beneath it (besides the libraries `also` names)."""
     libraries = needed(program)
     assert "libvantir.so.1" in libraries, libraries
-    others = [n for n in libraries if n != "libvantir.so.1" and not n.startswith(SYSTEM_LIBRARIES)]
+    others = [n for n in libraries
+              if n != "libvantir.so.1" and not n.startswith(SYSTEM_LIBRARIES + tuple(also))]
     assert not others, f"{program} links {others}"
 
 

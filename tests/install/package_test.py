@@ -193,7 +193,9 @@ def main():
             run("dpkg-deb", "-x", deb, unpacked)
         check_no_build_paths(unpacked, [os.path.abspath(source), os.path.abspath(folder), "/usr/local"])
         check_library_package(runtime_deb, dev_deb, unpacked)
-        outside_program.check_links_only_library(os.path.join(unpacked, "usr/games/vantir"))
+        # The game's world ranking client speaks HTTP through cpp-httplib's library.
+        outside_program.check_links_only_library(os.path.join(unpacked, "usr/games/vantir"),
+                                                 also=("libcpp-httplib.so",))
         print(run("appstreamcli", "validate", "--no-net", unpacked + metainfo[0]).stdout, end="")
         run("desktop-file-validate", unpacked + desktop[0])
 

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "server/Base64.h"
+#include "game/Base64.h"
 #include "server/RankingService.h"
 #include "server/Workers.h"
 #include "tests/server/Recordings.h"
@@ -128,6 +128,33 @@ TEST_P(RankingService, RefusesBadRequestsWithTheirReasons) {
     GetJson(path, 400);
   GetJson("/api/v1/results/999", 404);
   EXPECT_EQ(store_.PendingCount(), 0);
+}
+
+// The game's page lives on another origin: the browser asks before it posts JSON, and
+// reads only answers that allow it, the refusals as well as the results.
+TEST_P(RankingService, AnswersPagesFromOtherOrigins) {
+  const httplib::Headers origin = {{"Origin", "https://game.example"}};
+  httplib::Headers preflight = origin;
+  preflight.emplace("Access-Control-Request-Method", "POST");
+  preflight.emplace("Access-Control-Request-Headers", "content-type");
+  auto asked = client_->Options("/api/v1/results", preflight);
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(asked->status, 204);
+  EXPECT_EQ(asked->get_header_value("Access-Control-Allow-Origin"), "*");
+  EXPECT_NE(asked->get_header_value("Access-Control-Allow-Methods").find("POST"), std::string::npos);
+  EXPECT_NE(asked->get_header_value("Access-Control-Allow-Headers").find("Content-Type"), std::string::npos);
+
+  std::vector<httplib::Result> answers;
+  answers.push_back(client_->Post("/api/v1/results", origin, Body("A", MadeUpRecording(1, 1)), "application/json"));
+  answers.push_back(client_->Post("/api/v1/results", origin, "{}", "application/json"));
+  answers.push_back(client_->Get("/api/v1/ranking", origin));
+  answers.push_back(client_->Get("/api/v1/results/999", origin));
+  answers.push_back(client_->Get("/api/v1/recordings/999", origin));
+  for (const auto& res : answers) {
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), "*") << res->status << " " << res->body;
+  }
+  EXPECT_EQ(answers[0]->status, 202);
 }
 
 TEST_P(RankingService, LimitsSubmissionsPerAddressAndPendingJobs) {

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/Base64.h"
+#include "game/Base64.h"
 #include "server/Submission.h"
 #include "tests/server/Recordings.h"
 

@@ -12,6 +12,7 @@ const kStatus = '((document.getElementById("vantir-status") || {}).textContent |
 module.exports = function register({test, open, sleep, assert, base, pageFolder}) {
   async function status(client, url) {
     await client.Page.navigate({url});
+    // The loader speaks the language in force too: its English word is no answer either.
     return waitFor(client, `${kStatus}.length > 0 && !/読み込み中|Loading…/.test(${kStatus}) && ${kStatus}`, `a word on ${url}`, 30000);
   }
 

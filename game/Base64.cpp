@@ -1,4 +1,4 @@
-#include "server/Base64.h"
+#include "game/Base64.h"
 
 #include <cstdint>
 
