@@ -64,7 +64,7 @@ std::string ProgramUsage(const std::string& programName) {
          "  --ranking-server ADDRESS\n"
          "                   send results to the world ranking service at ADDRESS\n"
          "                   (http:// or https://) for this run, rather than the one\n"
-         "                   kept in ~/.config/vantir/settings or the game's own.\n"
+         "                   kept in ~/.config/vantir/settings (ranking-server=).\n"
          "                   Nothing is sent until the player chooses 設定 > the\n"
          "                   world ranking; results that cannot be sent wait in\n"
          "                   Vantir.send beside Vantir.rnk and go later.\n"

@@ -3,7 +3,7 @@
 #include "game/SettingsFile.h"
 
 #ifndef VANTIR_RANKING_SERVER
-#define VANTIR_RANKING_SERVER "https://ranking.vantir.org"
+#define VANTIR_RANKING_SERVER ""
 #endif
 
 const char* const kDefaultRankingServer = VANTIR_RANKING_SERVER;

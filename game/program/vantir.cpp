@@ -208,9 +208,12 @@ int main(int argc, char** argv) {
   std::unique_ptr<TWorldSender> world;
   if (!(session && session->Replaying()) && !options.AutoPlay) {
     const TWorldSettings kept = ReadWorldSettings(MainForm->LanguageSettingsFile);
-    world = std::make_unique<TWorldSender>(ChooseRankingServer(options.RankingServer, kept),
-                                           WorldQueueFileBeside(Game.RankingFile), kProgramVersion, kept.On);
-    MainForm->SetWorldRanking(world.get());
+    // With no service known the game takes no part, and its menu shows no such item.
+    if (const std::string server = ChooseRankingServer(options.RankingServer, kept); !server.empty()) {
+      world = std::make_unique<TWorldSender>(server, WorldQueueFileBeside(Game.RankingFile), kProgramVersion,
+                                             kept.On);
+      MainForm->SetWorldRanking(world.get());
+    }
   }
 #endif
   if (options.AutoPlay) {
