@@ -12,7 +12,7 @@ const kStatus = '((document.getElementById("vantir-status") || {}).textContent |
 module.exports = function register({test, open, sleep, assert, base, pageFolder}) {
   async function status(client, url) {
     await client.Page.navigate({url});
-    return waitFor(client, `${kStatus}.length > 0 && !/読み込み中/.test(${kStatus}) && ${kStatus}`, `a word on ${url}`, 30000);
+    return waitFor(client, `${kStatus}.length > 0 && !/読み込み中|Loading/.test(${kStatus}) && ${kStatus}`, `a word on ${url}`, 30000);
   }
 
   test('bad address arguments say what was wrong; --help shows what the page takes', async (client) => {

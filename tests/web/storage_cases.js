@@ -70,8 +70,13 @@ module.exports = function register({test, open, sleep, assert, kSeed, base}) {
     await storeLowRanking(client, base());
     await withFullStorage(client, async (fill) => {
       await startPlacingGame(client, open, kSeed);
+      const checked = Date.now();
       assert((await evaluate(client, kNotices)).length === 0, 'a notice before the storage was full');
       await fill();
+      // Chromium's IndexedDB trusts the room it found at the page's start for 30 s and
+      // takes writes until then: the save comes later, whatever the game's length.
+      await waitFor(client, kPromptShown, 'the name prompt', 90000);
+      await sleep(Math.max(0, checked + 31000 - Date.now()));
       await answerPrompt(client, 'refused');
       const notice = await waitFor(client, `${kNotices}.join("\\n")`, 'the word on the refused save', 1000);
       assert(/保存/.test(notice) && !/\/vantir|Vantir\.rnk|エラー|error/i.test(notice), `notice: ${notice}`);
