@@ -15,9 +15,19 @@ constexpr int kPadding = 6;
 }  // namespace
 
 std::vector<std::string> StartHintLines(const TStartWays& ways) {
+  // Each way as the main line and as one more; a tap is offered first, or not at all.
+  struct TWay {
+    bool offered;
+    const char* first;
+    const char* more;
+  };
+  const TWay all[] = {{ways.Tap, kStartHintTap, nullptr},
+                      {ways.Key, kStartHintKey, kStartHintKeyToo},
+                      {ways.Pad, kStartHintPad, kStartHintPadToo},
+                      {ways.Menu, kStartHintMenuOnly, kStartHintMenu}};
   std::vector<std::string> lines;
-  if (ways.Key) lines.push_back(Translate(kStartHintKey));
-  if (ways.Menu) lines.push_back(Translate(lines.empty() ? kStartHintMenuOnly : kStartHintMenu));
+  for (const TWay& way : all)
+    if (way.offered) lines.push_back(Translate(lines.empty() ? way.first : way.more));
   return lines;
 }
 

@@ -74,9 +74,13 @@ const TTranslation kGameTexts[] = {
     {"最大連鎖%d", "MaxChain:%d"},
 
     // What the field says in play (game/FieldNotices.h); its title 一時停止 is the menu's.
+    {kStartHintTap, "Tap to start a game"},
     {kStartHintKey, "Press F1 to start a game"},
+    {kStartHintKeyToo, "or press F1"},
+    {kStartHintPad, "Press Start on a pad"},
+    {kStartHintPadToo, "or press Start on the pad"},
     {kStartHintMenu, "or choose Start in the Game menu"},
-    {kStartHintMenuOnly, "Choose Start in the Game menu"},
+    {kStartHintMenuOnly, "Start from the menu"},
     {kPauseByPlayer, "Press F2 to resume"},
     {kPauseByWindow, "Closing the window resumes"},
     {kPauseByOtherProgram, "Coming back to this window resumes"},

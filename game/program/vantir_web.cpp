@@ -122,6 +122,12 @@ int main(int argc, char** argv) {
     MainForm->AutoPlay = true;
     MainForm->N2Click(MainForm);
   }
+  // The visitor's own play: the field says how to start (a tap on a touch screen,
+  // the pad's start button with --gamepad) and that a game is paused. A game that
+  // plays itself draws its frames as it always has.
+  MainForm->StartWays.Tap = host.TouchScreen();
+  MainForm->StartWays.Pad = options.Gamepad;
+  MainForm->SetShowFieldNotices(!options.AutoPlay);
   Application->Run();
 
   delete Application;

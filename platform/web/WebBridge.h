@@ -30,6 +30,8 @@ void vh_place_window(int32_t hwnd, int32_t x, int32_t y, int32_t clientWidth, in
 void vh_frame_window(int32_t hwnd, int32_t closable);
 // Touches on the window steer: the page reports the side of it held (web_touch.js).
 void vh_touch_steer(int32_t hwnd);
+// Whether the page is shown on a touch screen.
+int32_t vh_touch_screen();
 void vh_set_visible(int32_t hwnd, int32_t visible, int32_t minimized);
 void vh_set_text(int32_t hwnd, const char* utf8);
 void vh_set_state(int32_t hwnd, int32_t enabled, int32_t readOnly, int32_t maxLength, int32_t isDefault);

@@ -430,6 +430,8 @@ void TWebHost::SteerByTouch(HWND window, BYTE leftKey, BYTE rightKey, std::funct
   vh_touch_steer(Id(window));
 }
 
+bool TWebHost::TouchScreen() const { return vh_touch_screen() != 0; }
+
 // The screen the program sees reaches at least as far as its windows do. The page
 // shows a window that does not fit its visible area moved in and smaller; the program
 // keeps its own idea of the place, and what it draws outside its screen (a display's

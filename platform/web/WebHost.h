@@ -55,6 +55,8 @@ class TWebHost : public THost {
   // it stays there (a phone has no arrow keys); a tap on it (a finger put down and
   // lifted soon, without moving) calls tapped.
   void SteerByTouch(HWND window, BYTE leftKey, BYTE rightKey, std::function<void()> tapped = {});
+  // The page is shown on a touch screen (a tap is a way in, say).
+  bool TouchScreen() const;
   // The key vk pressed and let go, as the page's keyboard would, to the window that
   // takes the keys.
   void PressKey(BYTE vk);

@@ -4,8 +4,9 @@
 // storage again when its turn comes, so no tab saves over what another saved.
 //
 // A storage that refuses to keep anything (no room left for the page, say) is found
-// when the page starts, with a write of its own; the ranking then lives in the page's
-// memory, as without storage, and the player hears of it once. A save the storage
+// as the page starts, with writes of its own that the page does not wait for; the
+// ranking then lives in the page's memory, as without storage, and the player hears
+// of it once. A save the storage
 // refuses later does the same at once: the result stays, in memory.
 mergeInto(LibraryManager.library, {
   $VHStorage__deps: ['$FS', '$IDBFS'],
@@ -78,14 +79,25 @@ mergeInto(LibraryManager.library, {
         finish(false);
       }
     },
-    // Whether the storage takes a write now: a small record in a database of its own,
-    // so that the files' store never holds it. callback(false) only when the storage
-    // says no; one that does not answer is given the benefit of the doubt.
+    // Whether the storage takes a write now: callback(false) only when it says no; one
+    // that does not answer is given the benefit of the doubt. Two small writes of the
+    // page's own, neither where the files' store holds it: a record in a database of
+    // its own, and an entry in a cache of its own. Chromium's IndexedDB trusts the room
+    // it last found for some seconds (a page opened again at once is let write, until
+    // its save is refused); the cache is asked each time.
     check: function(callback) {
-      var answered = false;
-      function answer(ok) { if (!answered) { answered = true; callback(ok); } }
-      var timer = setTimeout(function() { answer(true); }, VHStorage.kCheckLimitMs);
-      function done(ok) { clearTimeout(timer); answer(ok); }
+      var waiting = 2;
+      var timer = setTimeout(function() { answer(true, true); }, VHStorage.kCheckLimitMs);
+      function answer(ok, late) {
+        if (!timer || (ok && !late && --waiting > 0)) return;
+        clearTimeout(timer);
+        timer = 0;
+        callback(ok);
+      }
+      VHStorage.checkDatabase(answer);
+      VHStorage.checkCache(answer);
+    },
+    checkDatabase: function(done) {
       try {
         var open = window.indexedDB.open('vantir-storage-check', 1);
         open.onupgradeneeded = function() { open.result.createObjectStore('check'); };
@@ -110,6 +122,19 @@ mergeInto(LibraryManager.library, {
         };
       } catch (e) {
         done(false);
+      }
+    },
+    // Only a refusal for want of room counts: a browser may keep the cache from a page
+    // (one not served securely has none) while its IndexedDB keeps files.
+    checkCache: function(done) {
+      var name = 'vantir-storage-check';
+      try {
+        if (!window.caches) return done(true);
+        window.caches.open(name).then(function(cache) {
+          return cache.put('/' + name, new Response(new Uint8Array(256))).then(function() { return cache.delete('/' + name); });
+        }).then(function() { done(true); }, function(e) { done(!(e && e.name === 'QuotaExceededError')); });
+      } catch (e) {
+        done(true);
       }
     },
     // From now on the files live in memory only; the player is told once (loader.js
@@ -140,10 +165,15 @@ mergeInto(LibraryManager.library, {
         return;
       }
       VHStorage.readAgain(function(ok) {
-        if (!ok) return wakeUp(0);
+        if (!ok) {
+          // Said to be without storage: the files stay in memory, as they are said to.
+          VHStorage.mount = null;
+          return wakeUp(0);
+        }
+        wakeUp(1);
+        // Whether it keeps what is written is found while the page starts, not before.
         VHStorage.check(function(writable) {
           if (!writable) VHStorage.keepInMemory('start');
-          wakeUp(1);
         });
       });
     });

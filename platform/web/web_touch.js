@@ -37,6 +37,10 @@ mergeInto(LibraryManager.library, {
     },
   },
 
+  vh_touch_screen: function() {
+    return navigator.maxTouchPoints > 0 ? 1 : 0;
+  },
+
   vh_touch_steer__deps: ['$VH', '$VHTouch', '$VHAudio'],
   vh_touch_steer: function(hwnd) {
     var w = VH.windows[hwnd];

@@ -494,6 +494,36 @@ TEST_F(FieldNoticeTest, OnTheStartHintAndThePauseNoticeInTheCurrentLanguage) {
   EXPECT_NE(notices[0], notices[1]) << "each pause says how it goes on";
 }
 
+// A host names the ways it offers (the page: a tap on a touch screen, a pad's start
+// button): the first offered is the main line, and every line fits the field.
+TEST_F(FieldNoticeTest, TheStartHintNamesTheWaysOfferedAndFitsTheField) {
+  struct Case {
+    const char* what;
+    TStartWays ways;
+    std::vector<const char*> lines;
+  } cases[] = {
+      {"the desktop", {}, {kStartHintKey, kStartHintMenu}},
+      {"a touch screen and a pad", {.Tap = true, .Pad = true}, {kStartHintTap, kStartHintKeyToo, kStartHintPadToo, kStartHintMenu}},
+      {"a pad and no key", {.Key = false, .Pad = true}, {kStartHintPad, kStartHintMenu}},
+      {"the menu alone", {.Key = false}, {kStartHintMenuOnly}},
+  };
+  const RECT edges[] = {{0, 0, 3, 480}, {317, 0, 320, 480}};
+  for (const TLanguage language : {lgJapanese, lgEnglish}) {
+    SetLanguage(language);
+    for (const Case& c : cases) {
+      std::vector<std::string> expected;
+      for (const char* line : c.lines) expected.push_back(Translate(line));
+      EXPECT_EQ(StartHintLines(c.ways), expected) << c.what;
+      form->StartWays = c.ways;
+      form->SetShowFieldNotices(true);
+      for (const RECT& edge : edges)
+        EXPECT_EQ(CountColour(edge, navy) + CountColour(edge, RGB(0, 0, 0)), 3 * 480)
+            << c.what << " in " << LanguageCode(language) << ": a line reaches the field's edge";
+    }
+  }
+  SetLanguage(lgJapanese);
+}
+
 TEST_F(GameTest, CaptionFollowsTheTimersActivation) {
   form->DXTimerDeactivate(form->DXTimer);
   EXPECT_EQ(form->Caption(), "Vantir [Pause]");

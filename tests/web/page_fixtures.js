@@ -37,4 +37,39 @@ async function startPlacingGame(client, open, seed) {
   await press(client, KEYS.F1);
 }
 
-module.exports = {storeLowRanking, startPlacingGame};
+// The band the field's notices are drawn on (the start hint, a pause's notice) in a
+// frame of the field ({width, height, rgba}): its navy rows down the left edge, its
+// yellow first line's pixels, and its own pixels (empty when there is none).
+function noticeBand(frame) {
+  const navy = (x, y) => {
+    const i = (y * frame.width + x) * 4;
+    return frame.rgba[i] === 0 && frame.rgba[i + 1] === 0 && frame.rgba[i + 2] === 128;
+  };
+  let top = -1, bottom = -1;
+  for (let y = 0; y < frame.height; ++y)
+    if (navy(0, y)) {
+      if (top < 0) top = y;
+      bottom = y + 1;
+    }
+  let yellow = 0;
+  for (let y = Math.max(top, 0); y < bottom; ++y)
+    for (let x = 0; x < frame.width; ++x) {
+      const i = (y * frame.width + x) * 4;
+      if (frame.rgba[i] > 200 && frame.rgba[i + 1] > 200 && frame.rgba[i + 2] < 80) ++yellow;
+    }
+  const pixels = top < 0 ? Buffer.alloc(0) : frame.rgba.subarray(top * frame.width * 4, bottom * frame.width * 4);
+  return {rows: top < 0 ? 0 : bottom - top, yellow, pixels};
+}
+
+// The notice band of the frames readFrame() gives, once one has it (or the last
+// frame's after limitMs).
+async function shownNoticeBand(readFrame, limitMs = 5000) {
+  let band;
+  for (const end = Date.now() + limitMs; Date.now() < end; await new Promise((r) => setTimeout(r, 100))) {
+    band = noticeBand(await readFrame());
+    if (band.rows) break;
+  }
+  return band;
+}
+
+module.exports = {storeLowRanking, startPlacingGame, noticeBand, shownNoticeBand};

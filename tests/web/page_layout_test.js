@@ -5,6 +5,7 @@
 const {evaluate, waitFor, KEYS, keyDown, keyUp, press} = require('./browser');
 const {test, assert, sleep, open, centre, main} = require('./cases');
 const {decodePng} = require('./png');
+const {shownNoticeBand} = require('./page_fixtures');
 
 // The screen the page is shown on: CSS pixels, device pixels per CSS pixel, and a
 // phone's touch screen or not.
@@ -191,9 +192,16 @@ test('on a phone, with touch alone, a player starts a game, steers and pauses', 
   assert(await evaluate(client, presents) === paused, 'frames went on after the pause');
 });
 
-test('on a phone a tap on the idle field starts a game, and 遊び方 tells of touch and the pad in both languages', async ({client, base}) => {
+test('on a phone the idle field says a tap starts a game, a tap does, and 遊び方 tells of touch and the pad in both languages', async ({client, base}) => {
+  await screen(client, 1024, 768);
+  await open({client, base});
+  const keys = await shownNoticeBand(() => field(client));
   await screen(client, 360, 640, {scale: 2, phone: true});
   await open({client, base}, '?--seed=2');
+  const touch = await shownNoticeBand(() => field(client));
+  assert(touch.rows > keys.rows && touch.yellow > 30, `the hint on a touch screen has ${touch.rows} rows, ${keys.rows} without one`);
+  const firstLine = (band) => band.pixels.subarray(0, 320 * 4 * 28);
+  assert(!firstLine(touch).equals(firstLine(keys)), 'the hint\'s main line is the same with and without a touch screen');
   const idle = await evaluate(client, presents);
   const f = (await evaluate(client, boxes)).field;
   await tap(client, {x: f.left + f.width / 2, y: f.top + f.height / 2});

@@ -2,22 +2,70 @@
 // menu stops it, the tab is named after the main window, the name prompt takes code
 // page 932 bytes and only characters that code page has, saying which it left out,
 // and leaves an input method's Enter alone, the Game Over screen rests,
-// and the ranking lists its rows in a fixed-pitch face.
+// and the ranking lists its rows in a fixed-pitch face. The idle field says how to
+// start and a paused one that it is paused; a window's pause ends as it closes.
 'use strict';
 const {evaluate, waitFor, press, KEYS} = require('./browser');
-const {storeLowRanking, startPlacingGame} = require('./page_fixtures');
+const {storeLowRanking, startPlacingGame, noticeBand, shownNoticeBand} = require('./page_fixtures');
 
 const kPrompt = 'document.querySelector("input.vw-control")';
 const kPromptShown = `(() => { const i = ${kPrompt}; return !!i && i.offsetParent !== null; })()`;
 const kPresents = 'window.vantirHost.stats.presents';
 const kMainCaption = '[...document.querySelectorAll(".vw-window")].find(w => w.querySelector(".vw-menubar").style.display !== "none").querySelector(".vw-title").textContent';
 
-module.exports = function register({test, open, sleep, assert, kSeed, base}) {
+module.exports = function register({test, open, canvas, sleep, assert, kSeed, base}) {
   async function presentsIn(client, ms) {
     const before = await evaluate(client, kPresents);
     await sleep(ms);
     return (await evaluate(client, kPresents)) - before;
   }
+
+  test('the idle field says how to start in the page\'s language, the pad\'s way with --gamepad, and a pause says so', async (client) => {
+    const bands = {};
+    for (const [query, what] of [['', 'Japanese'], ['?--lang=en', 'English'], ['?--gamepad', 'a pad']]) {
+      await open(client, query);
+      const band = await shownNoticeBand(() => canvas(client));
+      assert(band.rows > 30 && band.yellow > 30, `${what}: the idle field shows no start hint (${band.rows} rows, ${band.yellow} yellow pixels)`);
+      bands[what] = band;
+    }
+    assert(!bands.Japanese.pixels.equals(bands.English.pixels), 'the start hint is the same in English');
+    assert(bands['a pad'].rows > bands.Japanese.rows, `with a pad the hint names no more ways (${bands['a pad'].rows} rows)`);
+    // A game's frames have no band; a pause draws the notice over the paused scene.
+    await open(client, `?--seed=${kSeed}`);
+    await press(client, KEYS.F1);
+    assert(await presentsIn(client, 500) > 10, 'the game does not run');
+    assert(!noticeBand(await canvas(client)).rows, 'a running game\'s frame has the band');
+    await press(client, KEYS.F2);
+    const paused = await shownNoticeBand(() => canvas(client), 2000);
+    assert(paused.rows > 30 && paused.yellow > 30, `the paused field shows no notice (${paused.rows} rows)`);
+    assert(await presentsIn(client, 500) <= 1, 'frames went on after the pause');
+    await press(client, KEYS.F2);
+    assert(await presentsIn(client, 500) > 10, 'the game did not go on');
+    assert(!noticeBand(await canvas(client)).rows, 'the notice stays over the game');
+  });
+
+  test('F4 during a game holds it while the ranking is open and it runs on once the ranking closes; a pause of the player\'s stays', async (client) => {
+    await open(client, `?--seed=${kSeed}`);
+    await press(client, KEYS.F1);
+    for (const playerPaused of [false, true]) {
+      const what = playerPaused ? 'paused with F2' : 'running';
+      if (playerPaused) await press(client, KEYS.F2);
+      assert(playerPaused || await presentsIn(client, 500) > 10, 'the game does not run');
+      await press(client, KEYS.F4);
+      await waitFor(client, '[...document.querySelectorAll("textarea")].some(t => t.offsetParent !== null)', `${what}: the ranking`, 5000);
+      assert(await evaluate(client, 'document.title') === 'Vantir [Pause]', `${what}: the ranking open, tab "${await evaluate(client, 'document.title')}"`);
+      assert(await presentsIn(client, 500) <= 1, `${what}: the game ran behind the ranking`);
+      await press(client, KEYS.Escape);
+      await waitFor(client, '![...document.querySelectorAll("textarea")].some(t => t.offsetParent !== null)', `${what}: the ranking to close`, 5000);
+      await sleep(300);
+      const title = await evaluate(client, 'document.title');
+      const frames = await presentsIn(client, 500);
+      if (playerPaused)
+        assert(title === 'Vantir [Pause]' && frames <= 1, `${what}: after the ranking, tab "${title}" and ${frames} frames`);
+      else
+        assert(title === 'Vantir' && frames > 10, `${what}: after the ranking, tab "${title}" and ${frames} frames`);
+    }
+  });
 
   test('a hidden page pauses the game and its sound, and the tab shows the caption', async (client) => {
     await open(client, `?--seed=${kSeed}&--autoplay`);

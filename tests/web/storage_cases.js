@@ -1,6 +1,6 @@
 // The ranking in the browser's storage: two tabs that both enter a result keep both,
-// a storage that refuses to save is found at the start or at once when it refuses a
-// save, and said in plain words, the results kept in memory; a browser with no storage
+// a storage that refuses to save is found as the page starts or at once when it
+// refuses a save, and said in plain words, the results kept in memory; a browser with no storage
 // plays with the ranking in memory and says so once.
 'use strict';
 const CDP = require('chrome-remote-interface');
@@ -70,13 +70,35 @@ module.exports = function register({test, open, sleep, assert, kSeed, base}) {
     await storeLowRanking(client, base());
     await withFullStorage(client, async (fill) => {
       await startPlacingGame(client, open, kSeed);
+      const checked = Date.now();
       assert((await evaluate(client, kNotices)).length === 0, 'a notice before the storage was full');
       await fill();
+      // Chromium's IndexedDB trusts the room it found at the page's start for 30 s and
+      // takes writes until then: the save comes later, whatever the game's length.
+      await waitFor(client, kPromptShown, 'the name prompt', 90000);
+      await sleep(Math.max(0, checked + 31000 - Date.now()));
       await answerPrompt(client, 'refused');
       const notice = await waitFor(client, `${kNotices}.join("\\n")`, 'the word on the refused save', 1000);
       assert(/保存/.test(notice) && !/\/vantir|Vantir\.rnk|エラー|error/i.test(notice), `notice: ${notice}`);
       await assertResultShown(client, 'refused', 'after a refused save');
       assert(!(await evaluate(client, kMessage)), `a message box: ${await evaluate(client, kMessage)}`);
+    });
+  });
+
+  test('a storage that refuses writes before the page opens is found as it starts, said once in plain words, and results stay', async (client) => {
+    await storeLowRanking(client, base());
+    await withFullStorage(client, async (fill) => {
+      await fill();
+      await startPlacingGame(client, open, kSeed);
+      const notice = await waitFor(client, `${kNotices}.join("\\n")`, 'the word on the refusing storage', 3000);
+      assert(/保存/.test(notice) && !/\/vantir|Vantir\.rnk|エラー|error/i.test(notice), `notice: ${notice}`);
+      // The game started with F1 at once runs meanwhile: the check did not hold the page.
+      assert(await evaluate(client, 'window.vantirHost.stats.presents') > 0, 'no frame drawn');
+      await answerPrompt(client, 'refusing');
+      await sleep(500);
+      assert((await evaluate(client, kNotices)).length === 1, `told more than once: ${await evaluate(client, kNotices)}`);
+      assert(!(await evaluate(client, kMessage)), `a message box: ${await evaluate(client, kMessage)}`);
+      await assertResultShown(client, 'refusing', 'in a refusing storage');
     });
   });
 
