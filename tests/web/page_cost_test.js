@@ -12,10 +12,12 @@ const {assert, sleep} = require('./cases');
 
 // The page was 1,007 kB before its code was cut down to what it uses, and 714 kB once
 // the help window's and the English texts had grown its font subset and its code;
-// 579 kB after that, and 619 kB once the field's notices (on the page too), the touch
-// and pad lines of the help (their glyphs) and the library's PNG reader (7 kB) came.
-// What a visitor is sent (Brotli, below) stays well under the line's budget.
-const kMaxCompressedBytes = 625 * 1000;
+// 579 kB after that, 619 kB once the field's notices (on the page too), the touch
+// and pad lines of the help (their glyphs) and the library's PNG reader (7 kB) came,
+// and 625 kB with the world ranking's menu item and settings (hidden on the page, but
+// the same program). What a visitor is sent (Brotli, below) stays well under the
+// line's budget.
+const kMaxCompressedBytes = 640 * 1000;
 const kFrames = 600;
 // A first visit on a slow line (1.6 Mbit/s, 150 ms each way) starts its first game
 // within 4 s when what is sent takes some 3 s of it: the files come compressed, as
