@@ -90,9 +90,16 @@ test('Esc inside an open menu closes the menu and the program goes on', async (c
 
 test('F1 starts a game and Left moves the paddle', async (client) => {
   await open(client, '?--seed=' + kSeed);
-  const idle = await evaluate(client, 'window.vantirHost.stats.presents');
-  await sleep(300);
-  assert(await evaluate(client, 'window.vantirHost.stats.presents') === idle, 'frames before a game started');
+  // The idle field is drawn as the page settles (its start hint, again as the page
+  // takes the keyboard), then no more until a game starts.
+  let idle = await evaluate(client, 'window.vantirHost.stats.presents');
+  for (let quiet = false, tries = 0; !quiet; ++tries) {
+    assert(tries < 10, 'frames keep coming before a game started');
+    await sleep(300);
+    const now = await evaluate(client, 'window.vantirHost.stats.presents');
+    quiet = now === idle;
+    idle = now;
+  }
   await press(client, KEYS.F1);
   await waitFor(client, `window.vantirHost.stats.presents > ${idle} + 5`, 'the game to start', 10000);
   const start = paddleX(await canvas(client));
