@@ -1,6 +1,8 @@
 #include <vantir/sound/OggVorbis.h>
 
 #include <climits>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -10,10 +12,73 @@
 #include <vantir/platform/dsound/DSound.h>
 #include <vantir/sound/Wave.h>
 
-// The decoder itself, compiled here once, reading from memory only.
+// What the decoder's own code includes, first, so that the allocation calls below
+// are renamed in its code alone.
+#include <alloca.h>
+#include <assert.h>
+#include <limits.h>
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+// The decoder gives back what it takes as it goes, except where a damaged stream stops
+// its setup halfway: some blocks it held for the moment are then never freed. So every
+// block it takes while a stream is read is chained to that reading, and what is left
+// when the reading ends is freed then.
+struct alignas(std::max_align_t) TDecoderBlock {
+  TDecoderBlock* Previous;
+  TDecoderBlock* Next;
+};
+
+class TDecoderMemory {
+ public:
+  TDecoderMemory() : outer_(current_) { current_ = this; }
+  ~TDecoderMemory() {
+    while (first_.Next) Free(first_.Next + 1);
+    current_ = outer_;
+  }
+  TDecoderMemory(const TDecoderMemory&) = delete;
+  TDecoderMemory& operator=(const TDecoderMemory&) = delete;
+
+  static void* Take(size_t size) {
+    auto* block = static_cast<TDecoderBlock*>(std::malloc(sizeof(TDecoderBlock) + size));
+    if (!block) return nullptr;
+    TDecoderBlock& chain = current_->first_;
+    block->Previous = &chain;
+    block->Next = chain.Next;
+    if (chain.Next) chain.Next->Previous = block;
+    chain.Next = block;
+    return block + 1;
+  }
+  static void Free(void* memory) {
+    if (!memory) return;
+    TDecoderBlock* block = static_cast<TDecoderBlock*>(memory) - 1;
+    block->Previous->Next = block->Next;
+    if (block->Next) block->Next->Previous = block->Previous;
+    std::free(block);
+  }
+
+ private:
+  static thread_local TDecoderMemory* current_;
+  TDecoderBlock first_{nullptr, nullptr};
+  TDecoderMemory* outer_;
+};
+
+thread_local TDecoderMemory* TDecoderMemory::current_ = nullptr;
+
+}  // namespace
+
+// The decoder itself, compiled here once, reading from memory only, taking its memory
+// from the reading in progress.
 #define STB_VORBIS_NO_STDIO
 #define STB_VORBIS_NO_PUSHDATA_API
+#define malloc(size) TDecoderMemory::Take(size)
+#define free(memory) TDecoderMemory::Free(memory)
 #include <stb_vorbis.h>
+#undef malloc
+#undef free
 
 namespace {
 
@@ -112,6 +177,7 @@ bool IsOggStream(const uint8_t* head, size_t size) { return size >= 4 && std::me
 void ReadOggVorbis(TWave& wave, const uint8_t* data, size_t size, int64_t maxSampleBytes) {
   if (size > static_cast<size_t>(INT_MAX)) Refuse("too long");
   if (!CommentsWithinPacket(data, size)) Refuse("invalid comment header");
+  TDecoderMemory memory;  // outlives the decoder: freed after it is closed
   int error = 0;
   std::unique_ptr<stb_vorbis, TVorbisClose> vorbis(
       stb_vorbis_open_memory(data, static_cast<int>(size), &error, nullptr));

@@ -93,10 +93,14 @@ TEST(OggVorbis, DamagedFilesAreRefusedNamingTheFile) {
           {"not.ogg", {'O', 'g', 'g', 'S', 0, 0, 0, 0}, "不正な Ogg Vorbis です"},
           // Whole pages of sound, but not the last: the decoder would stop quietly.
           {"cut.ogg", {ogg.begin(), ogg.end() - 100}, "不正な Ogg Vorbis です (truncated)"},
+          // Three bits changed in the setup header: the decoder stops its setup halfway,
+          // holding memory it would not give back (the leak check finds it).
+          {"damaged_setup.ogg", FileBytes(Fixture("damaged_setup.ogg")), "不正な Ogg Vorbis です (invalid setup header)"},
       },
       [&](const std::string& name) { wave.LoadFromFile(name); });
   EXPECT_EQ(classes, (std::vector<std::string>{"EWaveStreamError", "EReadError", "EWaveStreamError",
-                                               "EWaveStreamError", "EWaveStreamError", "EWaveStreamError"}));
+                                               "EWaveStreamError", "EWaveStreamError", "EWaveStreamError",
+                                               "EWaveStreamError"}));
   EXPECT_EQ(wave.SampleByteCount(), 8820 * 2) << "the old sound stays";
 }
 
