@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,27 @@ std::string Contents(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+std::string Contents(std::FILE* file) {
+  std::rewind(file);
+  std::string text;
+  for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+  return text;
+}
+
+// Plays as `vantir --headless` would with these options, in a child process, from
+// `folder` if one is given: "status N" and a new line, then what it wrote to standard
+// output and to standard error.
+std::string PlayInChild(const TPlayOptions& options, const fs::path& folder = {}) {
+  return test_support::TChildProcess([&] {
+           if (!folder.empty() && ::chdir(folder.c_str()) != 0) return std::string("cannot enter the folder");
+           std::FILE* out = std::tmpfile();
+           std::FILE* err = std::tmpfile();
+           const int status = RunHeadless(options, true, out, err);
+           return "status " + std::to_string(status) + "\n" + Contents(out) + Contents(err);
+         })
+      .Wait();
+}
+
 }  // namespace
 
 // Without --ranking, headless play neither reads nor writes the player's Vantir.rnk:
@@ -31,22 +53,13 @@ TEST(HeadlessPlay, WithoutARankingOfItsOwnVantirRnkIsNotTouched) {
   fs::create_directories(dir);
   const std::string damaged(100, 'x');  // not the 480 bytes of a ranking
   std::ofstream(dir / "Vantir.rnk", std::ios::binary) << damaged;
-  const std::string seen = test_support::TChildProcess([&] {
-                             if (::chdir(dir.c_str()) != 0) return std::string("cannot enter the folder");
-                             std::FILE* out = std::tmpfile();
-                             std::FILE* err = std::tmpfile();
-                             TPlayOptions options;
-                             options.Headless = true;
-                             options.Seed = 7;
-                             options.Frames = 30;
-                             const int status = RunHeadless(options, true, out, err);
-                             std::rewind(err);
-                             std::string told;
-                             for (int c; (c = std::fgetc(err)) != EOF;) told += static_cast<char>(c);
-                             return "status " + std::to_string(status) + "; " + told;
-                           })
-                               .Wait();
-  EXPECT_EQ(seen, "status 0; ");
+  TPlayOptions options;
+  options.Headless = true;
+  options.Seed = 7;
+  options.Frames = 30;
+  const std::string played = PlayInChild(options, dir);
+  EXPECT_EQ(played.rfind("status 0\n{\"seed\":7,", 0), 0u) << played;
+  EXPECT_EQ(std::count(played.begin(), played.end(), '\n'), 2) << "the result's line and no other: " << played;
   EXPECT_EQ(Contents(dir / "Vantir.rnk"), damaged);
   fs::remove_all(dir);
 }
@@ -56,24 +69,13 @@ TEST(HeadlessPlay, WithoutARankingOfItsOwnVantirRnkIsNotTouched) {
 // the last one cut short).
 TEST(HeadlessPlay, GamesPlayedWithoutDrawingEndAsDrawnOnesDo) {
   const auto results = [](bool draw) {
-    return test_support::TChildProcess([draw] {
-             std::FILE* out = std::tmpfile();
-             std::FILE* err = std::tmpfile();
-             TPlayOptions options;
-             options.Headless = true;
-             options.Seed = 11;
-             options.Games = 3;
-             options.Frames = 4000;
-             options.Draw = draw;
-             const int status = RunHeadless(options, true, out, err);
-             std::string told = "status " + std::to_string(status) + "\n";
-             for (std::FILE* f : {out, err}) {
-               std::rewind(f);
-               for (int c; (c = std::fgetc(f)) != EOF;) told += static_cast<char>(c);
-             }
-             return told;
-           })
-        .Wait();
+    TPlayOptions options;
+    options.Headless = true;
+    options.Seed = 11;
+    options.Games = 3;
+    options.Frames = 4000;
+    options.Draw = draw;
+    return PlayInChild(options);
   };
   const std::string drawn = results(true);
   EXPECT_EQ(drawn.rfind("status 0\n{\"seed\":11,", 0), 0u) << drawn;
