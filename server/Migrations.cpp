@@ -27,6 +27,10 @@ const TMigration kMigrations[] = {
          attempts @INT@ NOT NULL DEFAULT 0);
        CREATE INDEX results_pending ON results (id) WHERE state = 'pending';
        CREATE INDEX results_ranking ON results (score DESC, id) WHERE state = 'accepted';)",
+    // 2: a count of the changes to the ranking, which servers read to know whether
+    // the top they keep in memory is still the ranking's.
+    R"(CREATE TABLE ranking_version (version @INT@ NOT NULL);
+       INSERT INTO ranking_version (version) VALUES (0);)",
 };
 
 std::string ForDialect(std::string text, TSqlDialect dialect) {

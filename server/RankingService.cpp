@@ -15,6 +15,8 @@ namespace {
 constexpr const char* kJson = "application/json";
 // The page shows the top of the ranking.
 constexpr int64_t kPageEntries = 100;
+// The best entries kept in memory: the first thousand pages of ten, a few megabytes.
+constexpr int64_t kKeptEntries = 10000;
 
 void Reply(httplib::Response& res, int status, const nlohmann::json& body) {
   res.status = status;
@@ -55,6 +57,7 @@ nlohmann::json EntryJson(const TStoredResult& r) {
 TRankingService::TRankingService(TRankingStore& store, TServiceLimits limits, TPageLinks links,
                                  std::function<void()> onSubmitted, std::function<void(const std::string&)> log)
     : store_(store),
+      top_(store, kKeptEntries),
       limits_(limits),
       links_(std::move(links)),
       onSubmitted_(std::move(onSubmitted)),
@@ -165,7 +168,7 @@ void TRankingService::Routes() {
     if (!count || *count == 0)
       return Error(res, 400, "count must be a whole number from 1 to " + std::to_string(limits_.MaxPageCount));
     nlohmann::json entries = nlohmann::json::array();
-    for (const TStoredResult& r : store_.Ranking(*offset, *count)) entries.push_back(EntryJson(r));
+    for (const TStoredResult& r : top_.Page(*offset, *count)) entries.push_back(EntryJson(r));
     Reply(res, 200, {{"offset", *offset}, {"entries", entries}});
   });
 
@@ -179,7 +182,7 @@ void TRankingService::Routes() {
     // The game's page is elsewhere: it needs the recording's whole address.
     const std::string base =
         links_.PublicUrl.empty() ? "http://" + req.get_header_value("Host") : links_.PublicUrl;
-    res.set_content(RankingPageHtml(store_.Ranking(0, kPageEntries), links_.GamePage, base),
+    res.set_content(RankingPageHtml(top_.Page(0, kPageEntries), links_.GamePage, base),
                     "text/html; charset=utf-8");
   });
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "server/RankingStore.h"
+#include "server/RankingTop.h"
 #include "server/RateLimiter.h"
 
 namespace httplib {
@@ -49,6 +50,7 @@ class TRankingService {
   void Routes();
 
   TRankingStore& store_;
+  TRankingTop top_;
   TServiceLimits limits_;
   TPageLinks links_;
   std::function<void()> onSubmitted_;

@@ -133,6 +133,11 @@ std::optional<std::string> TRankingStore::Recording(int64_t id) {
   return *rows[0][0];
 }
 
+int64_t TRankingStore::RankingVersion() {
+  TLease lease = Borrow();
+  return SqlInt((*lease).Exec("SELECT version FROM ranking_version")[0][0]);
+}
+
 int64_t TRankingStore::PendingCount() {
   TLease lease = Borrow();
   return SqlInt((*lease).Exec("SELECT COUNT(*) FROM results WHERE state = 'pending'")[0][0]);
@@ -168,12 +173,17 @@ std::optional<TJob> TRankingStore::Claim(const std::string& token, int64_t nowMs
 
 bool TRankingStore::Finish(int64_t jobId, const std::string& token, const TVerdict& verdict, int64_t nowMs) {
   TLease lease = Borrow();
-  const TSqlRows rows = (*lease).Exec(
-      "UPDATE results SET state = $1, reason = $2, score = $3, blocks = $4, max_chain = $5, frames = $6, "
-      "decided_ms = $7, lease_token = NULL, lease_until_ms = NULL "
-      "WHERE id = $8 AND state = 'pending' AND lease_token = $9 RETURNING id",
-      {std::string(verdict.Accepted ? "accepted" : "rejected"),
-       verdict.Accepted ? TSqlValue{} : TSqlValue{verdict.Reason}, verdict.Score, verdict.Blocks,
-       verdict.MaxChain, verdict.Frames, nowMs, jobId, token});
-  return !rows.empty();
+  TSqlConnection& db = *lease;
+  return InTransaction(db, [&] {
+    const TSqlRows rows = db.Exec(
+        "UPDATE results SET state = $1, reason = $2, score = $3, blocks = $4, max_chain = $5, frames = $6, "
+        "decided_ms = $7, lease_token = NULL, lease_until_ms = NULL "
+        "WHERE id = $8 AND state = 'pending' AND lease_token = $9 RETURNING id",
+        {std::string(verdict.Accepted ? "accepted" : "rejected"),
+         verdict.Accepted ? TSqlValue{} : TSqlValue{verdict.Reason}, verdict.Score, verdict.Blocks,
+         verdict.MaxChain, verdict.Frames, nowMs, jobId, token});
+    if (rows.empty()) return false;
+    if (verdict.Accepted) db.Exec("UPDATE ranking_version SET version = version + 1");
+    return true;
+  });
 }

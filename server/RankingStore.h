@@ -74,6 +74,9 @@ class TRankingStore {
   std::optional<TStoredResult> Find(int64_t id);
   // Accepted entries, best first (an equal score: the earlier submission first).
   std::vector<TStoredResult> Ranking(int64_t offset, int64_t count);
+  // Grows each time an entry is accepted, by whichever server or worker: the ranking
+  // is unchanged while it is.
+  int64_t RankingVersion();
   // The recording of an accepted entry.
   std::optional<std::string> Recording(int64_t id);
   int64_t PendingCount();

@@ -7,6 +7,7 @@
 
 #include "server/Migrations.h"
 #include "server/RankingStore.h"
+#include "server/RankingTop.h"
 #include "tests/server/TestDatabases.h"
 
 namespace {
@@ -153,6 +154,37 @@ TEST_P(RankingStore, KeepsItsEntriesAcrossRestartsAndRefusesANewerSchema) {
   EXPECT_EQ(Migrate(*db), LatestSchemaVersion());
   db->Exec("UPDATE schema_version SET version = $1", {LatestSchemaVersion() + 1});
   EXPECT_THROW(TRankingStore(database_.Address(), 1), ESqlError);
+}
+
+// The top kept in memory answers as the database does, and sees at its next read an
+// entry that another server's worker accepted; pages beyond it come from the database.
+TEST_P(RankingStore, TheTopKeptInMemorySeesEveryAcceptedEntryAtOnce) {
+  TRankingTop top(store_, 3);
+  AcceptedEntry("a", 300);
+  AcceptedEntry("b", 500);
+  const auto ids = [](const std::vector<TStoredResult>& entries) {
+    std::vector<std::pair<int64_t, int64_t>> seen;  // score, place
+    for (const TStoredResult& e : entries) seen.emplace_back(e.Score, e.Place);
+    return seen;
+  };
+  using TSeen = std::vector<std::pair<int64_t, int64_t>>;
+  EXPECT_EQ(ids(top.Page(0, 10)), (TSeen{{500, 1}, {300, 2}})) << "beyond what it keeps: from the database";
+  EXPECT_EQ(ids(top.Page(0, 3)), (TSeen{{500, 1}, {300, 2}}));
+  {
+    TRankingStore elsewhere(database_.Address(), 1);
+    const int64_t id = elsewhere.Submit(Result("c"), kNoLimit).Id;
+    ASSERT_TRUE(elsewhere.Claim("other", 0, kLease, 3));
+    ASSERT_TRUE(elsewhere.Finish(id, "other", Accepted(400), 1));
+    const int64_t rejected = elsewhere.Submit(Result("d"), kNoLimit).Id;
+    ASSERT_TRUE(elsewhere.Claim("other", 0, kLease, 3));
+    ASSERT_TRUE(elsewhere.Finish(rejected, "other", TVerdict{false, "no", 900, 0, 0, 0}, 1));
+  }
+  EXPECT_EQ(ids(top.Page(0, 3)), (TSeen{{500, 1}, {400, 2}, {300, 3}}));
+  EXPECT_EQ(ids(top.Page(1, 2)), (TSeen{{400, 2}, {300, 3}}));
+  EXPECT_EQ(ids(top.Page(2, 1)), (TSeen{{300, 3}}));
+  EXPECT_EQ(ids(top.Page(3, 1)), TSeen{});
+  AcceptedEntry("e", 100);
+  EXPECT_EQ(ids(top.Page(3, 1)), (TSeen{{100, 4}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, RankingStore, testing::Values(TBackend::SQLite, TBackend::PostgreSQL), BackendName);
