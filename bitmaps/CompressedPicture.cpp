@@ -7,8 +7,8 @@
 #include <vantir/bitmaps/DIBConsts.h>
 #include <vantir/framework/SysUtils.h>
 
-// The decoder itself, compiled here once; only PNG, and from memory (the file has
-// been read by then).
+// stb's decoder, compiled here once; only PNG, and from memory (the file has been
+// read by then).
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
@@ -74,6 +74,10 @@ bool ChunksWithinFile(const uint8_t* data, size_t size) {
 
 }  // namespace
 
+#if VANTIR_JPEG
+void ReadJpegPicture(TDIB& dib, const uint8_t* data, size_t size);  // JpegPicture.cpp
+#endif
+
 bool IsCompressedPicture(const uint8_t* head, size_t size) {
   return StartsWith(head, size, kPngSignature) || StartsWith(head, size, kJpegSignature);
 }
@@ -81,10 +85,17 @@ bool IsCompressedPicture(const uint8_t* head, size_t size) {
 void ReadCompressedPicture(TDIB& dib, const uint8_t* data, size_t size) {
   const char* format = FormatName(data, size);
   if (size > static_cast<size_t>(INT32_MAX)) throw EInvalidGraphic(Format(SInvalidPicture, format, "too large"));
-  // The JPEG decoder of stb's reader as Debian has it writes and reads past its
-  // Huffman tables on damaged files (found by fuzzing within minutes): JPEG files are
-  // known and refused rather than handed to it.
-  if (!StartsWith(data, size, kPngSignature)) throw EInvalidGraphic(Format(SInvalidPicture, format, "not supported"));
+  // JPEG goes to libjpeg-turbo where the build has it. The JPEG decoder of stb's reader
+  // as Debian has it writes and reads past its Huffman tables on damaged files (found
+  // by fuzzing within minutes): without libjpeg-turbo (the page) JPEG files are known
+  // and refused rather than handed to it.
+  if (!StartsWith(data, size, kPngSignature)) {
+#if VANTIR_JPEG
+    return ReadJpegPicture(dib, data, size);
+#else
+    throw EInvalidGraphic(Format(SInvalidPicture, format, "not supported"));
+#endif
+  }
   if (!ChunksWithinFile(data, size)) throw EInvalidGraphic(Format(SInvalidPicture, format, "truncated"));
   const auto* bytes = static_cast<const stbi_uc*>(data);
   const int length = static_cast<int>(size);

@@ -31,6 +31,10 @@ void InitializeDIBUnit() {
   // Every file the bitmap reads, so that a picture loads them by name.
   TPicture::RegisterFileFormat("bmp", "Bitmap", GraphicClassOf<TDIB>());
   TPicture::RegisterFileFormat("png", "PNG", GraphicClassOf<TDIB>());
+#if VANTIR_JPEG
+  TPicture::RegisterFileFormat("jpg", "JPEG", GraphicClassOf<TDIB>());
+  TPicture::RegisterFileFormat("jpeg", "JPEG", GraphicClassOf<TDIB>());
+#endif
 }
 
 void FinalizeDIBUnit() {

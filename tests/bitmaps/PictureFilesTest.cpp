@@ -1,6 +1,6 @@
-// PNG files read into bitmaps, against ImageMagick's reading of the same files;
-// pictures loading every format the bitmap reads by its extension; and damaged files
-// (and JPEG files) refused with an error naming the file.
+// PNG and JPEG files read into bitmaps, against ImageMagick's reading of the same
+// files; pictures loading every format the bitmap reads by its extension; and damaged
+// files refused with an error naming the file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,12 +36,14 @@ struct TReferenceCase {
   int32_t Width, Height;
 };
 
-// Alpha, palettes (with and without transparency, 8 and 4 bits), greyscale (with
-// alpha, 4 bits), 16-bit channels, Adam7 interlacing.
+// PNG: alpha, palettes (with and without transparency, 8 and 4 bits), greyscale (with
+// alpha, 4 bits), 16-bit channels, Adam7 interlacing. JPEG: subsampled 4:2:0 (a size
+// of partial blocks), 4:2:2 progressive, 4:4:4 with restart markers, greyscale.
 const TReferenceCase kReferenceCases[] = {
     {"rgb.png", 13, 7},         {"rgba.png", 13, 7},      {"palette.png", 32, 24},   {"palette4.png", 32, 24},
     {"palette_trns.png", 13, 7}, {"grey.png", 32, 24},     {"grey4.png", 32, 24},     {"grey_alpha.png", 13, 7},
-    {"rgb16.png", 32, 24},      {"rgba16.png", 13, 7},    {"interlaced.png", 32, 24},
+    {"rgb16.png", 32, 24},      {"rgba16.png", 13, 7},    {"interlaced.png", 32, 24}, {"photo.jpg", 32, 24},
+    {"odd_420.jpg", 37, 21},    {"progressive_422.jpg", 37, 21}, {"restarts_444.jpg", 37, 21}, {"grey.jpg", 37, 21},
 };
 
 TEST(PictureFiles, ReadTheSamePixelsAsTheReferenceDecoder) {
@@ -76,8 +78,11 @@ TEST(PictureFiles, PicturesLoadEveryFormatTheBitmapReadsByExtension) {
   bmp.SaveToFile((folder / "tiles.bmp").string());
   std::filesystem::copy_file(folder / "tiles.bmp", folder / "tiles.dib", std::filesystem::copy_options::overwrite_existing);
   std::filesystem::copy_file(Fixture("rgb.png"), folder / "TILES.PNG", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(Fixture("photo.jpg"), folder / "photo.JPG", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(Fixture("grey.jpg"), folder / "grey.jpeg", std::filesystem::copy_options::overwrite_existing);
   for (const std::string& name : {(folder / "tiles.bmp").string(), (folder / "tiles.dib").string(),
-                                 (folder / "TILES.PNG").string()}) {
+                                 (folder / "TILES.PNG").string(), (folder / "photo.JPG").string(),
+                                 (folder / "grey.jpeg").string()}) {
     SCOPED_TRACE(name);
     TPicture picture;
     picture.LoadFromFile(name);
@@ -108,6 +113,10 @@ TEST(PictureFiles, DamagedFilesAreRefusedNamingTheFile) {
   const std::vector<uint8_t> png = FileBytes(Fixture("rgb.png"));
   std::vector<uint8_t> badPng = png;
   for (size_t i = 40; i < badPng.size() - 12; ++i) badPng[i] ^= 0x5A;
+  const std::vector<uint8_t> jpeg = FileBytes(Fixture("restarts_444.jpg"));
+  std::vector<uint8_t> badJpeg = jpeg;  // the scan's data garbled, its markers kept
+  for (size_t i = jpeg.size() / 2; i < jpeg.size() - 2; ++i)
+    if (jpeg[i] != 0xFF && jpeg[i - 1] != 0xFF) badJpeg[i] = static_cast<uint8_t>(jpeg[i] * 13 + i);
   TDIB dib;
   dib.LoadFromFile(Fixture("rgba.png"));
   const std::vector<std::string> classes = test_support::ExpectRefusedNamingTheFile(
@@ -118,12 +127,13 @@ TEST(PictureFiles, DamagedFilesAreRefusedNamingTheFile) {
           {"notbmp.bmp", {'X', 'Y', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, SInvalidDIB},
           {"truncated.png", {png.begin(), png.begin() + 50}, "不正な PNG 画像です"},
           {"damaged.png", badPng, "不正な PNG 画像です"},
-          {"photo.bmp", FileBytes(Fixture("photo.jpg")), "不正な JPEG 画像です (not supported)"},
+          {"truncated.jpg", {jpeg.begin(), jpeg.end() - 200}, "不正な JPEG 画像です (Premature end of JPEG file)"},
+          {"damaged.jpg", badJpeg, "不正な JPEG 画像です"},
+          {"cmyk.jpg", FileBytes(Fixture("cmyk.jpg")), "不正な JPEG 画像です (CMYK is not supported)"},
           {"tiles.gif", {'G', 'I', 'F', '8', '9', 'a'}, Format(SUnknownExtension, "gif")},
-          {"photo.jpg", FileBytes(Fixture("photo.jpg")), Format(SUnknownExtension, "jpg")},
       },
       [&](const std::string& name) {
-        if (name.ends_with(".gif") || name.ends_with(".jpg")) {
+        if (name.ends_with(".gif")) {
           TPicture picture;
           picture.LoadFromFile(name);
         } else {
@@ -132,7 +142,7 @@ TEST(PictureFiles, DamagedFilesAreRefusedNamingTheFile) {
       });
   EXPECT_EQ(classes, (std::vector<std::string>{"EInvalidGraphic", "EReadError", "EInvalidGraphic", "EInvalidGraphic",
                                                "EInvalidGraphic", "EInvalidGraphic", "EInvalidGraphic",
-                                               "EInvalidGraphic"}));
+                                               "EInvalidGraphic", "EInvalidGraphic"}));
   EXPECT_EQ(dib.Width(), 13) << "the old picture stays";
 }
 
