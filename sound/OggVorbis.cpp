@@ -1,6 +1,7 @@
 #include <vantir/sound/OggVorbis.h>
 
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -12,8 +13,8 @@
 #include <vantir/platform/dsound/DSound.h>
 #include <vantir/sound/Wave.h>
 
-// What the decoder's own code includes, first, so that the allocation calls below
-// are renamed in its code alone.
+// What the decoder's own code includes, first, so that the allocation and power
+// calls below are renamed in its code alone.
 #include <alloca.h>
 #include <assert.h>
 #include <limits.h>
@@ -68,6 +69,14 @@ class TDecoderMemory {
 
 thread_local TDecoderMemory* TDecoderMemory::current_ = nullptr;
 
+// The decoder checks a codebook's size against powers it converts to int: a damaged
+// setup header asks for 2^130 (an undefined conversion). Any power past the largest
+// int answers each of its comparisons as the true power would.
+double CappedPower(double base, double exponent) {
+  const double power = std::pow(base, exponent);
+  return power < double{INT_MAX} ? power : double{INT_MAX};
+}
+
 }  // namespace
 
 // The decoder itself, compiled here once, reading from memory only, taking its memory
@@ -76,9 +85,11 @@ thread_local TDecoderMemory* TDecoderMemory::current_ = nullptr;
 #define STB_VORBIS_NO_PUSHDATA_API
 #define malloc(size) TDecoderMemory::Take(size)
 #define free(memory) TDecoderMemory::Free(memory)
+#define pow(base, exponent) CappedPower(base, exponent)
 #include <stb_vorbis.h>
 #undef malloc
 #undef free
+#undef pow
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <vantir/bitmaps/CompressedPicture.h>
 #include <vantir/bitmaps/DIB.h>
 #include <vantir/framework/SysUtils.h>
 
@@ -38,6 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   again.LoadFromStream(bmp);
   Check(again.Width() == dib.Width() && again.Height() == dib.Height());
   Check(again.ImageSize() == dib.ImageSize());
+  // A PNG or JPEG becomes colour entries with nothing in their fourth byte (a .bmp,
+  // which the file form reads too, keeps its own depth and bytes).
+  if (!IsCompressedPicture(data, size)) return 0;
+  Check(dib.BitsPerPixel() == 32 && dib.TopRow() != nullptr);
   for (int32_t y = 0; y < dib.Height(); ++y)
     for (int32_t x = 0; x < dib.Width(); ++x)
       Check(dib.TopRow()[y * dib.RowStep() + x * 4 + 3] == 0);
