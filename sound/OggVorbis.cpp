@@ -1,10 +1,12 @@
 #include <vantir/sound/OggVorbis.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -181,6 +183,17 @@ bool CommentsWithinPacket(const uint8_t* data, size_t size) {
   return true;
 }
 
+// A decoded value as a 16-bit sample, rounded to the nearest. The decoder's own
+// conversion overflows an int on the huge values a damaged stream can decode to; here
+// they are clipped as loud ones are (and a value that is no number is silence).
+int16_t SampleOf(float value) {
+  const float scaled = value * 32768.0f;
+  if (scaled != scaled) return 0;
+  if (scaled <= -32768.0f) return -32768;
+  if (scaled >= 32767.0f) return 32767;
+  return static_cast<int16_t>(std::lrint(scaled));
+}
+
 }  // namespace
 
 bool IsOggStream(const uint8_t* head, size_t size) { return size >= 4 && std::memcmp(head, "OggS", 4) == 0; }
@@ -199,14 +212,15 @@ void ReadOggVorbis(TWave& wave, const uint8_t* data, size_t size, int64_t maxSam
   const int channels = info.channels;
 
   std::vector<int16_t> samples;
-  std::vector<int16_t> block(static_cast<size_t>(4096 * channels));
+  std::vector<float> block(static_cast<size_t>(4096 * channels));
   for (;;) {
-    const int frames = stb_vorbis_get_samples_short_interleaved(vorbis.get(), channels, block.data(),
+    const int frames = stb_vorbis_get_samples_float_interleaved(vorbis.get(), channels, block.data(),
                                                                 static_cast<int>(block.size()));
     if (frames <= 0) break;
     const size_t count = static_cast<size_t>(frames) * static_cast<size_t>(channels);
     if (static_cast<int64_t>((samples.size() + count) * sizeof(int16_t)) > maxSampleBytes) Refuse("too long");
-    samples.insert(samples.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(count));
+    std::transform(block.begin(), block.begin() + static_cast<ptrdiff_t>(count), std::back_inserter(samples),
+                   SampleOf);
   }
   // The decoder stops at the end and at damage alike; only damage leaves an error.
   error = stb_vorbis_get_error(vorbis.get());
