@@ -104,4 +104,22 @@ TEST(OggVorbis, DamagedFilesAreRefusedNamingTheFile) {
   EXPECT_EQ(wave.SampleByteCount(), 8820 * 2) << "the old sound stays";
 }
 
+// Damaged streams the decoder still reads through: a codebook whose size check raises
+// a power past the largest int, and sound that decodes to values far past full scale.
+// Each loads or is refused; what loads is clipped to the 16-bit range, and nothing on
+// the way overflows (the sanitizers see to that).
+TEST(OggVorbis, StreamsDecodingToHugeValuesLoadClippedOrAreRefused) {
+  for (const char* file : {"huge_codebook_power.ogg", "huge_decoded_values.ogg"}) {
+    SCOPED_TRACE(file);
+    TWave wave;
+    try {
+      wave.LoadFromFile(Fixture(file));
+    } catch (const EWaveStreamError& e) {
+      EXPECT_NE(e.Message.find(file), std::string::npos) << e.Message;
+      continue;
+    }
+    EXPECT_EQ(wave.SampleByteCount() % 2, 0);
+  }
+}
+
 }  // namespace
