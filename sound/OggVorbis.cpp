@@ -30,9 +30,17 @@ namespace {
 // its setup halfway: some blocks it held for the moment are then never freed. So every
 // block it takes while a stream is read is chained to that reading, and what is left
 // when the reading ends is freed then.
+//
+// A reading holds at most kDecoderMemory at once. A damaged setup header may declare
+// codebooks of millions of entries each, which the decoder would allocate and fill one
+// by one from a packet of a few bytes (two seconds for a file of one kilobyte, before
+// it found the header wrong); whole streams take a few hundred kilobytes.
+constexpr size_t kDecoderMemory = size_t{16} << 20;
+
 struct alignas(std::max_align_t) TDecoderBlock {
   TDecoderBlock* Previous;
   TDecoderBlock* Next;
+  size_t Size;
 };
 
 class TDecoderMemory {
@@ -42,12 +50,20 @@ class TDecoderMemory {
     while (first_.Next) Free(first_.Next + 1);
     current_ = outer_;
   }
+  // Whether the decoder asked for more than a reading may hold.
+  bool Exceeded() const { return exceeded_; }
   TDecoderMemory(const TDecoderMemory&) = delete;
   TDecoderMemory& operator=(const TDecoderMemory&) = delete;
 
   static void* Take(size_t size) {
+    if (size > kDecoderMemory - current_->held_) {
+      current_->exceeded_ = true;
+      return nullptr;  // the decoder stops: "out of memory"
+    }
     auto* block = static_cast<TDecoderBlock*>(std::malloc(sizeof(TDecoderBlock) + size));
     if (!block) return nullptr;
+    block->Size = size;
+    current_->held_ += size;
     TDecoderBlock& chain = current_->first_;
     block->Previous = &chain;
     block->Next = chain.Next;
@@ -58,6 +74,7 @@ class TDecoderMemory {
   static void Free(void* memory) {
     if (!memory) return;
     TDecoderBlock* block = static_cast<TDecoderBlock*>(memory) - 1;
+    current_->held_ -= block->Size;
     block->Previous->Next = block->Next;
     if (block->Next) block->Next->Previous = block->Previous;
     std::free(block);
@@ -65,7 +82,9 @@ class TDecoderMemory {
 
  private:
   static thread_local TDecoderMemory* current_;
-  TDecoderBlock first_{nullptr, nullptr};
+  TDecoderBlock first_{nullptr, nullptr, 0};
+  size_t held_ = 0;
+  bool exceeded_ = false;
   TDecoderMemory* outer_;
 };
 
@@ -205,7 +224,7 @@ void ReadOggVorbis(TWave& wave, const uint8_t* data, size_t size, int64_t maxSam
   int error = 0;
   std::unique_ptr<stb_vorbis, TVorbisClose> vorbis(
       stb_vorbis_open_memory(data, static_cast<int>(size), &error, nullptr));
-  if (!vorbis) Refuse(Reason(error));
+  if (!vorbis) Refuse(memory.Exceeded() ? "too large" : Reason(error));
   const stb_vorbis_info info = stb_vorbis_get_info(vorbis.get());
   if (info.channels <= 0 || info.sample_rate == 0 || info.sample_rate > INT32_MAX / 4 / 16)
     Refuse("invalid stream");
@@ -224,7 +243,8 @@ void ReadOggVorbis(TWave& wave, const uint8_t* data, size_t size, int64_t maxSam
   }
   // The decoder stops at the end and at damage alike; only damage leaves an error.
   error = stb_vorbis_get_error(vorbis.get());
-  if (error != VORBIS__no_error && error != VORBIS_need_more_data) Refuse(Reason(error));
+  if (error != VORBIS__no_error && error != VORBIS_need_more_data)
+    Refuse(memory.Exceeded() ? "too large" : Reason(error));
   if (!WholeStream(data, size)) Refuse(Reason(VORBIS_unexpected_eof));
 
   WAVEFORMATEX format{};

@@ -96,11 +96,15 @@ TEST(OggVorbis, DamagedFilesAreRefusedNamingTheFile) {
           // Three bits changed in the setup header: the decoder stops its setup halfway,
           // holding memory it would not give back (the leak check finds it).
           {"damaged_setup.ogg", FileBytes(Fixture("damaged_setup.ogg")), "不正な Ogg Vorbis です (invalid setup header)"},
+          // A kilobyte whose setup header declares codebooks of millions of entries:
+          // refused once it asks for more memory than a sound's decoding may hold
+          // (the decoder itself took two seconds to refuse it).
+          {"huge_codebooks.ogg", FileBytes(Fixture("huge_codebooks.ogg")), "不正な Ogg Vorbis です (too large)"},
       },
       [&](const std::string& name) { wave.LoadFromFile(name); });
   EXPECT_EQ(classes, (std::vector<std::string>{"EWaveStreamError", "EReadError", "EWaveStreamError",
                                                "EWaveStreamError", "EWaveStreamError", "EWaveStreamError",
-                                               "EWaveStreamError"}));
+                                               "EWaveStreamError", "EWaveStreamError"}));
   EXPECT_EQ(wave.SampleByteCount(), 8820 * 2) << "the old sound stays";
 }
 
