@@ -18,10 +18,15 @@ const TTranslation kGameTexts[] = {
      "  --gamepad    play with a game controller as well as the keys, from the first\n"
      "               press of one of its buttons\n"
      "  --lang=en    show the game in English (--lang=ja in Japanese)\n"
+     "  --replay=ADDRESS\n"
+     "               play the recording at ADDRESS (the world ranking page's links)\n"
+     "  --ranking-server=ADDRESS\n"
+     "               the world ranking service (by default the server of this page)\n"
      "  --help       show this text\n"
      "Keys: F1 start, F2 pause, F3 minimise, Esc exit, 1 2 3 paddle speed, F4 ranking;\n"
      "the cursor keys, H J K L or the keypad move the paddle."},
     {kUnknownLanguage, "--lang takes en or ja, not '%s'."},
+    {kReplayWentAnotherWay, "This replay ended otherwise than recorded: %s"},
 
     // The main window's menu (game/Main.form).
     {"ゲーム", "Game"},

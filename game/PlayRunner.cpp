@@ -28,10 +28,13 @@ void AttachPlaySession(TMainForm* form, TPlaySession& session, uint32_t frameLim
   };
 }
 
-TReplayWatch::TReplayWatch(TMainForm* form, TPlaySession& session) : form_(form), session_(session) {
-  AttachPlaySession(form, session, 0, [form](const TPlayResult&, TGameClose why) {
+TReplayWatch::TReplayWatch(TMainForm* form, TPlaySession& session,
+                           std::function<void(const TPlayResult&, TGameClose)> onEnded)
+    : form_(form), session_(session) {
+  AttachPlaySession(form, session, 0, [form, onEnded](const TPlayResult& result, TGameClose why) {
     if (why == TGameClose::ReplayEnd) form->DXTimer->SetEnabled(false);
     form->SetCaptionNote(kReplayEndedCaptionNote);
+    if (onEnded) onEnded(result, why);
   });
   form->PlayHook = this;
   form->SetCaptionNote(kReplayCaptionNote);

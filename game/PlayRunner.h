@@ -21,9 +21,11 @@ void AttachPlaySession(TMainForm* form, TPlaySession& session, uint32_t frameLim
 // Watching a replay in the window: the caption says that it is a replay, and when it
 // has ended; a game over shows its Game Over screen, and a replay that has shown all
 // its frames before its game ended stays on its last frame. F1 watches it again.
+// `onEnded`, when given, hears each watched game's result as it ends.
 class TReplayWatch : public TPlayHook {
  public:
-  TReplayWatch(TMainForm* form, TPlaySession& session);
+  TReplayWatch(TMainForm* form, TPlaySession& session,
+               std::function<void(const TPlayResult&, TGameClose)> onEnded = {});
   void GameStarted(uint32_t& seed) override;
   void FrameInput(TFrameInput& input) override;
   bool GameEnded(const TGameTally& tally) override;

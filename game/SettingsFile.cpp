@@ -100,7 +100,12 @@ void KeepSetting(const std::string& fileName, const std::string& key, const std:
   }
   const std::string text = SettingsWith(old, key, value);
 
+  // A folder made here is the player's own, whatever the umask (a browser's file
+  // system has none): others may not write in it, or it would not be read again.
   std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(fileName).parent_path(), error);
+  const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
+  if (std::filesystem::create_directories(folder, error))
+    std::filesystem::permissions(folder, std::filesystem::perms::group_write | std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove, error);
   ReplaceFileText(fileName, text);
 }

@@ -9,21 +9,14 @@
 
 #include "game/WorldRanking.h"
 #include "game/world/WorldAddress.h"
+#include "game/world/WorldAnswers.h"
 
 namespace httplib {
 class Client;
 }
 
-// The body of POST /api/v1/results for a result.
-std::string WorldResultBody(const TWorldResult& result, const std::string& clientVersion);
-
 struct TPostAnswer {
-  enum class TOutcome {
-    Taken,    // the service has it (new, or the same recording sent before)
-    Refused,  // the service will never take it (a name or recording it refuses)
-    Later,    // not now: the service is down, busy, or cannot be reached
-  };
-  TOutcome Outcome = TOutcome::Later;
+  TPostOutcome Outcome = TPostOutcome::Later;
   std::string Why;  // when not taken, in plain words
 };
 
@@ -39,7 +32,6 @@ class TWorldClient {
   void Stop();
 
  private:
-  std::string Describe(const std::string& what, int status, const std::string& body) const;
   TWorldAddress address_;
   std::unique_ptr<httplib::Client> http_;
 };

@@ -16,15 +16,8 @@ constexpr size_t kMaxQueueBytes = 16 << 20;
 
 }  // namespace
 
-std::string WorldQueueFileBeside(const std::string& rankingFile) {
-  return (std::filesystem::path(rankingFile).parent_path() / kWorldQueueFileName).string();
-}
-
-std::vector<std::string> TWorldQueue::Bodies() const {
+std::vector<std::string> QueuedBodies(const std::string& text) {
   std::vector<std::string> bodies;
-  if (!FileExists(fileName_)) return bodies;
-  std::string text, error;
-  if (!ReadLimitedFile(fileName_, kMaxQueueBytes, text, error, 0)) throw EInOutError(fileName_ + ": " + error, EIO);
   for (size_t start = 0; start < text.size();) {
     const size_t end = std::min(text.find('\n', start), text.size());
     if (end > start) bodies.push_back(text.substr(start, end - start));
@@ -33,12 +26,33 @@ std::vector<std::string> TWorldQueue::Bodies() const {
   return bodies;
 }
 
+std::string QueueText(const std::vector<std::string>& bodies) {
+  std::string text;
+  for (const std::string& body : bodies) text += body + "\n";
+  return text;
+}
+
+void KeepNewestQueued(std::vector<std::string>& bodies) {
+  if (bodies.size() > kMaxQueuedResults)
+    bodies.erase(bodies.begin(), bodies.end() - static_cast<std::ptrdiff_t>(kMaxQueuedResults));
+}
+
+std::string WorldQueueFileBeside(const std::string& rankingFile) {
+  return (std::filesystem::path(rankingFile).parent_path() / kWorldQueueFileName).string();
+}
+
+std::vector<std::string> TWorldQueue::Bodies() const {
+  if (!FileExists(fileName_)) return {};
+  std::string text, error;
+  if (!ReadLimitedFile(fileName_, kMaxQueueBytes, text, error, 0)) throw EInOutError(fileName_ + ": " + error, EIO);
+  return QueuedBodies(text);
+}
+
 void TWorldQueue::Add(const std::string& body) {
   TFolderLock lock(fileName_);
   std::vector<std::string> bodies = Bodies();
   bodies.push_back(body);
-  if (bodies.size() > kMaxQueuedResults)
-    bodies.erase(bodies.begin(), bodies.end() - static_cast<std::ptrdiff_t>(kMaxQueuedResults));
+  KeepNewestQueued(bodies);
   Write(bodies);
 }
 
@@ -57,7 +71,5 @@ void TWorldQueue::Write(const std::vector<std::string>& bodies) {
     if (error) throw EInOutError(fileName_ + ": " + error.message(), error.value());
     return;
   }
-  std::string text;
-  for (const std::string& body : bodies) text += body + "\n";
-  ReplaceFileText(fileName_, text);
+  ReplaceFileText(fileName_, QueueText(bodies));
 }

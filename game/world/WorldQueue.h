@@ -11,6 +11,12 @@
 constexpr size_t kMaxQueuedResults = 20;
 constexpr const char* kWorldQueueFileName = "Vantir.send";
 
+// The bodies a queue's text holds, oldest first, and the text that holds these.
+std::vector<std::string> QueuedBodies(const std::string& text);
+std::string QueueText(const std::vector<std::string>& bodies);
+// Drops the oldest ones past kMaxQueuedResults.
+void KeepNewestQueued(std::vector<std::string>& bodies);
+
 // The queue's file beside the ranking file.
 std::string WorldQueueFileBeside(const std::string& rankingFile);
 

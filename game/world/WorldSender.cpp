@@ -140,13 +140,13 @@ void TWorldSender::SendQueued() {
       if (stopping_) break;
     }
     const TPostAnswer answer = client_->PostResult(body);
-    if (answer.Outcome == TPostAnswer::TOutcome::Later) {
+    if (answer.Outcome == TPostOutcome::Later) {
       // The next one would fare no better now.
       problem = answer.Why;
       break;
     }
     done.push_back(body);
-    if (answer.Outcome == TPostAnswer::TOutcome::Refused) problem = "a result was refused: " + answer.Why;
+    if (answer.Outcome == TPostOutcome::Refused) problem = "a result was refused: " + answer.Why;
   }
   std::erase_if(held_, [&done](const std::string& b) { return std::find(done.begin(), done.end(), b) != done.end(); });
   try {

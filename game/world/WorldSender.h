@@ -17,9 +17,6 @@
 
 class TWorldClient;
 
-// How many of the world's best the window shows.
-constexpr int kWorldTopCount = 10;
-
 class TWorldSender : public TWorldRanking {
  public:
   // `address` as the player gave it; a bad one is told by Problem and by the window,

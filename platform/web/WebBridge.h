@@ -79,6 +79,23 @@ int32_t vh_pad_slots();
 int32_t vh_pad_read(int32_t slot, int32_t* axes, int32_t* buttons, int32_t* povs, int32_t* counts,
                     char* name, int32_t nameCapacity);
 
+// HTTP without waiting: vh_http_start sends the request (a body of length bytes, of
+// contentType, when length > 0) and returns at once; when the answer comes, an event
+// kWebHttpAnswered carries the id and its status (0: no answer came, and the answer's
+// bytes say why). vh_http_answer_length gives its length (-1: none), vh_http_take
+// copies up to capacity bytes of it and forgets it.
+void vh_http_start(int32_t id, const char* method, const char* url, const char* contentType, const char* body,
+                   int32_t length);
+int32_t vh_http_answer_length(int32_t id);
+void vh_http_take(int32_t id, char* buffer, int32_t capacity);
+// The page's store of small texts (localStorage): an item's length in UTF-8 bytes (-1:
+// none), its text into buffer (NUL-terminated) when capacity holds it; writing an
+// empty text removes it, and false means the browser refused it.
+int32_t vh_page_item_read(const char* key, char* buffer, int32_t capacity);
+int32_t vh_page_item_write(const char* key, const char* value);
+// The page's origin ("https://example.org:8443").
+void vh_page_origin(char* buffer, int32_t capacity);
+
 // The program has ended with status: the page says so, with message (UTF-8, may be
 // empty) when there is more to say (what was wrong, or the help).
 void vh_ended(int32_t status, const char* message);
@@ -117,6 +134,7 @@ enum TWebEventKind : int32_t {
   kWebMoved = 20,       // hwnd, x, y: the user dragged a top-level window there
   kWebTouchSide = 21,   // hwnd, side: a touch holds its left (1) or right (2) half, or none (0)
   kWebTouchTap = 22,    // hwnd: a finger tapped the steering window
+  kWebHttpAnswered = 23,  // id, status: an HTTP request's answer came (status 0: none could)
 };
 
 // Window kinds of vh_create_window.

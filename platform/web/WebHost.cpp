@@ -17,6 +17,7 @@
 #include <vantir/platform/web/WebAudio.h>
 #include <vantir/platform/web/WebBridge.h>
 #include <vantir/platform/web/WebGamepads.h>
+#include <vantir/platform/web/WebRequests.h>
 #include <vantir/platform/windows/KeyTable.h>
 #include <vantir/platform/windows/Keyboard.h>
 #include <vantir/platform/windows/MessageBoxButtons.h>
@@ -248,6 +249,7 @@ struct TWebHost::TImpl {
         return;
       case kWebPadsChanged: WebGamepadsChanged(); return;
       case kWebPadStart: WebGamepadStartButton(f[1]); return;
+      case kWebHttpAnswered: WebRequestAnswered(f[1], f[2]); return;
       case kWebMoved: {
         RECT c;
         if (IsWindow(w) && GetClientRect(w, c)) HostMoved(w, RECT{f[2], f[3], f[2] + RectWidth(c), f[3] + RectHeight(c)});

@@ -96,6 +96,58 @@
     if (value) args.push(value);
   });
 
+  // --replay names a file on the desktop and an address on the page (absolute, or
+  // relative to the page): the ranking service's page links its rows so. The
+  // recording is fetched while the program loads and written into its files before it
+  // starts, where --replay then finds it; an address that gives no recording stops the
+  // page with a word naming it, and the program never starts.
+  var kReplayCopy = '/replay/recording.vrp';
+  var replayAt = args.indexOf('--replay');
+  var replay = Promise.resolve(null);
+  if (replayAt >= 0 && replayAt + 1 < args.length) {
+    var address = args[replayAt + 1];
+    args[replayAt + 1] = kReplayCopy;
+    replay = fetchRecording(address);
+    replay.catch(function(why) {
+      if (failed) return;
+      stop(why, '', word('リプレイなしで開始', 'Start without the replay'), here);
+    });
+  }
+  // The recording's bytes, or a rejection with the reason in plain words.
+  function fetchRecording(address) {
+    var shown = '"' + address + '"';
+    var url;
+    try {
+      url = new URL(address, location.href);
+    } catch (e) {
+      return Promise.reject(word(shown + ' はアドレスではありません。', shown + ' is not an address.'));
+    }
+    if (url.protocol !== 'http:' && url.protocol !== 'https:') {
+      return Promise.reject(word(shown + ' は http か https のアドレスではありません。',
+                                 shown + ' is not an http or https address.'));
+    }
+    return fetch(url.href).then(function(response) {
+      if (!response.ok) {
+        throw word('リプレイを ' + shown + ' から読み込めませんでした (サーバーの答え: ' + response.status + ')。',
+                   'Could not load the replay from ' + shown + ' (the server answered ' + response.status + ').');
+      }
+      return response.arrayBuffer();
+    }, function() {
+      throw word('リプレイを読み込むために ' + shown + ' に接続できませんでした。',
+                 'Could not reach ' + shown + ' to load the replay.');
+    }).then(function(buffer) {
+      var bytes = new Uint8Array(buffer);
+      var magic = 'VNTRRPLY';
+      for (var i = 0; i < magic.length; ++i) {
+        if (bytes[i] !== magic.charCodeAt(i)) {
+          throw word(shown + ' が返したものは Vantir のリプレイではありません。',
+                     'What ' + shown + ' gave is not a Vantir replay.');
+        }
+      }
+      return bytes;
+    });
+  }
+
   // Sizes of files as the build knows them ("index.wasm:N"), for compressed answers.
   var knownBytes = {};
   (status.dataset.bytes || '').split(' ').forEach(function(entry) {
@@ -167,6 +219,18 @@
               function(e) { if (!failed) notLoaded('index.wasm', String(e)); });
       return {};
     },
+    // The program starts once the recording to replay is in its files; without it,
+    // never (the page says why).
+    preRun: [function() {
+      Module.addRunDependency('replay');
+      replay.then(function(bytes) {
+        if (bytes) {
+          Module.FS_createPath('/', 'replay', true, true);
+          Module.FS_createDataFile('/replay', 'recording.vrp', bytes, true, false, false);
+        }
+        Module.removeRunDependency('replay');
+      }, function() {});
+    }],
     onRuntimeInitialized: function() {
       loading = false;
       if (!failed) say('');

@@ -145,6 +145,23 @@ TEST_F(LanguageChoiceTest, TheChoiceIsKeptBesideOtherSettingsAndBadLinesAreLeftA
   EXPECT_EQ(ReadKeptLanguage(File("written elsewhere")), lgEnglish) << "lines that end in \\r\\n";
 }
 
+// A file system without a umask (the browser's) makes folders writable by all; the
+// settings' folder made there must still be the player's own, read and written again.
+TEST_F(LanguageChoiceTest, TheFolderMadeForTheChoiceIsThePlayersOwnWhateverTheUmask) {
+  const std::string file = File("config/vantir/settings");
+  const mode_t before = ::umask(0);
+  try {
+    KeepLanguage(file, lgEnglish);
+  } catch (...) {
+    ::umask(before);
+    throw;
+  }
+  ::umask(before);
+  EXPECT_EQ(ReadKeptLanguage(file), lgEnglish);
+  KeepLanguage(file, lgJapanese);
+  EXPECT_EQ(ReadKeptLanguage(file), lgJapanese);
+}
+
 // The choice goes into a new file that takes the old one's name when complete; a
 // file written in place would be found half written by a reader, or empty after a
 // crash. Another name for the old file still shows it as it was.

@@ -17,11 +17,24 @@ const TYPES = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.
 // its encoding. Resolves to {server, port, served}: served.bytes counts what was sent,
 // served.files holds each file (by its path, uncompressed) when options.keepFiles is
 // true, served.sent the bytes sent for it. options.missing: names answered with 404 as
-// if absent; options.headers: sent with every file; options.plain: no twins sent.
+// if absent; options.headers: sent with every file; options.plain: no twins sent;
+// options.api: a function giving the port of a service on 127.0.0.1 that requests
+// under /api/ are passed to, as a server that serves the page and the ranking
+// service together does.
 function serve(folder, port = 0, options = {}) {
   folder = path.resolve(folder);
   const served = {bytes: 0, files: {}, sent: {}};
   const server = http.createServer((req, res) => {
+    if (options.api && req.url.startsWith('/api/')) {
+      const forward = http.request({host: '127.0.0.1', port: options.api(), path: req.url, method: req.method,
+                                    headers: req.headers}, (answer) => {
+        res.writeHead(answer.statusCode, answer.headers);
+        answer.pipe(res);
+      });
+      forward.on('error', () => { res.writeHead(502); res.end('the service cannot be reached'); });
+      req.pipe(forward);
+      return;
+    }
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     const file = path.join(folder, name === '/' ? 'index.html' : name);
     const hidden = (options.missing || []).includes(path.basename(file));

@@ -25,13 +25,16 @@ async function centre(client, selector) {
                           'return {x: b.x + b.width / 2, y: b.y + b.height / 2}; })()');
 }
 
-async function run(pageFolder) {
-  const {server, port} = await serve(pageFolder);
+// hooks (all optional): serveOptions for serve(); before(page), which may add to the
+// page what the cases need, once the page's address is known; after(page).
+async function run(pageFolder, hooks = {}) {
+  const {server, port} = await serve(pageFolder, 0, hooks.serveOptions);
   let passed = 0, failed = 0;
   const only = process.env.PAGE_TEST_ONLY;
   const browser = await launch();
   const page = {client: browser.client, browser, base: `http://127.0.0.1:${port}`};
   try {
+    if (hooks.before) await hooks.before(page);
     for (const c of cases) {
       if (only && !c.name.includes(only)) continue;
       try {
@@ -45,19 +48,20 @@ async function run(pageFolder) {
     }
   } finally {
     await browser.close();
+    if (hooks.after) await hooks.after(page);
     server.close();
   }
   console.log(`${passed} passed, ${failed} failed`);
   return failed === 0;
 }
 
-function main(usage) {
+function main(usage, hooks) {
   const pageFolder = process.argv[2];
   if (!pageFolder) {
     console.error(usage);
     process.exit(2);
   }
-  run(pageFolder).then((ok) => process.exit(ok ? 0 : 1), (e) => { console.error(e); process.exit(1); });
+  run(pageFolder, hooks).then((ok) => process.exit(ok ? 0 : 1), (e) => { console.error(e); process.exit(1); });
 }
 
 module.exports = {test, assert, sleep, open, centre, main};

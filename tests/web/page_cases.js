@@ -154,7 +154,12 @@ module.exports = function register({test, open, sleep, assert, base, pageFolder}
     const policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'";
     const {server, port} = await serve(pageFolder, 0, {headers: {'Content-Security-Policy': policy}});
     const failed = [];
-    const onResponse = ({response}) => { if (response.status >= 400) failed.push(`${response.status} ${response.url}`); };
+    // The one answer that may say no: whether the page's server offers the world
+    // ranking service (this one does not).
+    const probe = `http://127.0.0.1:${port}/api/v1/ranking?offset=0&count=1`;
+    const onResponse = ({response}) => {
+      if (response.status >= 400 && !(response.status === 404 && response.url === probe)) failed.push(`${response.status} ${response.url}`);
+    };
     client.on('Network.responseReceived', onResponse);
     const {identifier} = await client.Page.addScriptToEvaluateOnNewDocument({source:
       'window.vantirViolations = []; document.addEventListener("securitypolicyviolation", (e) => vantirViolations.push(e.violatedDirective + " " + e.blockedURI));'});

@@ -15,9 +15,11 @@ const {assert, sleep} = require('./cases');
 // 579 kB after that, 619 kB once the field's notices (on the page too), the touch
 // and pad lines of the help (their glyphs) and the library's PNG reader (7 kB) came,
 // and 625 kB with the world ranking's menu item and settings (hidden on the page, but
-// the same program). What a visitor is sent (Brotli, below) stays well under the
-// line's budget.
-const kMaxCompressedBytes = 640 * 1000;
+// the same program). 671 kB once the page took part in the world ranking: its client
+// with nlohmann's JSON reader some 29 kB (the page linked without it measured so), and
+// the replay by address, the requests' bridge and the help's new glyphs the rest. What
+// a visitor is sent (Brotli, below) stays well under the line's budget.
+const kMaxCompressedBytes = 680 * 1000;
 const kFrames = 600;
 // A first visit on a slow line (1.6 Mbit/s, 150 ms each way) starts its first game
 // within 4 s when what is sent takes some 3 s of it: the files come compressed, as
