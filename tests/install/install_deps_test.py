@@ -75,8 +75,8 @@ done
     "ctest": '#!/bin/sh\necho "ctest $*" >> "$FAKE_DIR/calls"\n',
 }
 
-PLAY = {"cmake", "ninja-build", "g++", "pkg-config", "zlib1g-dev", "libstb-dev", "qt6-base-dev", "qt6-qpa-plugins",
-        "libgl-dev", "libsdl2-dev", "libfreetype-dev", "libfontconfig-dev", "libxcb1-dev",
+PLAY = {"cmake", "ninja-build", "g++", "pkg-config", "zlib1g-dev", "libstb-dev", "libjpeg-dev", "qt6-base-dev",
+        "qt6-qpa-plugins", "libgl-dev", "libsdl2-dev", "libfreetype-dev", "libfontconfig-dev", "libxcb1-dev",
         "libxcb-shm0-dev", "fonts-ipafont-gothic", "libcpp-httplib-dev", "nlohmann-json3-dev"}
 PAGE = {"emscripten", "fonttools", "libstb-dev"}
 BROWSER = {"chromium"}
