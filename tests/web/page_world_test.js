@@ -114,6 +114,10 @@ test('a ranking page\'s link plays the recording from the service on the page, t
     assert(/\[リプレイ\]$/.test(await evaluate(client, kCaption)), `caption ${await evaluate(client, kCaption)}`);
     const ended = await waitFor(client, `/\\[リプレイ終了\\]$/.test(${kCaption})`, 'the replay\'s end', 120000);
     assert(ended, 'the replay did not end');
+    // The console's messages come as events of their own, which may follow the caption.
+    for (const end = Date.now() + 10000; Date.now() < end && !results.some((r) => r.startsWith('{"seed"'));) {
+      await sleep(100);
+    }
     const line = results.find((r) => r.startsWith('{"seed"'));
     assert(line, `no result on the console: ${results.join('\n')}`);
     const result = JSON.parse(line);
