@@ -9,8 +9,9 @@
 #   include/vantir/   the headers; the desktop hosts' names are the browser's
 #                     (platform/web/desktop/)
 #   js/, page/        the host's scripts; the page's template, loader, sound worklet,
-#                     icon and the library's ways to a wait for Asyncify (the page's
-#                     traced, and those its tests do not take)
+#                     icon and the library's ways to a wait for Asyncify (the game's
+#                     page's traced, those its tests do not take, and a program's
+#                     start-up on the desktop hosts' names, asyncify-start.list)
 #   tools/            web-fonts, which cuts the faces to what a page draws,
 #                     web_asyncify_names.py, which lists what Asyncify instruments, and
 #                     web-precompress, which writes the compressed twins
@@ -57,6 +58,7 @@ file(WRITE ${CMAKE_BINARY_DIR}/page/shell.html.new "${_template}")
 configure_file(${CMAKE_BINARY_DIR}/page/shell.html.new ${CMAKE_BINARY_DIR}/page/shell.html.in COPYONLY)
 install(FILES ${CMAKE_BINARY_DIR}/page/shell.html.in ${VANTIR_WEB_PAGE_FILES}
         ${CMAKE_SOURCE_DIR}/platform/web/asyncify-library.list ${CMAKE_SOURCE_DIR}/platform/web/asyncify-traced.list
+        ${CMAKE_SOURCE_DIR}/platform/web/asyncify-start.list
         DESTINATION ${_web}/page COMPONENT page)
 file(GLOB _scripts ${CMAKE_SOURCE_DIR}/platform/web/host_*.js ${CMAKE_SOURCE_DIR}/platform/web/web_*.js)
 install(FILES ${_scripts} DESTINATION ${_web}/js COMPONENT page)

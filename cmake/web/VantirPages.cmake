@@ -80,7 +80,8 @@ function(vantir_page target)
   # Asyncify's list, made from the program's objects as it is linked.
   get_target_property(_whole ${target} VANTIR_PAGE_ASYNCIFY_ALL)
   if(NOT _whole)
-    set(_lists "${VANTIR_PAGE_FILES}/asyncify-traced.list" "${VANTIR_PAGE_FILES}/asyncify-library.list")
+    set(_lists "${VANTIR_PAGE_FILES}/asyncify-traced.list" "${VANTIR_PAGE_FILES}/asyncify-library.list"
+               "${VANTIR_PAGE_FILES}/asyncify-start.list")
     get_target_property(_list ${target} VANTIR_PAGE_ASYNCIFY_LIST)
     if(_list)
       get_filename_component(_list "${_list}" ABSOLUTE BASE_DIR "${_source}")

@@ -1,4 +1,4 @@
-#include "platform/web/desktop/qt/QtHost.h"
+#include <vantir/platform/web/desktop/qt/QtHost.h>
 
 #include <unistd.h>
 

@@ -6,7 +6,13 @@ built for the page with the installed toolchain alone, as a programmer would; th
 program_pages_test.js plays each page in Chromium.
 
     program_pages.py <desktop package build> <page build> <examples folder>
+    program_pages.py --debs <folder of the .deb files>
+
+With --debs the packages (libvantir1, libvantir-dev, libvantir-web-dev) are unpacked
+into a temporary root instead: libvantir-web-dev is checked (lintian, what it holds
+and depends on) and the outside program alone is built from them and played.
 """
+import glob
 import os
 import shutil
 import subprocess
@@ -30,31 +36,63 @@ def build_pages(source, build, toolchain):
     run("cmake", "--build", build, "-j", "2")
 
 
+def check_web_package(deb):
+    """lintian finds nothing; the package is for every architecture and holds what a
+    program's page build needs."""
+    out = subprocess.run(["lintian", "--tag-display-limit", "0", deb], text=True, capture_output=True).stdout
+    found = [line for line in out.splitlines() if line[:2] in ("E:", "W:")]
+    assert not found, "lintian: " + "\n".join(found)
+    fields = run("dpkg-deb", "-f", deb, "Architecture", "Depends", capture_output=True).stdout
+    assert "Architecture: all" in fields, fields
+    for needed in ("libvantir-dev", "emscripten", "fonttools", "fonts-ipafont-gothic"):
+        assert needed in fields, f"libvantir-web-dev does not depend on {needed}: {fields}"
+    files = run("dpkg-deb", "-c", deb, capture_output=True).stdout
+    for name in ("toolchain.cmake", "cmake/VantirConfig.cmake", "lib/libvantir_platform_web.a",
+                 "include/vantir/platform/qt/QtHost.h", "page/loader.js", "js/host_core.js", "tools/web-fonts"):
+        assert f"./usr/share/vantir/web/{name}\n" in files, f"libvantir-web-dev has no {name}"
+
+
+def played(site, pages):
+    """Links each built page into one site folder and plays them there."""
+    os.makedirs(site)
+    for page in pages:
+        os.symlink(page, os.path.join(site, os.path.basename(page)))
+    run("node", os.path.join(HERE, "program_pages_test.js"), site)
+
+
 def main():
-    desktop, page, examples = sys.argv[1:4]
     with tempfile.TemporaryDirectory(prefix="vantir-pages-") as work:
         prefix = os.path.join(work, "prefix")
-        for component in ("runtime", "dev"):
-            run("cmake", "--install", desktop, "--prefix", prefix, "--component", component, stdout=subprocess.DEVNULL)
-        run("cmake", "--install", page, "--prefix", prefix, "--component", "page", stdout=subprocess.DEVNULL)
+        if sys.argv[1] == "--debs":
+            root = os.path.join(work, "root")
+            debs = [glob.glob(os.path.join(sys.argv[2], f"{name}_*.deb"))
+                    for name in ("libvantir1", "libvantir-dev", "libvantir-web-dev")]
+            assert all(len(found) == 1 for found in debs), debs
+            check_web_package(debs[2][0])
+            for found in debs:
+                run("dpkg-deb", "-x", found[0], root)
+            prefix = os.path.join(root, "usr")
+        else:
+            desktop, page = sys.argv[1:3]
+            for component in ("runtime", "dev"):
+                run("cmake", "--install", desktop, "--prefix", prefix, "--component", component,
+                    stdout=subprocess.DEVNULL)
+            run("cmake", "--install", page, "--prefix", prefix, "--component", "page", stdout=subprocess.DEVNULL)
         # The desktop build was made for /usr: vantir-embed finds its library here.
         os.environ["LD_LIBRARY_PATH"] = ":".join(
             root for root, _, files in os.walk(os.path.join(prefix, "lib")) if "libvantir.so.1" in files)
         toolchain = os.path.join(prefix, "share", "vantir", "web", "toolchain.cmake")
-        source = os.path.join(work, "examples")
-        shutil.copytree(examples, source)
-        pages = os.path.join(work, "pages")
-        build_pages(source, pages, toolchain)
+        pages = []
+        if sys.argv[1] != "--debs":
+            source = os.path.join(work, "examples")
+            shutil.copytree(sys.argv[3], source)
+            build_pages(source, os.path.join(work, "examples-build"), toolchain)
+            pages += glob.glob(os.path.join(work, "examples-build", "example_*"))
         outside = os.path.join(work, "outside")
         outside_program.write_windowed(outside)
         build_pages(outside, os.path.join(work, "outside-build"), toolchain)
-        # One site holding every page, as a folder of pages is served.
-        site = os.path.join(work, "site")
-        os.makedirs(site)
-        for name in ("example_sprites", "example_sound", "example_scroller", "example_bitmap"):
-            os.symlink(os.path.join(pages, name), os.path.join(site, name))
-        os.symlink(os.path.join(work, "outside-build", "outside"), os.path.join(site, "outside"))
-        run("node", os.path.join(HERE, "program_pages_test.js"), site)
+        pages.append(os.path.join(work, "outside-build", "outside"))
+        played(os.path.join(work, "site"), pages)
 
 
 if __name__ == "__main__":
