@@ -9,13 +9,8 @@
 # desktop hosts keep their toolkit headers to themselves: a program includes only the
 # headers below, which name no Qt or SDL type.
 set(_host_headers platform/qt/QtHost.h platform/sdl/SdlAudio.h platform/sdl/SdlJoysticks.h)
-set(VANTIR_PUBLIC_HEADERS)
-foreach(_folder platform framework components bitmaps sound input display sprites)
-  file(GLOB_RECURSE _headers RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
-       ${CMAKE_SOURCE_DIR}/${_folder}/*.h)
-  list(FILTER _headers EXCLUDE REGEX "^platform/(qt|sdl|web)/")
-  list(APPEND VANTIR_PUBLIC_HEADERS ${_headers})
-endforeach()
+include(${CMAKE_SOURCE_DIR}/cmake/LibraryHeaders.cmake)
+vantir_library_headers(VANTIR_PUBLIC_HEADERS)
 list(APPEND VANTIR_PUBLIC_HEADERS ${_host_headers})
 list(SORT VANTIR_PUBLIC_HEADERS)
 

@@ -5,6 +5,8 @@
 'use strict';
 (function() {
   var status = document.getElementById('vantir-status');
+  // The program's name, as the page's title gives it before the program names its window.
+  var program = document.title;
   var failed = false;
   // The page's own words follow the language the program speaks once it runs (it says
   // so on the page's root, data-language); before that, the one the address asks for
@@ -236,19 +238,19 @@
       if (!failed) say('');
     },
     onAbort: function(what) {
-      if (!failed) stop(word('Vantir を開始できませんでした。', 'Vantir could not start.'), String(what || ''), word('もう一度', 'Try again'), location.href);
+      if (!failed) stop(word(program + ' を開始できませんでした。', program + ' could not start.'), String(what || ''), word('もう一度', 'Try again'), location.href);
     },
   };
 
   document.addEventListener('vantir-ended', function(e) {
     var d = e.detail;
     if (d.status === 0 && !d.message) {
-      stop(word('Vantir は終了しました。', 'Vantir has ended.'), '', word('もう一度', 'Start again'), location.href);
+      stop(word(program + ' は終了しました。', program + ' has ended.'), '', word('もう一度', 'Start again'), location.href);
     } else if (d.status === 0) {
       stop('', d.message, word('開始', 'Start'), here);  // what the page takes (--help)
     } else {
       // The arguments were wrong: the way on is the page without them.
-      stop(word('Vantir を開始できませんでした。', 'Vantir could not start.'), d.message, word('引数なしで開始', 'Start without arguments'), here);
+      stop(word(program + ' を開始できませんでした。', program + ' could not start.'), d.message, word('引数なしで開始', 'Start without arguments'), here);
     }
   });
   // A word for the player, above the game until closed.

@@ -182,3 +182,113 @@ def check(prefix, work, run):
     run("g++", *common, "-o", plain + "-unembedded", *flags, env=env)
     result = subprocess.run([plain + "-unembedded"], text=True, capture_output=True, env=env)
     assert result.returncode == 1 and "TOutsideForm" in result.stderr, (result.returncode, result.stderr)
+
+
+# The same programmer's windowed program, for the page: its own folders, the desktop
+# host by name, a stored form with a display, a timer and sound; a bar moves across
+# the window and Space sounds a tone.
+PAGE_MAIN = r"""#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include <vantir/platform/qt/QtHost.h>
+
+#include "input/Keyboard.h"
+#include "outside_form.h"  // TOutsideFormFields: DXDraw, DXTimer, DXSound, DXWaveList
+
+class TOutsideForm : public TOutsideFormFields {
+  VANTIR_CLASS(TOutsideForm)
+ public:
+  using TOutsideFormFields::TOutsideFormFields;
+  void FormCreate(TObject*) {
+    TWave wave;
+    const uint16_t format[9] = {1, 1, 22050, 0, 44100, 0, 2, 16, 0};
+    wave.ResizeFormat(sizeof format);
+    std::memcpy(wave.FormatRecord(), format, sizeof format);
+    wave.ResizeSamples(22050 * 2 / 4);
+    for (int i = 0; i < 22050 / 4; ++i) {
+      const auto s = static_cast<int16_t>(12000 * std::sin(i * 0.1));
+      std::memcpy(wave.SampleBytes() + 2 * i, &s, 2);
+    }
+    Tone = static_cast<TWaveCollectionItem*>(DXWaveList->Items()->Add());
+    Tone->SetWave(&wave);
+    Tone->ReloadItem();
+  }
+  void FormKeyDown(TObject*, WORD& Key, TShiftState) {
+    if (Key == VK_SPACE) Tone->StartPlayback(false);
+  }
+  void DXTimerTimer(TObject*, int32_t) {
+    if (!DXDraw->IsDrawable()) return;
+    TDirectDrawSurface* back = DXDraw->BackSurface();
+    back->ClearSurface(0);
+    TDirectDrawSurfaceCanvas* canvas = back->AcquireCanvas();
+    canvas->Brush()->SetColor(clWhite);
+    canvas->FillRect(RECT{Frame % 160, 20, Frame % 160 + GameKeys() * 8, 60});
+    canvas->ReleaseCanvas();
+    ++Frame;
+    DXDraw->Present();
+  }
+  TWaveCollectionItem* Tone = nullptr;
+  int Frame = 0;
+};
+VANTIR_DEFINE_CLASS(TOutsideForm, TOutsideFormFields, [](auto& c) {
+  c.Method("FormCreate", &TOutsideForm::FormCreate);
+  c.Method("FormKeyDown", &TOutsideForm::FormKeyDown);
+  c.Method("DXTimerTimer", &TOutsideForm::DXTimerTimer);
+})
+
+int main(int argc, char** argv) {
+  auto host = std::make_unique<TQtHost>(argc, argv);
+  SetHost(host.get());
+  Application->Initialize();
+  TOutsideForm* form = nullptr;
+  Application->CreateForm(form);
+  Application->Run();
+  return 0;
+}
+"""
+
+PAGE_FORM = """object OutsideForm: TOutsideForm
+  Caption = 'outside'
+  ClientHeight = 80
+  ClientWidth = 160
+  KeyPreview = True
+  OnCreate = FormCreate
+  OnKeyDown = FormKeyDown
+  object DXDraw: TDXDraw
+    Width = 160
+    Height = 80
+    AutoInitialize = True
+    Align = alClient
+  end
+  object DXTimer: TDXTimer
+    ActiveOnly = False
+    Enabled = True
+    Interval = 16
+    OnTimer = DXTimerTimer
+  end
+  object DXSound: TDXSound
+    AutoInitialize = True
+  end
+  object DXWaveList: TDXWaveList
+    DXSound = DXSound
+  end
+end
+"""
+
+PAGE_CMAKELISTS = """cmake_minimum_required(VERSION 3.25)
+project(Outside LANGUAGES CXX)
+find_package(Vantir REQUIRED COMPONENTS components display input platform_qt sound)
+add_executable(outside main.cpp)
+target_include_directories(outside PRIVATE src)
+target_link_libraries(outside PRIVATE Vantir::display Vantir::sound Vantir::platform_qt)
+vantir_embed_form(outside TOutsideForm outside.form BASE TDXForm)
+"""
+
+
+def write_windowed(folder):
+    """Writes the windowed program's source into folder (built for the page)."""
+    for name, text in (("main.cpp", PAGE_MAIN), ("outside.form", PAGE_FORM), ("src/input/Keyboard.h", KEYBOARD),
+                       ("CMakeLists.txt", PAGE_CMAKELISTS)):
+        write(folder, name, text)
