@@ -3,6 +3,9 @@
 #include <charconv>
 #include <chrono>
 #include <thread>
+
+#include <sys/socket.h>
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -73,14 +76,27 @@ TRankingService::TRankingService(TRankingStore& store, TServiceLimits limits, TP
   // An answer's head and body go out in two writes: without this the body waits for
   // the client's delayed acknowledgement of the head, some 40 ms on every request.
   http_->set_tcp_nodelay(true);
+  // The listening socket is remembered as it is made (with the library's own options),
+  // so that Bind can lengthen its queue of connections.
+  http_->set_socket_options([this](socket_t sock) {
+    httplib::default_socket_options(sock);
+    listening_ = sock;
+  });
   Routes();
 }
 
 TRankingService::~TRankingService() = default;
 
 int TRankingService::Bind(const std::string& host, int port) {
-  if (port == 0) return http_->bind_to_any_port(host);
-  return http_->bind_to_port(host, port) ? port : -1;
+  const int bound = port == 0 ? http_->bind_to_any_port(host) : http_->bind_to_port(host, port) ? port : -1;
+  // The library listens with a queue of five connections. Clients that connect
+  // together (a hundred readers, each connecting again after its hundredth request)
+  // overflow it, and the kernel drops their requests to connect, which the clients
+  // send again only after a second or more: the slowest reads took two seconds. The
+  // queue is the system's longest instead (listening again on a listening socket
+  // changes only its queue).
+  if (bound > 0 && listening_ >= 0) ::listen(listening_, SOMAXCONN);
+  return bound;
 }
 
 // A stop that came before the server ran would be lost, and Serve would never return:

@@ -57,6 +57,7 @@ class TRankingService {
   std::function<void(const std::string&)> log_;
   TRateLimiter limiter_;
   std::unique_ptr<httplib::Server> http_;
+  int listening_ = -1;  // the listening socket, once made
   std::atomic<bool> serving_ = false;
   std::atomic<bool> stopping_ = false;
 };
